@@ -60,29 +60,28 @@ constexpr double kConnectSeconds = 30;
 constexpr double kStepSeconds = 150;
 
 const pf::ProgramHelp& help() {
-    static const pf::ProgramHelp text{
-        "pelloran_cloud",
-        "the storage device's cloud sync from the command line",
-        "[OPTION]... --device HOST:PORT [--token-endpoint URL] COMMAND [ARGS]",
-        "Connects to the device, asks its cloud status and runs one command, as the\n"
-        "cloud screens do. TYPE is 0 (Dropbox), 1 (Google Drive) or 2 (Dropbox on an\n"
-        "older device).\n"
-        "Results go to standard output, one \"key: value\" line each.\n"
-        "\n"
-        "Commands:\n"
-        "  status                  the services, their accounts and root folders\n"
-        "  auth-url 0|2 [--follow] the authorisation page; --follow signs in on it\n"
-        "  link-google EMAIL CODE  signs in and hands the tokens to the device\n"
-        "  folders TYPE            the account's folders (and, for 2, the synced ones)\n"
-        "  set-sync TYPE PATH...   the folders to sync (\"/\" all, \"\" none)\n"
-        "  unlink TYPE             signs the account out (the synced files stay)\n"
-        "  poll SECONDS            the sync status poll for that long",
-        {{"--device HOST:PORT", "the device's address"},
-         {"--token-endpoint URL", "where a Google sign-in code is exchanged for tokens"}},
-        {{"PELLORAN_HOME", "the folder holding the application's home"},
-         {"PELLORAN_KEYCHAIN_KEY", "the key that encrypts the keychain file"},
-         {"PELLORAN_KEYCHAIN_FILE", "a file holding that key"}},
-        "0 on success, 1 when the device or the endpoint refused, 2 for a usage error."};
+    static const pf::ProgramHelp text{"pelloran_cloud",
+                                      "the storage device's cloud sync from the command line",
+                                      "[OPTION]... --device HOST:PORT [--token-endpoint URL] COMMAND [ARGS]",
+                                      "Connects to the device, asks its cloud status and runs one command, as the\n"
+                                      "cloud screens do. TYPE is 0 (Dropbox), 1 (Google Drive) or 2 (Dropbox on an\n"
+                                      "older device).\n"
+                                      "Results go to standard output, one \"key: value\" line each.\n"
+                                      "\n"
+                                      "Commands:\n"
+                                      "  status                  the services, their accounts and root folders\n"
+                                      "  auth-url 0|2 [--follow] the authorisation page; --follow signs in on it\n"
+                                      "  link-google EMAIL CODE  signs in and hands the tokens to the device\n"
+                                      "  folders TYPE            the account's folders (and, for 2, the synced ones)\n"
+                                      "  set-sync TYPE PATH...   the folders to sync (\"/\" all, \"\" none)\n"
+                                      "  unlink TYPE             signs the account out (the synced files stay)\n"
+                                      "  poll SECONDS            the sync status poll for that long",
+                                      {{"--device HOST:PORT", "the device's address"},
+                                       {"--token-endpoint URL", "where a Google sign-in code is exchanged for tokens"}},
+                                      {{"PELLORAN_HOME", "the folder holding the application's home"},
+                                       {"PELLORAN_KEYCHAIN_KEY", "the key that encrypts the keychain file"},
+                                       {"PELLORAN_KEYCHAIN_FILE", "a file holding that key"}},
+                                      "0 on success, 1 when the device or the endpoint refused, 2 for a usage error."};
     return text;
 }
 

@@ -240,7 +240,8 @@ int main(int argc, char* argv[]) {
         if (!chosen && (!deviceId || d->ID() == *deviceId)) chosen = d;
     }
     if (!chosen)
-        return finish(fail(deviceId ? "no device " + *deviceId + " in the account" : "no device listed for the account"));
+        return finish(
+            fail(deviceId ? "no device " + *deviceId + " in the account" : "no device listed for the account"));
 
     Result<long> status;
     bridge->solveDeviceStatus(chosen, [&](long s) { status.put(s); });

@@ -86,9 +86,9 @@ int main() {
         const pf::Array one{listed.front()};
         const long passes = passesPerRun();
         for (bool kindsKept : {true, false}) {
-            const auto ratios =
-                bench::alternate(bench::pairs(), [&] { return run(listed, all, passes, kindsKept); },
-                                 [&] { return run(listed, one, passes, kindsKept); });
+            const auto ratios = bench::alternate(
+                bench::pairs(), [&] { return run(listed, all, passes, kindsKept); },
+                [&] { return run(listed, one, passes, kindsKept); });
             std::printf("per pass, %s: %.2f us with %ld selected, %.2f us with 1\n",
                         kindsKept ? "kinds kept" : "selection walked",
                         1e6 * ratios.a / static_cast<double>(ratios.ratios.size() * passes), kListed,

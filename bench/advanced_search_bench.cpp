@@ -46,7 +46,7 @@ constexpr long kPage = 180;
 constexpr long kSummaryPage = 5;
 constexpr long long kKind = 201;
 constexpr double kFrameStep = 27;  // points per frame, rows of 60
-const std::string kText = "00";  // every generated title holds it
+const std::string kText = "00";    // every generated title holds it
 
 class AdvBenchHome {
 public:
@@ -133,18 +133,19 @@ double readPlainly(const std::string& base) {
             bool done = false;
             std::size_t before = hits.size();
             session
-                ->dataTaskWithRequest(pf::URLRequest::requestWithURL(pf::URL::URLWithString(url)),
-                                      [&](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
-                                          if (!error) {
-                                              const pf::Value root = pf::JSON::JSONObjectWithData(data);
-                                              const pf::Value& section = root["data"]["video"]["201"].isDictionary()
-                                                                             ? root["data"]["video"]["201"]
-                                                                             : root["data"]["201"];
-                                              if (const pf::Array* items = section["items"].array())
-                                                  hits.insert(hits.end(), items->begin(), items->end());
-                                          }
-                                          done = true;
-                                      })
+                ->dataTaskWithRequest(
+                    pf::URLRequest::requestWithURL(pf::URL::URLWithString(url)),
+                    [&](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
+                        if (!error) {
+                            const pf::Value root = pf::JSON::JSONObjectWithData(data);
+                            const pf::Value& section = root["data"]["video"]["201"].isDictionary()
+                                                           ? root["data"]["video"]["201"]
+                                                           : root["data"]["201"];
+                            if (const pf::Array* items = section["items"].array())
+                                hits.insert(hits.end(), items->begin(), items->end());
+                        }
+                        done = true;
+                    })
                 ->resume();
             advWaitFor(done);
             if (hits.size() == before) advFail("a plain page of hits did not come");
@@ -153,8 +154,8 @@ double readPlainly(const std::string& base) {
         while (static_cast<long>(hits.size()) < kHits) {
             const std::size_t at = hits.size();
             const std::size_t length = std::min<std::size_t>(kPage, static_cast<std::size_t>(kHits) - at);
-            get(base + "/advancedSearch.psp?format=json&text=" + kText + "&searchType=201&count=" +
-                std::to_string(length) + "&offset=" + std::to_string(at));
+            get(base + "/advancedSearch.psp?format=json&text=" + kText +
+                "&searchType=201&count=" + std::to_string(length) + "&offset=" + std::to_string(at));
         }
     });
     if (static_cast<long>(hits.size()) != kHits) advFail("the plain reader read " + std::to_string(hits.size()));
@@ -195,7 +196,8 @@ double scrollDetails(long count, int frames) {
     double direction = 1;
     const double cpu = bench::cpuOf([&] {
         for (int i = 0; i < frames; ++i) {
-            if ((direction > 0 && y + kFrameStep > end) || (direction < 0 && y - kFrameStep < 0)) direction = -direction;
+            if ((direction > 0 && y + kFrameStep > end) || (direction < 0 && y - kFrameStep < 0))
+                direction = -direction;
             y += direction * kFrameStep;
             table->setContentOffset({0, y});
             pf::UIRuntime::runUntilIdle();
@@ -215,8 +217,8 @@ int main() {
         pftest::SimDevice device(pftest::SimDevice::Options{}, {"videos=" + std::to_string(kHits)});
         if (!device.running()) advFail("the simulated device did not start");
         const std::string base = device.baseURL();
-        auto r = bench::alternate(bench::pairs(), [&] { return readThroughModule(base); },
-                                  [&] { return readPlainly(base); });
+        auto r = bench::alternate(
+            bench::pairs(), [&] { return readThroughModule(base); }, [&] { return readPlainly(base); });
         met &= bench::report("reading 10,000 hits, module vs plain session", r, 1.2, true);
     }
     auto r = bench::alternate(

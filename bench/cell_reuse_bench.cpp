@@ -40,18 +40,18 @@
 #include "platform/foundation/Home.h"
 #include "platform/ui/UIRuntime.h"
 
-#define SET_IMAGE_WITH_URL                                                                                           \
+#define SET_IMAGE_WITH_URL                                                                                             \
     "_Z15setImageWithURLRKSt10shared_ptrIN2pf9ImageViewEERKS_INS0_3URLEERKS_INS0_5ImageEEmSt8functionIFvxxEESD_IFvSC_" \
     "RKS_INS0_5ErrorEE17IMXImageCacheTypeEE"
 
 void realSetImageWithURL(const std::shared_ptr<pf::ImageView>& view, const pf::URLPtr& url,
                          const pf::ImagePtr& placeholder, IMXManagerOptions options,
-                         IMXWebImageDownloaderProgressBlock progress, IMXWebImageCompletedBlock completed)
-    __asm__("__real_" SET_IMAGE_WITH_URL);
+                         IMXWebImageDownloaderProgressBlock progress,
+                         IMXWebImageCompletedBlock completed) __asm__("__real_" SET_IMAGE_WITH_URL);
 void countedSetImageWithURL(const std::shared_ptr<pf::ImageView>& view, const pf::URLPtr& url,
                             const pf::ImagePtr& placeholder, IMXManagerOptions options,
-                            IMXWebImageDownloaderProgressBlock progress, IMXWebImageCompletedBlock completed)
-    __asm__("__wrap_" SET_IMAGE_WITH_URL);
+                            IMXWebImageDownloaderProgressBlock progress,
+                            IMXWebImageCompletedBlock completed) __asm__("__wrap_" SET_IMAGE_WITH_URL);
 
 namespace {
 
@@ -119,7 +119,8 @@ int main() {
             pf::UIRuntime::runUntilIdle();
             return seconds / calls;
         };
-        const auto reuse = bench::alternate(bench::pairs(), [&] { return churn(kItems); }, [&] { return churn(100); });
+        const auto reuse = bench::alternate(
+            bench::pairs(), [&] { return churn(kItems); }, [&] { return churn(100); });
         std::printf("per setRepresentedItem: %.2f us over 10,000 calls, %.2f us over 100\n",
                     1e6 * reuse.a / static_cast<double>(reuse.ratios.size()),
                     1e6 * reuse.b / static_cast<double>(reuse.ratios.size()));
@@ -191,7 +192,8 @@ int main() {
             for (long p = 0; p < posts; ++p) bare->setThumbImage(thumbs[static_cast<std::size_t>(p % 8)]);
         });
         kvoProxyRemoveObserver(bare, idle.get(), "thumbImage");
-        std::printf("the same change seen by an idle observer: %.3f us\n", 1e6 * idleSeconds / static_cast<double>(posts));
+        std::printf("the same change seen by an idle observer: %.3f us\n",
+                    1e6 * idleSeconds / static_cast<double>(posts));
         const auto posting = bench::alternate(bench::pairs(), storm, empty);
         std::printf("poster per change: %.3f us; per empty main-queue block: %.3f us; coalesced: %s\n",
                     1e6 * posting.a / static_cast<double>(posting.ratios.size()),

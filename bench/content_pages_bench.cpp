@@ -123,8 +123,10 @@ void BM_PageQueryLargeListingAgainstSmall(benchmark::State& state) {
         state.counters["ratio_max"] = ratios.back();
         state.counters["ms_per_page_100k"] = 1000 * largeTotal / static_cast<double>(pairs * queries);
         state.counters["ms_per_page_1k"] = 1000 * smallTotal / static_cast<double>(pairs * queries);
-        std::printf("page query 100,000 vs 1,000 items: median ratio %.3f (min %.3f, max %.3f) over %ld pairs; target <= 1.2: %s\n",
-                    median, ratios.front(), ratios.back(), pairs, bench::verdict(median <= 1.2));
+        std::printf(
+            "page query 100,000 vs 1,000 items: median ratio %.3f (min %.3f, max %.3f) over %ld pairs; target <= 1.2: "
+            "%s\n",
+            median, ratios.front(), ratios.back(), pairs, bench::verdict(median <= 1.2));
     }
 }
 BENCHMARK(BM_PageQueryLargeListingAgainstSmall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

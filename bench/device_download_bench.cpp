@@ -64,10 +64,10 @@ int main(int argc, char** argv) {
 
     std::string destination;
     pf::RunLoop::main().perform([&] {
-        auto item = VLVideoItem::itemWithDictionary(
-            pf::Dictionary{{"url", std::string(argv[2])}, {"title", std::string(argv[2])},
-                           {"size", std::strtoull(argv[3], nullptr, 10)}},
-            delegate->managedObjectContext());
+        auto item = VLVideoItem::itemWithDictionary(pf::Dictionary{{"url", std::string(argv[2])},
+                                                                   {"title", std::string(argv[2])},
+                                                                   {"size", std::strtoull(argv[3], nullptr, 10)}},
+                                                    delegate->managedObjectContext());
         (void)delegate->managedObjectContext()->save();
         net->downloadItem(item);
         const auto requests = vltransfer::itemRequests(*net);

@@ -121,9 +121,7 @@ void writeToneWAV(const std::string& path, int seconds) {
 /// The storage device as the manager sees it: the HTTP server beside the renderer.
 class BenchConnection final : public VLConnectionServices {
 public:
-    std::optional<std::string> pelloranIPAddress() const override {
-        return "127.0.0.1:" + std::to_string(kHTTPPort);
-    }
+    std::optional<std::string> pelloranIPAddress() const override { return "127.0.0.1:" + std::to_string(kHTTPPort); }
     std::optional<VLCurrentDevice> currentDevice() const override { return std::nullopt; }
     std::optional<std::string> UID() const override { return std::nullopt; }
     long connectedZRVType() const override { return 0; }
@@ -215,24 +213,24 @@ struct GUPnPSide {
     bool find() {
         g_main_context_push_thread_default(context);
         contextManager = gupnp_context_manager_create_full(GSSDP_UDA_VERSION_1_0, G_SOCKET_FAMILY_IPV4, 0);
-        g_signal_connect(contextManager, "context-available",
-                         G_CALLBACK(+[](GUPnPContextManager*, GUPnPContext* c, gpointer self) {
-                             auto* side = static_cast<GUPnPSide*>(self);
-                             auto* cp = gupnp_control_point_new(c, "urn:schemas-upnp-org:device:MediaRenderer:1");
-                             g_signal_connect(cp, "device-proxy-available",
-                                              G_CALLBACK(+[](GUPnPControlPoint*, GUPnPDeviceProxy* p, gpointer s) {
-                                                  auto* side = static_cast<GUPnPSide*>(s);
-                                                  char* name = gupnp_device_info_get_friendly_name(GUPNP_DEVICE_INFO(p));
-                                                  if (name && std::string(name) == kRendererName && !side->transport)
-                                                      side->transport = GUPNP_SERVICE_PROXY(gupnp_device_info_get_service(
-                                                          GUPNP_DEVICE_INFO(p), "urn:schemas-upnp-org:service:AVTransport:1"));
-                                                  g_free(name);
-                                              }),
-                                              side);
-                             gssdp_resource_browser_set_active(GSSDP_RESOURCE_BROWSER(cp), TRUE);
-                             side->controlPoints.push_back(cp);
-                         }),
-                         this);
+        g_signal_connect(
+            contextManager, "context-available", G_CALLBACK(+[](GUPnPContextManager*, GUPnPContext* c, gpointer self) {
+                auto* side = static_cast<GUPnPSide*>(self);
+                auto* cp = gupnp_control_point_new(c, "urn:schemas-upnp-org:device:MediaRenderer:1");
+                g_signal_connect(cp, "device-proxy-available",
+                                 G_CALLBACK(+[](GUPnPControlPoint*, GUPnPDeviceProxy* p, gpointer s) {
+                                     auto* side = static_cast<GUPnPSide*>(s);
+                                     char* name = gupnp_device_info_get_friendly_name(GUPNP_DEVICE_INFO(p));
+                                     if (name && std::string(name) == kRendererName && !side->transport)
+                                         side->transport = GUPNP_SERVICE_PROXY(gupnp_device_info_get_service(
+                                             GUPNP_DEVICE_INFO(p), "urn:schemas-upnp-org:service:AVTransport:1"));
+                                     g_free(name);
+                                 }),
+                                 side);
+                gssdp_resource_browser_set_active(GSSDP_RESOURCE_BROWSER(cp), TRUE);
+                side->controlPoints.push_back(cp);
+            }),
+            this);
         iterateUntil([&] { return transport != nullptr; });
         if (!transport) return false;
         gupnp_service_proxy_add_notify(
@@ -334,7 +332,8 @@ int main() {
         std::printf("dlna_cast_bench: the renderer was not found\n");
         return 1;
     }
-    auto ratios = bench::alternate(bench::pairs(), [&] { return a.run(); }, [&] { return b.run(); });
+    auto ratios = bench::alternate(
+        bench::pairs(), [&] { return a.run(); }, [&] { return b.run(); });
     const bool met = bench::report("cast a song until PLAYING (manager / plain GUPnP)", ratios, 1.1, true);
     a.manager->stopDiscovery();
     sh("rm -rf '" + root + "'");

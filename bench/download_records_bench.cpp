@@ -70,7 +70,8 @@ int main() {
         record->setItemURL(clipURL(i));
         record->setTempItemURL("/tmp/VideoTemp/clip" + std::to_string(i) + ".mp4");
         record->setDownloadStatus(3);
-        (void)record->setDownloadingItemDictionary(pf::Dictionary{{"url", clipURL(i)}, {"contentType", 1}, {"size", 1000}});
+        (void)record->setDownloadingItemDictionary(
+            pf::Dictionary{{"url", clipURL(i)}, {"contentType", 1}, {"size", 1000}});
         record->setCreationDate(pf::Date::dateWithTimeIntervalSince1970(1.7e9 + static_cast<double>(i)));
     }
     if (!context->save()) return 1;
@@ -109,7 +110,8 @@ int main() {
             });
         });
     std::printf("  existence test: %.1f us per call, one statement %.1f us\n",
-                1e6 * exists.a / static_cast<double>((pairs) * calls), 1e6 * exists.b / static_cast<double>(pairs * calls));
+                1e6 * exists.a / static_cast<double>((pairs)*calls),
+                1e6 * exists.b / static_cast<double>(pairs * calls));
     if (found != foundSQL) {
         std::printf("the two sides disagree: %ld against %ld\n", found, foundSQL);
         return 1;
@@ -123,9 +125,8 @@ int main() {
         [&] {
             return bench::wallOf([&] {
                 for (long c = 0; c < fetches; ++c) {
-                    rows += static_cast<long>(net->fetchAllLANAndNonVideoDownloads().value_or(
-                                                      std::vector<VLNetManager::RecordPtr>{})
-                                                  .size());
+                    rows += static_cast<long>(
+                        net->fetchAllLANAndNonVideoDownloads().value_or(std::vector<VLNetManager::RecordPtr>{}).size());
                     context->reset();
                 }
             });

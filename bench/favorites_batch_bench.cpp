@@ -192,8 +192,8 @@ void BM_PinBatchWithTheScreenAgainstThePlainStore(benchmark::State& state) {
                 "180 pins in and out from the background context, with the favourites screen vs the plain store: "
                 "median ratio %.3f (min %.3f, max %.3f) over %zu pairs of %ld rounds; at most %ld full reload(s) "
                 "per save over %ld saves; target <= 2: %s; at most 1 reload: %s\n",
-                median, r.min(), r.max(), r.ratios.size(), rounds, mostReloads, saves,
-                bench::verdict(median <= 2.0), bench::verdict(mostReloads <= 1));
+                median, r.min(), r.max(), r.ratios.size(), rounds, mostReloads, saves, bench::verdict(median <= 2.0),
+                bench::verdict(mostReloads <= 1));
         }
     }
     VLConnectionServicesProvider::setCurrent(nullptr);

@@ -96,8 +96,8 @@ int main() {
         pf::UIRuntime::setAnimationTiming(pf::UIRuntime::AnimationTiming::Immediate);
         auto large = marksFixture(10000);
         auto small = marksFixture(1000);
-        const auto marks =
-            bench::alternate(bench::pairs(), [&] { return marksRound(large); }, [&] { return marksRound(small); });
+        const auto marks = bench::alternate(
+            bench::pairs(), [&] { return marksRound(large); }, [&] { return marksRound(small); });
         std::printf("per item: %.3f us over 10,000 rows, %.3f us over 1,000\n",
                     1e6 * marks.a / static_cast<double>(marks.ratios.size()),
                     1e6 * marks.b / static_cast<double>(marks.ratios.size()));

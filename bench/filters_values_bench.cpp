@@ -127,18 +127,18 @@ double readPlainly(const std::string& baseURL) {
             bool done = false;
             std::size_t before = loaded.size();
             session
-                ->dataTaskWithRequest(request,
-                                      [&](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
-                                          if (!error) {
-                                              const pf::Value root = pf::JSON::JSONObjectWithData(data);
-                                              const pf::Value& answer = root["data"];
-                                              total = static_cast<long>(answer["count"].integerValue());
-                                              if (const pf::Array* items = answer["items"].array())
-                                                  for (const pf::Value& item : *items)
-                                                      loaded.push_back(item["item"].stringValue());
-                                          }
-                                          done = true;
-                                      })
+                ->dataTaskWithRequest(
+                    request,
+                    [&](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
+                        if (!error) {
+                            const pf::Value root = pf::JSON::JSONObjectWithData(data);
+                            const pf::Value& answer = root["data"];
+                            total = static_cast<long>(answer["count"].integerValue());
+                            if (const pf::Array* items = answer["items"].array())
+                                for (const pf::Value& item : *items) loaded.push_back(item["item"].stringValue());
+                        }
+                        done = true;
+                    })
                 ->resume();
             waitFor(done);
             if (loaded.size() == before) fail("a plain page of values did not come");
@@ -176,7 +176,8 @@ double scrollValues(long count, int frames) {
     const double cpu = bench::cpuOf([&] {
         for (int i = 0; i < frames; ++i) {
             // Down to the end and back up again, never jumping.
-            if ((direction > 0 && y + kFrameStep > end) || (direction < 0 && y - kFrameStep < 0)) direction = -direction;
+            if ((direction > 0 && y + kFrameStep > end) || (direction < 0 && y - kFrameStep < 0))
+                direction = -direction;
             y += direction * kFrameStep;
             table->setContentOffset({0, y});
             pf::UIRuntime::runUntilIdle();
@@ -199,8 +200,8 @@ int main() {
         if (!device.running()) fail("the simulated device did not start");
         connection->address = device.address();
         const std::string base = device.baseURL();
-        auto r = bench::alternate(bench::pairs(), [] { return readThroughModule(); },
-                                  [&] { return readPlainly(base); });
+        auto r = bench::alternate(
+            bench::pairs(), [] { return readThroughModule(); }, [&] { return readPlainly(base); });
         met &= bench::report("reading 20,000 values, module vs plain session", r, 1.2, true);
         connection->address.reset();
     }

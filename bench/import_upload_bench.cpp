@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     }
     auto outcome = std::make_shared<BenchUploadOutcome>();
     auto operation = VLUploadOperation::create();
-    operation->sourceFile = VLEFileItem::create(pf::Dictionary{{"url", std::string(argv[2])}, {"name", std::string(argv[3])}});
+    operation->sourceFile =
+        VLEFileItem::create(pf::Dictionary{{"url", std::string(argv[2])}, {"name", std::string(argv[3])}});
     operation->destinationFileName = std::string(argv[3]);
     operation->destinationDeviceIP = std::string(argv[1]);
     operation->destinationPath = "/static/Data/Videos/";

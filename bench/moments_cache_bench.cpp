@@ -177,10 +177,8 @@ Run throughTheStore(const DevicePages& device, bool savesPerItem, Kept* keep = n
     bool done = false;
     Run run;
     run.summarySeconds = bench::wallOf([&] {
-        VLMomentsPersistencer::updateCoreDataWithRootDictionary(device.summary, kKey,
-                                                                [&](const std::optional<std::vector<std::string>>&) {
-                                                                    done = true;
-                                                                });
+        VLMomentsPersistencer::updateCoreDataWithRootDictionary(
+            device.summary, kKey, [&](const std::optional<std::vector<std::string>>&) { done = true; });
         waitFor(done);
     });
     MainStallProbe probe;
@@ -197,7 +195,8 @@ Run throughTheStore(const DevicePages& device, bool savesPerItem, Kept* keep = n
         bench::wallOf([&] { held = VLMomentsPersistencer::sortedDateItemsForDate(device.pages.back().first, kKey); });
     if (!held || held->size() != static_cast<std::size_t>(kPageItems)) fail("the store did not hold the last page");
     VLMomentsSetSavesPerItem(true);
-    const std::string path = delegate->applicationDocumentsDirectory()->URLByAppendingPathComponent("Model.sqlite")->path();
+    const std::string path =
+        delegate->applicationDocumentsDirectory()->URLByAppendingPathComponent("Model.sqlite")->path();
     VLAppDelegateProvider::setCurrent(nullptr);
     delegate.reset();
     if (keep)
@@ -241,12 +240,14 @@ StoreLayout readStoreLayout() {
         out.rootEntity = number(kVLMomentsRootEntity);
         out.dayEntity = number(kVLMomentsDateSummaryEntity);
         out.itemEntity = number(kVLMomentsDateItemEntity);
-        const std::string path = delegate->applicationDocumentsDirectory()->URLByAppendingPathComponent("Model.sqlite")->path();
+        const std::string path =
+            delegate->applicationDocumentsDirectory()->URLByAppendingPathComponent("Model.sqlite")->path();
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) fail("no store file");
         // Tables before their indexes; the store's own bookkeeping table left out.
-        sqlite3_stmt* st = prepare(db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND "
-                                       "tbl_name <> 'pf_metadata' ORDER BY type = 'index', rowid");
+        sqlite3_stmt* st = prepare(db,
+                                   "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+                                   "tbl_name <> 'pf_metadata' ORDER BY type = 'index', rowid");
         while (sqlite3_step(st) == SQLITE_ROW)
             out.statements.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
@@ -285,8 +286,9 @@ Run throughSQLite(const DevicePages& device, const StoreLayout& layout, Kept* ke
     exec(db, "COMMIT");
     exec(db, "BEGIN IMMEDIATE");
     {
-        sqlite3_stmt* root = prepare(db, "INSERT INTO VLMomentsRoot (pk, ent, opt, uniqueZRVDeviceIdentifier, "
-                                         "datesCount, datesCheckValue, datesChanged) VALUES (1, ?, 1, ?, ?, ?, 0)");
+        sqlite3_stmt* root = prepare(db,
+                                     "INSERT INTO VLMomentsRoot (pk, ent, opt, uniqueZRVDeviceIdentifier, "
+                                     "datesCount, datesCheckValue, datesChanged) VALUES (1, ?, 1, ?, ?, ?, 0)");
         sqlite3_bind_int(root, 1, layout.rootEntity);
         sqlite3_bind_text(root, 2, kKey.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(root, 3, device.summary["dateCount"].integerValue());
@@ -294,16 +296,16 @@ Run throughSQLite(const DevicePages& device, const StoreLayout& layout, Kept* ke
         if (sqlite3_step(root) != SQLITE_DONE) fail(sqlite3_errmsg(db));
         sqlite3_finalize(root);
     }
-    sqlite3_stmt* dayInsert = prepare(db, "INSERT INTO VLMomentsDateSummary (ent, opt, dateString, itemsCount, "
-                                          "dateCheckValue, topItemsHashvalue, momentsRoot, momentsRoot_ent) "
-                                          "VALUES (?, 1, ?, ?, ?, ?, 1, ?)");
+    sqlite3_stmt* dayInsert = prepare(db,
+                                      "INSERT INTO VLMomentsDateSummary (ent, opt, dateString, itemsCount, "
+                                      "dateCheckValue, topItemsHashvalue, momentsRoot, momentsRoot_ent) "
+                                      "VALUES (?, 1, ?, ?, ?, ?, 1, ?)");
     for (const pf::Value& entry : *device.summary["dateSummary"].array()) {
         sqlite3_bind_int(dayInsert, 1, layout.dayEntity);
         sqlite3_bind_text(dayInsert, 2, entry["date"].stringValue().c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(dayInsert, 3, entry["itemsCount"].integerValue());
         sqlite3_bind_int64(dayInsert, 4, entry["momentDetailsCheckValue"].integerValue());
-        sqlite3_bind_text(dayInsert, 5, entry["momentsTopItemsCheckValue"].stringValue().c_str(), -1,
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(dayInsert, 5, entry["momentsTopItemsCheckValue"].stringValue().c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(dayInsert, 6, layout.rootEntity);
         if (sqlite3_step(dayInsert) != SQLITE_DONE) fail(sqlite3_errmsg(db));
         sqlite3_reset(dayInsert);
@@ -311,12 +313,14 @@ Run throughSQLite(const DevicePages& device, const StoreLayout& layout, Kept* ke
     sqlite3_finalize(dayInsert);
     exec(db, "COMMIT");
 
-    sqlite3_stmt* dayOf = prepare(db, "SELECT d.pk FROM VLMomentsDateSummary d CROSS JOIN VLMomentsRoot r ON r.pk = "
-                                      "d.momentsRoot WHERE r.uniqueZRVDeviceIdentifier = ? AND d.dateString = ?");
+    sqlite3_stmt* dayOf = prepare(db,
+                                  "SELECT d.pk FROM VLMomentsDateSummary d CROSS JOIN VLMomentsRoot r ON r.pk = "
+                                  "d.momentsRoot WHERE r.uniqueZRVDeviceIdentifier = ? AND d.dateString = ?");
     // In this order, so the ids' index is read rather than every item of the key's days.
-    std::string held = "SELECT i.pk, i.uidString FROM VLBaseItem i CROSS JOIN VLMomentsDateSummary d ON d.pk = "
-                       "i.dateParent CROSS JOIN VLMomentsRoot r ON r.pk = d.momentsRoot WHERE "
-                       "r.uniqueZRVDeviceIdentifier = ?1 AND i.uidString IN (?2";
+    std::string held =
+        "SELECT i.pk, i.uidString FROM VLBaseItem i CROSS JOIN VLMomentsDateSummary d ON d.pk = "
+        "i.dateParent CROSS JOIN VLMomentsRoot r ON r.pk = d.momentsRoot WHERE "
+        "r.uniqueZRVDeviceIdentifier = ?1 AND i.uidString IN (?2";
     for (int n = 1; n < kPageItems; ++n) held += ", ?" + std::to_string(n + 2);
     sqlite3_stmt* heldItems = prepare(db, held + ")");
     sqlite3_stmt* insert = prepare(db, kItemInsert);
@@ -342,8 +346,8 @@ Run throughSQLite(const DevicePages& device, const StoreLayout& layout, Kept* ke
             sqlite3_reset(dayOf);
             sqlite3_bind_text(heldItems, 1, kKey.c_str(), -1, SQLITE_TRANSIENT);
             for (int n = 0; n < kPageItems; ++n)
-                sqlite3_bind_text(heldItems, n + 2, items[static_cast<std::size_t>(n)]["UID"].stringValue().c_str(),
-                                  -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(heldItems, n + 2, items[static_cast<std::size_t>(n)]["UID"].stringValue().c_str(), -1,
+                                  SQLITE_TRANSIENT);
             int found = 0;
             while (sqlite3_step(heldItems) == SQLITE_ROW) ++found;
             sqlite3_reset(heldItems);
@@ -362,7 +366,8 @@ Run throughSQLite(const DevicePages& device, const StoreLayout& layout, Kept* ke
                 storedURL(5, item["url"]);
                 storedURL(6, item["thumbUrl"]);
                 // 1970 in seconds from 2001: the reader's creation date for an entry without one.
-                sqlite3_bind_double(insert, 7, pf::Date::dateWithTimeIntervalSince1970(0).timeIntervalSinceReferenceDate());
+                sqlite3_bind_double(insert, 7,
+                                    pf::Date::dateWithTimeIntervalSince1970(0).timeIntervalSinceReferenceDate());
                 text(8, item["UID"]);
                 text(9, item["date"]);
                 if (item["duration"].hasValue())
@@ -384,8 +389,7 @@ Run throughSQLite(const DevicePages& device, const StoreLayout& layout, Kept* ke
             exec(db, "COMMIT");
             // All of it on the calling (main) thread.
             run.longestMainBlock = std::max(
-                run.longestMainBlock,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                run.longestMainBlock, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     });
     for (sqlite3_stmt* st : {insert, dayOf, heldItems, dayVersion}) sqlite3_finalize(st);
@@ -440,8 +444,8 @@ int main() {
     VLItemServicesProvider::setCurrent(std::make_shared<VLItemServices>());
     DevicePages device;
     {
-        pftest::SimDevice simulated(pftest::SimDevice::Options{},
-                                    {"photos=" + std::to_string(kDays * kPageItems) + ",days=" + std::to_string(kDays)});
+        pftest::SimDevice simulated(pftest::SimDevice::Options{}, {"photos=" + std::to_string(kDays * kPageItems) +
+                                                                   ",days=" + std::to_string(kDays)});
         if (!simulated.running()) fail("the simulated device did not start");
         device = readFromDevice(VLMomentsProxy::initWithZrvDeviceBaseURL(simulated.baseURL(), kKey));
     }
@@ -470,9 +474,10 @@ int main() {
         for (int n = std::atoi(only); n > 0; --n) {
             Run run;
             const double cpu = bench::cpuOf([&] { run = throughTheStore(device, perItem); });
-            std::printf("store only: %.1f ms per page; the list of days %.0f ms; a day read back %.1f ms; CPU of the "
-                        "whole run %.0f ms\n",
-                        1000 * run.seconds / kPages, 1000 * run.summarySeconds, 1000 * run.dayReadSeconds, 1000 * cpu);
+            std::printf(
+                "store only: %.1f ms per page; the list of days %.0f ms; a day read back %.1f ms; CPU of the "
+                "whole run %.0f ms\n",
+                1000 * run.seconds / kPages, 1000 * run.summarySeconds, 1000 * run.dayReadSeconds, 1000 * cpu);
         }
         VLItemServicesProvider::setCurrent(nullptr);
         (void)pf::FileManager::defaultManager()->removeItemAtPath(home);
@@ -501,13 +506,15 @@ int main() {
             return run.seconds;
         });
     bool met = bench::report("50 day pages of 180 items, store vs prepared statements", r, 2.0, true);
-    std::printf("per page: store %.1f ms, statements %.1f ms; longest main-thread block: store %.1f ms, "
-                "statements %.1f ms\n",
-                1000 * r.a / (r.ratios.size() * kPages), 1000 * r.b / (r.ratios.size() * kPages), 1000 * storeBlock,
-                1000 * anchorBlock);
-    std::printf("the 1,000-day list stored first: at most %.0f ms; a day's items read back from %d held: at most "
-                "%.1f ms\n",
-                1000 * summary, kPages * kPageItems, 1000 * dayRead);
+    std::printf(
+        "per page: store %.1f ms, statements %.1f ms; longest main-thread block: store %.1f ms, "
+        "statements %.1f ms\n",
+        1000 * r.a / (r.ratios.size() * kPages), 1000 * r.b / (r.ratios.size() * kPages), 1000 * storeBlock,
+        1000 * anchorBlock);
+    std::printf(
+        "the 1,000-day list stored first: at most %.0f ms; a day's items read back from %d held: at most "
+        "%.1f ms\n",
+        1000 * summary, kPages * kPageItems, 1000 * dayRead);
     auto saves = bench::alternate(
         bench::pairs(), [&] { return throughTheStore(device, true).seconds; },
         [&] { return throughTheStore(device, false).seconds; });

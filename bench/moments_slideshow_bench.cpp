@@ -138,8 +138,8 @@ struct SlideshowRun {
 };
 
 /// Shows pages [first, first + count), each until its full image shows.
-SlideshowRun throughTheSlideshow(const std::shared_ptr<VLMomentSlideshowController>& slideshow, long first,
-                                 long count, bool capped) {
+SlideshowRun throughTheSlideshow(const std::shared_ptr<VLMomentSlideshowController>& slideshow, long first, long count,
+                                 bool capped) {
     SlideshowRun run;
     const double seconds = bench::wallOf([&] {
         for (long page = first; page < first + count; ++page) {
@@ -207,10 +207,8 @@ int main() {
     });
     if (!pf::test::runUntilWoken([&] { return done; }, 60) || !answer) fail("no list of days");
     done = false;
-    VLMomentsPersistencer::updateCoreDataWithRootDictionary(answer->data, kKey,
-                                                            [&](const std::optional<std::vector<std::string>>&) {
-                                                                done = true;
-                                                            });
+    VLMomentsPersistencer::updateCoreDataWithRootDictionary(
+        answer->data, kKey, [&](const std::optional<std::vector<std::string>>&) { done = true; });
     if (!pf::test::runUntilWoken([&] { return done; }, 60)) fail("the list of days was not stored");
     auto items = VLMomentsPersistencer::sortedDateItemsForDate(kDay, kKey);
     if (!items || items->size() != static_cast<std::size_t>(kPhotos)) fail("the day does not hold the photos");
@@ -270,10 +268,11 @@ int main() {
     const SlideshowRun uncapped = throughTheSlideshow(slideshow, kPhotos - kUncappedPages, kUncappedPages, false);
     VLMomentSlideshowController::setCapsFullImages(true);
     const bool memoryMet = cappedPeak <= 2 * kDecodedBytes;
-    std::printf("peak resident above the figure before a slide change: with the cap %.0f MiB (two decoded full "
-                "images: %.0f MiB): %s; without it %.0f MiB\n",
-                cappedPeak / 1048576, 2 * kDecodedBytes / 1048576, bench::verdict(memoryMet),
-                uncapped.worstSlidePeak / 1048576);
+    std::printf(
+        "peak resident above the figure before a slide change: with the cap %.0f MiB (two decoded full "
+        "images: %.0f MiB): %s; without it %.0f MiB\n",
+        cappedPeak / 1048576, 2 * kDecodedBytes / 1048576, bench::verdict(memoryMet),
+        uncapped.worstSlidePeak / 1048576);
     std::printf("resident size held after %ld capped pages (the image cache's memory): %.0f MiB above idle\n",
                 nextA - 1, held / 1048576);
 

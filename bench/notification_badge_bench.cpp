@@ -148,7 +148,8 @@ struct BadgeStore {
     /// Runs the main loop until `done` holds.
     template <typename Done>
     void runUntil(Done&& done) {
-        while (!done()) pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(1));
+        while (!done())
+            pf::RunLoop::main().runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(1));
     }
 
     /// Wall seconds of `updates` badge updates, one after the other; the
@@ -205,13 +206,14 @@ struct BadgeStore {
     /// Wall seconds of `count` inserts of the same rows, one transaction each.
     double timeInserts(long count, long from) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "INSERT INTO VLGenericNotification (ent, opt, notificationType, notificationIdentifierType, "
-                               "detailDisplayType, actionType, deviceID, creationTime, completionTime, seen, complete, "
-                               "compulsory, activityType, activityStatus, activityProgress, nrOfSourceItems, "
-                               "nrOfCompleteItems, sourceFiles) VALUES (?1, 1, 5, 38, 0, 0, ?2, ?3, ?3, 0, 1, 0, ?4, 6, "
-                               "0, 3, 3, ?5)",
-                               -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(
+                db,
+                "INSERT INTO VLGenericNotification (ent, opt, notificationType, notificationIdentifierType, "
+                "detailDisplayType, actionType, deviceID, creationTime, completionTime, seen, complete, "
+                "compulsory, activityType, activityStatus, activityProgress, nrOfSourceItems, "
+                "nrOfCompleteItems, sourceFiles) VALUES (?1, 1, 5, 38, 0, 0, ?2, ?3, ?3, 0, 1, 0, ?4, 6, "
+                "0, 3, 3, ?5)",
+                -1, &st, nullptr) != SQLITE_OK)
             std::abort();
         const long long entity = entityNumber();
         const double start = bench::wallSeconds();
@@ -267,8 +269,9 @@ int main() {
             [&] { return store.timeStatements(updates); });
         const double msPerUpdate = 1e3 * r.a / static_cast<double>(pairs * updates);
         const double mainMs = 1e3 * mainCpu / static_cast<double>(measured * updates);
-        std::printf("  %ld notifications: %.3f ms per update end to end, %.3f ms main-thread CPU, %.3f ms per statement\n",
-                    size, msPerUpdate, mainMs, 1e3 * r.b / static_cast<double>(pairs * updates));
+        std::printf(
+            "  %ld notifications: %.3f ms per update end to end, %.3f ms main-thread CPU, %.3f ms per statement\n",
+            size, msPerUpdate, mainMs, 1e3 * r.b / static_cast<double>(pairs * updates));
         met &= bench::report("badge update vs one grouped statement, " + std::to_string(size), r, 1.5, true);
         if (size == 10000) {
             const bool mainMet = mainMs < 16;

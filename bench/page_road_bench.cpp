@@ -80,9 +80,8 @@ int main(int argc, char** argv) {
     VLNetManager::sharedInstance()->installServices();
     connection->updateIP(address);
     // A good keep-alive reply: the service is up.
-    connection->startPingRequestFinishedWithResult(pf::Dictionary{{kVLPingAPIResultKey, kAPI_PING_OK},
-                                                                  {kVLPingAPIUIDKey, "BENCH-UID"},
-                                                                  {kVLPingAPIRevisionKey, "2.1.7"}});
+    connection->startPingRequestFinishedWithResult(pf::Dictionary{
+        {kVLPingAPIResultKey, kAPI_PING_OK}, {kVLPingAPIUIDKey, "BENCH-UID"}, {kVLPingAPIRevisionKey, "2.1.7"}});
     VLNetManager::sharedInstance()->cancelPing();
     VLNetManager::sharedInstance()->cancelWakeUpPing();
     if (connection->serviceOK() != 1) {
@@ -91,7 +90,8 @@ int main(int argc, char** argv) {
     }
     for (long i = 0; i < road.width; ++i) road.lanes.push_back(std::make_shared<VLNetManager>(0));
     auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
-        kVLFetchPagesCompleteNotification, nullptr, [&road](const pf::Notification& n) { road.received_(n.userInfo()); });
+        kVLFetchPagesCompleteNotification, nullptr,
+        [&road](const pf::Notification& n) { road.received_(n.userInfo()); });
 
     const double wall0 = bench::wallSeconds(), cpu0 = bench::processCpuSeconds();
     for (long lane = 0; lane < road.width; ++lane) road.ask(lane);

@@ -115,9 +115,8 @@ public:
         connection->installServices();
         VLNetManager::sharedInstance()->installServices();  // the content handlers' requests go to it
         connection->updateIP(address);
-        connection->startPingRequestFinishedWithResult(pf::Dictionary{{kVLPingAPIResultKey, kAPI_PING_OK},
-                                                                      {kVLPingAPIUIDKey, "BENCH-UID"},
-                                                                      {kVLPingAPIRevisionKey, "2.1.7"}});
+        connection->startPingRequestFinishedWithResult(pf::Dictionary{
+            {kVLPingAPIResultKey, kAPI_PING_OK}, {kVLPingAPIUIDKey, "BENCH-UID"}, {kVLPingAPIRevisionKey, "2.1.7"}});
         VLNetManager::sharedInstance()->cancelPing();
         VLNetManager::sharedInstance()->cancelWakeUpPing();
         up_ = connection->serviceOK() == 1;
@@ -184,8 +183,8 @@ struct Listing {
 };
 
 void BM_PageAtTheEndOfALongListing(benchmark::State& state) {
-    const long libraryItems = std::atol(std::getenv("PELLORAN_BENCH_ITEMS") ? std::getenv("PELLORAN_BENCH_ITEMS")
-                                                                            : "100000");
+    const long libraryItems =
+        std::atol(std::getenv("PELLORAN_BENCH_ITEMS") ? std::getenv("PELLORAN_BENCH_ITEMS") : "100000");
     constexpr long kPage = 210;
     pftest::SimDevice device(pftest::SimDevice::Options{}, {"videos=" + std::to_string(libraryItems)});
     if (!device.running()) std::abort();
@@ -292,7 +291,8 @@ void BM_ScrollFrame(benchmark::State& state) {
                 for (long f = 0; f < kFrames; ++f) sink += s.frame((f * 3) % (s.count - s.visible));
             });
         };
-        auto ratios = bench::alternate(bench::pairs(), [&] { return frames(*big); }, [&] { return frames(*small); });
+        auto ratios = bench::alternate(
+            bench::pairs(), [&] { return frames(*big); }, [&] { return frames(*small); });
         benchmark::DoNotOptimize(sink);
         state.counters["us_per_frame_100k"] = 1e6 * ratios.a / static_cast<double>(kFrames * ratios.ratios.size());
         bench::report("scroll frame at 100,000 rows vs 1,000", ratios, 1.2, true);

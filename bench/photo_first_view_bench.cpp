@@ -154,11 +154,10 @@ int main() {
         std::vector<std::shared_ptr<VLBaseItem>> items;
         for (int i = 0; i < kFirstViewPhotos; ++i) {
             const std::string name = "big" + std::to_string(i) + ".jpg";
-            auto item = VLPhotoItem::itemWithDictionary(pf::Dictionary{{"id", "photo-" + name},
-                                                                       {"url", "/static/Data/Photos/" + name},
-                                                                       {"title", name},
-                                                                       {"name", name}},
-                                                        delegate->managedObjectContext());
+            auto item = VLPhotoItem::itemWithDictionary(
+                pf::Dictionary{
+                    {"id", "photo-" + name}, {"url", "/static/Data/Photos/" + name}, {"title", name}, {"name", name}},
+                delegate->managedObjectContext());
             item->setSize(fs::file_size(files[i]));
             items.push_back(item);
         }

@@ -146,10 +146,9 @@ int main() {
             pf::ImageRequestOptions options;
             options.synchronous = true;
             for (const auto& asset : assets)
-                manager->requestImageForAsset(asset, {100, 100}, pf::ImageContentMode::AspectFill, options,
-                                              [&](const pf::ImagePtr& image, const pf::Dictionary&) {
-                                                  made += image ? 1 : 0;
-                                              });
+                manager->requestImageForAsset(
+                    asset, {100, 100}, pf::ImageContentMode::AspectFill, options,
+                    [&](const pf::ImagePtr& image, const pf::Dictionary&) { made += image ? 1 : 0; });
         });
     };
     // Landscape photos: a height of 100 is the aspect fill of 100 x 100.
@@ -167,19 +166,21 @@ int main() {
     // 2 and 3 on the kit's manual clock.
     pf::UITestDriver::reset();
     std::vector<pf::AssetPtr> plain;
-    for (int i = 0; i < 10000; ++i)
-        plain.push_back(std::make_shared<pf::Asset>(nullptr, nullptr));
+    for (int i = 0; i < 10000; ++i) plain.push_back(std::make_shared<pf::Asset>(nullptr, nullptr));
     auto tenThousand = std::make_shared<pf::AssetFetchResult>(plain);
-    auto oneThousand = std::make_shared<pf::AssetFetchResult>(std::vector<pf::AssetPtr>(plain.begin(), plain.begin() + 1000));
+    auto oneThousand =
+        std::make_shared<pf::AssetFetchResult>(std::vector<pf::AssetPtr>(plain.begin(), plain.begin() + 1000));
     auto big = shownScreen({10000}, tenThousand);
     auto small = shownScreen({1000}, oneThousand);
-    auto preheat = bench::alternate(n, [&] { return preheatSteps(big, 400); }, [&] { return preheatSteps(small, 400); });
+    auto preheat = bench::alternate(
+        n, [&] { return preheatSteps(big, 400); }, [&] { return preheatSteps(small, 400); });
     ok &= bench::report("preheat step, 10,000 / 1,000 assets (time)", preheat, 1.2, true);
     std::printf("per step: %.1f us at 10,000, %.1f us at 1,000\n", preheat.a / n * 1e6, preheat.b / n * 1e6);
 
     auto many = shownScreen(std::vector<long>(500, 20), tenThousand);
     auto few = shownScreen(std::vector<long>(50, 20), oneThousand);
-    auto headers = bench::alternate(n, [&] { return layoutSteps(many, 400); }, [&] { return layoutSteps(few, 400); });
+    auto headers = bench::alternate(
+        n, [&] { return layoutSteps(many, 400); }, [&] { return layoutSteps(few, 400); });
     ok &= bench::report("pinned-header layout step, 500 / 50 sections (time)", headers, 1.2, true);
     std::printf("per step: %.1f us at 500, %.1f us at 50\n", headers.a / n * 1e6, headers.b / n * 1e6);
     pf::UITestDriver::reset();

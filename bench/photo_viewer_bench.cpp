@@ -78,7 +78,8 @@ bool waitForCurrentPhoto(VLImageViewerViewController& viewer) {
     auto& loop = pf::RunLoop::main();
     while (!viewer.currentPageView()->fullImage()) {
         if (bench::wallSeconds() > limit) return false;
-        if (!loop.runReadyWork()) loop.runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(0.05));
+        if (!loop.runReadyWork())
+            loop.runMode(pf::RunLoop::kDefaultMode, pf::Date::now().dateByAddingTimeInterval(0.05));
     }
     return true;
 }
@@ -92,8 +93,8 @@ double viewerPass(const std::vector<std::shared_ptr<VLBaseItem>>& items, bool* o
     auto root = std::make_shared<pf::ViewController>();
     auto window = pf::UITestDriver::showRoot(root);
     double seconds = bench::wallOf([&] {
-        auto viewer = VLImageViewerViewController::create(VLImageViewerViewController::kStyleBrowse, items.front(),
-                                                          items);
+        auto viewer =
+            VLImageViewerViewController::create(VLImageViewerViewController::kStyleBrowse, items.front(), items);
         root->presentViewController(viewer, false);
         pf::UITestDriver::runUntilIdle();
         auto container = viewer->containerView();
@@ -124,7 +125,8 @@ double lockWaitPass(const std::vector<std::shared_ptr<VLBaseItem>>& items, const
     auto delivery = pf::DispatchQueue::create("bench.imageDelivery");
     auto cache = VLCacheManager::sharedInstance();
     auto announce = [&](std::size_t i) {
-        pf::Dictionary info{{kVLCacheManagerImageItemKey, items[i]}, {kVLCacheManagerImageScaledImagePathKey, files[i]}};
+        pf::Dictionary info{{kVLCacheManagerImageItemKey, items[i]},
+                            {kVLCacheManagerImageScaledImagePathKey, files[i]}};
         delivery->async([cache, info] {
             pf::NotificationCenter::defaultCenter()->postNotificationName(kVLCacheManagerImageReadyNotification, cache,
                                                                           info);
@@ -198,8 +200,8 @@ int pages(const std::string& dir) {
                    });
         });
     std::printf("viewer %.1f pages/s, djpeg %.1f files/s (%zu photos a pass)\n",
-                ratios.a / static_cast<double>(ratios.ratios.size()), ratios.b / static_cast<double>(ratios.ratios.size()),
-                files.size());
+                ratios.a / static_cast<double>(ratios.ratios.size()),
+                ratios.b / static_cast<double>(ratios.ratios.size()), files.size());
     const bool met = bench::report("page changes from the cache / djpeg (rate)", ratios, 1.0, false);
     if (!ok) std::printf("a page was not shown or the viewer did not reach the last photo\n");
 

@@ -223,8 +223,9 @@ int main(int argc, char** argv) {
         ratioP50.push_back(t / s);
         std::fprintf(out, "pair %d: first byte p50 direct %.2f ms, mapped %.2f ms\n", i + 1, s, t);
     }
-    allMet = report("first byte on a new mapped connection, p50 ms", mappedP50, "<= 20", [](double m) { return m <= 20; }) &&
-             allMet;
+    allMet =
+        report("first byte on a new mapped connection, p50 ms", mappedP50, "<= 20", [](double m) { return m <= 20; }) &&
+        allMet;
     report("first byte p50, mapped / direct", ratioP50, "(for reference)");
 
     client.disconnect();

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     }
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios[ratios.size() / 2];
-    std::printf("8 in flight / 1 in flight: median %.2f (min %.2f, max %.2f) over %d pairs, target >= 2: %s\n",
-                median, ratios.front(), ratios.back(), pairs, bench::verdict(median >= 2));
+    std::printf("8 in flight / 1 in flight: median %.2f (min %.2f, max %.2f) over %d pairs, target >= 2: %s\n", median,
+                ratios.front(), ratios.back(), pairs, bench::verdict(median >= 2));
     return bench::anyMissed() ? 1 : 0;
 }

@@ -209,20 +209,21 @@ int main(int argc, char** argv) {
         sendUs.push_back(send * 1e6);
         inProcess.push_back(totalMB / split.cipherSeconds / cipher);
         ceiling.push_back(atOpenssl / (atOpenssl + send));
-        std::printf("pair %d: AES stream %.1f MB/s, openssl speed %.1f MB/s, ratio %.3f; unciphered %.1f MB/s; "
-                    "a write: cipher %.2f us, send %.2f us; ceiling %.3f\n",
-                    i + 1, aes, cipher, aes / cipher, plain, cipherUs.back(), sendUs.back(), ceiling.back());
+        std::printf(
+            "pair %d: AES stream %.1f MB/s, openssl speed %.1f MB/s, ratio %.3f; unciphered %.1f MB/s; "
+            "a write: cipher %.2f us, send %.2f us; ceiling %.3f\n",
+            i + 1, aes, cipher, aes / cipher, plain, cipherUs.back(), sendUs.back(), ceiling.back());
     }
     const Summary c = summarise(toCipher), u = summarise(toUnciphered);
     const bool met = c.median >= 0.7;
     std::printf("AES stream / openssl speed: median %.3f (min %.3f, max %.3f) over %d pairs, target >= 0.7: %s\n",
                 c.median, c.min, c.max, pairs, met ? "PASS" : "FAIL");
     std::printf("AES stream / unciphered pair: median %.3f (min %.3f, max %.3f)\n", u.median, u.min, u.max);
-    const Summary cu = summarise(cipherUs), su = summarise(sendUs), ip = summarise(inProcess),
-                  ce = summarise(ceiling);
-    std::printf("a write of %zu bytes: cipher %.2f us (min %.2f, max %.2f), in-process cipher / openssl speed %.3f "
-                "(min %.3f, max %.3f)\n",
-                kWrite, cu.median, cu.min, cu.max, ip.median, ip.min, ip.max);
+    const Summary cu = summarise(cipherUs), su = summarise(sendUs), ip = summarise(inProcess), ce = summarise(ceiling);
+    std::printf(
+        "a write of %zu bytes: cipher %.2f us (min %.2f, max %.2f), in-process cipher / openssl speed %.3f "
+        "(min %.3f, max %.3f)\n",
+        kWrite, cu.median, cu.min, cu.max, ip.median, ip.min, ip.max);
     std::printf("a write of %zu bytes: send %.2f us (min %.2f, max %.2f) on the writer's thread\n", kWrite, su.median,
                 su.min, su.max);
     std::printf("ceiling of cipher-then-send at openssl's rate / openssl speed: median %.3f (min %.3f, max %.3f)\n",

@@ -185,8 +185,8 @@ Primitives listPrimitives(const ListScreen& s) {
         p.pictures.push_back({inWindow(cell->imageView()), surface});
         for (const auto& [label, grey] : {std::pair{cell->textLabel(), 0.0}, std::pair{cell->detailTextLabel(), 0.5}}) {
             const pf::Rect f = inWindow(label);
-            p.runs.push_back(shapedRun(label->text(), *label->font(),
-                                       {f.minX(), f.minY() + label->font()->ascender()}, grey));
+            p.runs.push_back(
+                shapedRun(label->text(), *label->font(), {f.minX(), f.minY() + label->font()->ascender()}, grey));
         }
     }
     return p;
@@ -260,11 +260,11 @@ int main() {
     }
     const int n = bench::pairs();
     bool met = bench::report("a frame after a scroll, 100,000 rows vs 1,000",
-                             bench::alternate(n, [] { return framesAfterScrolls(100000); },
-                                              [] { return framesAfterScrolls(1000); }),
+                             bench::alternate(
+                                 n, [] { return framesAfterScrolls(100000); }, [] { return framesAfterScrolls(1000); }),
                              1.2, true);
-    met = bench::report("a list screen's frame, renderer vs plain cairo",
-                        bench::alternate(n, renderedList, cairoList), 1.5, true) &&
+    met = bench::report("a list screen's frame, renderer vs plain cairo", bench::alternate(n, renderedList, cairoList),
+                        1.5, true) &&
           met;
     return met ? 0 : 1;
 }

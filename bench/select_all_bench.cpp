@@ -7,9 +7,9 @@
 // Then the screen's own select all (`markDataAsSelected:` over its loaded
 // list) per item on 10,000 items (A) against 1,000 (B: the ten tenths of the
 // same items, one after the other, each last touched as many items before
-// as on the long side, so both find them as far from the caches), alternately. Target: at most 1.2x. Then the same against one
-// tenth selected ten times over, whose items stay in the caches: printed, no
-// target (what it adds is the machine's cache size, not the selection's).
+// as on the long side, so both find them as far from the caches), alternately. Target: at most 1.2x. Then the same
+// against one tenth selected ten times over, whose items stay in the caches: printed, no target (what it adds is the
+// machine's cache size, not the selection's).
 //
 //   bench_select_all_bench                               (build it first)
 //   PELLORAN_BENCH_PAIRS=5 PELLORAN_BENCH_ITEMS=10000    (defaults)
@@ -46,8 +46,8 @@ pf::Array selectAllItems(long n, const pf::ManagedObjectContextPtr& context) {
     context->performBlockAndWait([&] {
         for (long i = 0; i < n; ++i) {
             const std::string id = "v" + std::to_string(i);
-            auto item = VLVideoItem::itemWithDictionary(
-                pf::Dictionary{{"title", id}, {"url", "/v/" + id}, {"id", id}}, context);
+            auto item = VLVideoItem::itemWithDictionary(pf::Dictionary{{"title", id}, {"url", "/v/" + id}, {"id", id}},
+                                                        context);
             if (!item) std::abort();
             items.push_back(pf::Value(item));
         }
@@ -93,8 +93,9 @@ void BM_SelectAllTenThousand(benchmark::State& state) {
         }
         clear();
         state.counters["ratio_median"] = r.median();
-        std::printf("select all of %ld items against flag-and-add: median ratio %.2f (min %.2f, max %.2f); target <= 3: %s\n", n,
-                    r.median(), r.min(), r.max(), bench::verdict(r.median() <= 3.0));
+        std::printf(
+            "select all of %ld items against flag-and-add: median ratio %.2f (min %.2f, max %.2f); target <= 3: %s\n",
+            n, r.median(), r.min(), r.max(), bench::verdict(r.median() <= 3.0));
     }
     screen.reset();
     pf::UITestDriver::reset();
@@ -148,7 +149,10 @@ void BM_SelectAllPerItemAtScale(benchmark::State& state) {
     };
     for (auto _ : state) {
         const auto r = bench::alternate(
-            bench::pairs(), [&] { return selectAll({{0, large.size()}}, true); },
+            bench::pairs(),
+            [&] {
+                return selectAll({{0, large.size()}}, true);
+            },
             [&] { return selectAll(tenths, true); });
         state.counters["ratio_median"] = r.median();
         std::printf("select all per item: %.3f us at 10,000, %.3f us at 1,000\n",
@@ -158,12 +162,16 @@ void BM_SelectAllPerItemAtScale(benchmark::State& state) {
         // ten thousand cannot. Printed for the size of that effect, no target.
         const std::vector<Slice> warm(10, tenths.front());
         const auto w = bench::alternate(
-            bench::pairs(), [&] { return selectAll({{0, large.size()}}, true); },
+            bench::pairs(),
+            [&] {
+                return selectAll({{0, large.size()}}, true);
+            },
             [&] { return selectAll(warm, false); });
-        std::printf("select all, 10,000 vs one warm 1,000 ten times (per item): median %.2fx (min %.2f, max %.2f); "
-                    "%.3f us against %.3f us\n",
-                    w.median(), w.min(), w.max(), 1e6 * w.a / static_cast<double>(w.ratios.size()),
-                    1e6 * w.b / static_cast<double>(w.ratios.size()));
+        std::printf(
+            "select all, 10,000 vs one warm 1,000 ten times (per item): median %.2fx (min %.2f, max %.2f); "
+            "%.3f us against %.3f us\n",
+            w.median(), w.min(), w.max(), 1e6 * w.a / static_cast<double>(w.ratios.size()),
+            1e6 * w.b / static_cast<double>(w.ratios.size()));
     }
     manager->removeAllLocalPlaylists();
     screen.reset();

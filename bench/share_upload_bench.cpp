@@ -70,20 +70,21 @@ int main(int argc, char** argv) {
             operation = VLEUploadOperation::create();
             operation->setFileItem(items.front());
             // What an upload row observes.
-            observations.push_back(operation->observe(kVLEUploadOperationProgressKey, 0,
-                                                      [&](pf::Observable*, const pf::Dictionary&) {
-                                                          ++reports;
-                                                          // The sending phase starts at 30.
-                                                          if (!sent && operation->progress() > 30) {
-                                                              sent = true;
-                                                              sending = Clock::now();
-                                                          }
-                                                      }));
-            observations.push_back(operation->observe(kVLEUploadOperationStateKey, 0,
-                                                      [&](pf::Observable*, const pf::Dictionary&) {}));
-            observations.push_back(operation->observe(pf::kOperationIsFinishedKey, 0, [&](pf::Observable*, const pf::Dictionary&) {
-                pf::RunLoop::main().perform([] { pf::RunLoop::main().stop(); });
-            }));
+            observations.push_back(
+                operation->observe(kVLEUploadOperationProgressKey, 0, [&](pf::Observable*, const pf::Dictionary&) {
+                    ++reports;
+                    // The sending phase starts at 30.
+                    if (!sent && operation->progress() > 30) {
+                        sent = true;
+                        sending = Clock::now();
+                    }
+                }));
+            observations.push_back(
+                operation->observe(kVLEUploadOperationStateKey, 0, [&](pf::Observable*, const pf::Dictionary&) {}));
+            observations.push_back(
+                operation->observe(pf::kOperationIsFinishedKey, 0, [&](pf::Observable*, const pf::Dictionary&) {
+                    pf::RunLoop::main().perform([] { pf::RunLoop::main().stop(); });
+                }));
             queue->addOperation(operation);
         });
     });

@@ -41,9 +41,8 @@ int main(int argc, char** argv) {
     connection->installServices();
     VLNetManager::sharedInstance()->installServices();
     connection->updateIP(address);
-    connection->startPingRequestFinishedWithResult(pf::Dictionary{{kVLPingAPIResultKey, kAPI_PING_OK},
-                                                                  {kVLPingAPIUIDKey, "BENCH-UID"},
-                                                                  {kVLPingAPIRevisionKey, "2.1.7"}});
+    connection->startPingRequestFinishedWithResult(pf::Dictionary{
+        {kVLPingAPIResultKey, kAPI_PING_OK}, {kVLPingAPIUIDKey, "BENCH-UID"}, {kVLPingAPIRevisionKey, "2.1.7"}});
     VLNetManager::sharedInstance()->cancelPing();
     VLNetManager::sharedInstance()->cancelWakeUpPing();
     if (connection->serviceOK() != 1) {
@@ -60,11 +59,17 @@ int main(int argc, char** argv) {
 
     bool prepared = false;
     auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
-        kVLAppDelegateMoviePreparedToPlayNotification, nullptr, [&prepared](const pf::Notification&) { prepared = true; });
+        kVLAppDelegateMoviePreparedToPlayNotification, nullptr,
+        [&prepared](const pf::Notification&) { prepared = true; });
     const std::string name = path.substr(path.rfind('/') + 1);
-    const pf::Dictionary song{{"url", path},           {"title", name},           {"fileName", name},
-                              {"contentType", 2},      {"duration", 0.0},         {"isLocalContentItem", false},
-                              {"isLibraryAsset", false}, {"thumbUrl", std::string()}};
+    const pf::Dictionary song{{"url", path},
+                              {"title", name},
+                              {"fileName", name},
+                              {"contentType", 2},
+                              {"duration", 0.0},
+                              {"isLocalContentItem", false},
+                              {"isLibraryAsset", false},
+                              {"thumbUrl", std::string()}};
 
     const double wall0 = bench::wallSeconds(), cpu0 = bench::processCpuSeconds();
     delegate->shouldResumeMusic = true;

@@ -178,7 +178,7 @@ private:
 };
 
 struct ScreenScroll {
-    double perEvent = 0;  // the scroll events' own work, pages' arrival left out
+    double perEvent = 0;      // the scroll events' own work, pages' arrival left out
     double perPagedItem = 0;  // the pages' arrival, per item served
     long events = 0;
 };
@@ -212,7 +212,8 @@ ScreenScroll scrollScreen(const pf::Array& items, bool prefetch) {
             table->setContentOffset({0, down ? std::min(y + kStep, end) : std::max(y - kStep, 0.0)});
             pf::UIRuntime::runUntilIdle();
             ++events;
-            const auto held = static_cast<std::size_t>(std::max(0L, screen->dataHelper().totalNumberOfDataSourceItems()));
+            const auto held =
+                static_cast<std::size_t>(std::max(0L, screen->dataHelper().totalNumberOfDataSourceItems()));
             if (held > pages->served()) {
                 std::fprintf(stderr, "the screen holds %zu items of %zu served\n", held, pages->served());
                 std::exit(1);
@@ -309,17 +310,18 @@ int main() {
                 arrival.ratios.push_back(pagedLarge[i] / pagedSmall[i]);
             }
             const auto runs = static_cast<double>(s.ratios.size());
-            std::printf("page size %d: %.1f us per event over %ld events at 10,000; %.1f us over %ld at 1,000; "
-                        "pages' arrival %.2f us per item at 10,000, %.2f at 1,000\n",
-                        prefetch ? 210 : 18, 1e6 * s.a / runs, eventsLarge, 1e6 * s.b / runs, eventsSmall,
-                        1e6 * arrival.a / runs, 1e6 * arrival.b / runs);
+            std::printf(
+                "page size %d: %.1f us per event over %ld events at 10,000; %.1f us over %ld at 1,000; "
+                "pages' arrival %.2f us per item at 10,000, %.2f at 1,000\n",
+                prefetch ? 210 : 18, 1e6 * s.a / runs, eventsLarge, 1e6 * s.b / runs, eventsSmall,
+                1e6 * arrival.a / runs, 1e6 * arrival.b / runs);
             met &= bench::report(std::string("item list scroll, 10,000 vs 1,000 items, page ") +
                                      (prefetch ? "210" : "18") + " (per event)",
                                  s, 1.2, true);
             // A page costs what its own items cost, however many are held.
-            met &= bench::report(std::string("page arrival, 10,000 vs 1,000 items, page ") + (prefetch ? "210" : "18") +
-                                     " (per item)",
-                                 arrival, 1.2, true);
+            met &= bench::report(
+                std::string("page arrival, 10,000 vs 1,000 items, page ") + (prefetch ? "210" : "18") + " (per item)",
+                arrival, 1.2, true);
         }
         VLAppDelegateProvider::setCurrent(nullptr);
     }

@@ -110,10 +110,12 @@ public:
         const std::size_t first = static_cast<std::size_t>(path.row) * 7;
         const std::size_t last = std::min(first + 7, items_.size());
         cell->setNumberOfThumbnailsPerRow(7);
-        cell->updateWithItems(pf::Array(items_.begin() + static_cast<long>(first), items_.begin() + static_cast<long>(last)));
+        cell->updateWithItems(
+            pf::Array(items_.begin() + static_cast<long>(first), items_.begin() + static_cast<long>(last)));
         return cell;
     }
-    std::optional<double> heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>&, const pf::IndexPath&) override {
+    std::optional<double> heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>&,
+                                                  const pf::IndexPath&) override {
         return 153.0;
     }
 
@@ -151,13 +153,15 @@ int main() {
 
         const int n = bench::pairs();
         met &= bench::report("tile frame, 15,000 photos vs 1,000",
-                             bench::alternate(n, [&] { return frames(large.screen->tableView()); },
-                                              [&] { return frames(small.screen->tableView()); }),
+                             bench::alternate(
+                                 n, [&] { return frames(large.screen->tableView()); },
+                                 [&] { return frames(small.screen->tableView()); }),
                              1.2, true);
-        met &= bench::report("tile frame, screen vs bare table (15,000)",
-                             bench::alternate(n, [&] { return frames(large.screen->tableView()); },
-                                              [&] { return frames(bareTable); }),
-                             1.5, true);
+        met &=
+            bench::report("tile frame, screen vs bare table (15,000)",
+                          bench::alternate(
+                              n, [&] { return frames(large.screen->tableView()); }, [&] { return frames(bareTable); }),
+                          1.5, true);
 
         // ---- 3. A page arriving
         const pf::Array page = photos(context, 210, 20000);
@@ -181,8 +185,8 @@ int main() {
             return cpu;
         };
         const pf::Array tenThousand(many.begin(), many.begin() + 10000);
-        const bench::Ratios pages = bench::alternate(n, [&] { return arriving(large, tenThousand); },
-                                                     [&] { return arriving(small, few); });
+        const bench::Ratios pages = bench::alternate(
+            n, [&] { return arriving(large, tenThousand); }, [&] { return arriving(small, few); });
         std::printf("210-item page: %.3f ms at 10,000, %.3f ms at 1,000 (CPU a page)\n", pages.a / n / 5 * 1e3,
                     pages.b / n / 5 * 1e3);
         met &= bench::report("210-item page at 10,000 loaded vs 1,000", pages, 1.3, true);

@@ -132,8 +132,9 @@ int main() {
         const double mean = screenSeconds / rounds;
         const double withWait = mean + VLCategoryViewController::kDocumentFetchDelaySeconds;
         const double curlRate = r.b / static_cast<double>(r.ratios.size());
-        std::printf("  tap to menu: mean %.3f s without the screen's 0.2-s wait, %.3f s with it (%.2fx curl's mean rate)\n",
-                    mean, withWait, static_cast<double>(kDocOpenSize) / withWait / curlRate);
+        std::printf(
+            "  tap to menu: mean %.3f s without the screen's 0.2-s wait, %.3f s with it (%.2fx curl's mean rate)\n",
+            mean, withWait, static_cast<double>(kDocOpenSize) / withWait / curlRate);
         screen.reset();
         pf::UITestDriver::reset();
         VLDataManagerServicesProvider::setCurrent(nullptr);

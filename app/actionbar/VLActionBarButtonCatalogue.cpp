@@ -26,15 +26,15 @@ struct CatalogueEntry {
     CatalogueImages images;
 };
 
-#define VL_IMAGES(stem)                                                                                        \
-    CatalogueImages {                                                                                          \
-        kVLActionBarButtonType##stem##ImageDefault, kVLActionBarButtonType##stem##ImageSelected,               \
-            kVLActionBarButtonType##stem##ImageDisabled                                                        \
+#define VL_IMAGES(stem)                                                                          \
+    CatalogueImages {                                                                            \
+        kVLActionBarButtonType##stem##ImageDefault, kVLActionBarButtonType##stem##ImageSelected, \
+            kVLActionBarButtonType##stem##ImageDisabled                                          \
     }
-#define VL_ONE_IMAGE(stem)                                                                                     \
-    CatalogueImages {                                                                                          \
-        kVLActionBarButtonType##stem##ImageDefault, kVLActionBarButtonType##stem##ImageDefault,                \
-            kVLActionBarButtonType##stem##ImageDefault                                                         \
+#define VL_ONE_IMAGE(stem)                                                                      \
+    CatalogueImages {                                                                           \
+        kVLActionBarButtonType##stem##ImageDefault, kVLActionBarButtonType##stem##ImageDefault, \
+            kVLActionBarButtonType##stem##ImageDefault                                          \
     }
 #define VL_TITLE(stem) kVLActionBarButtonType##stem
 
@@ -52,8 +52,9 @@ const std::array<CatalogueEntry, kLastButtonType + 1>& catalogue() {
         t[3] = {VL_TITLE(StreamingClearTitle), {}};
         t[4] = {VL_TITLE(StreamingEditTitle), {}};
         t[5] = {VL_TITLE(StreamingDoneTitle), {}};
-        t[6] = {"", {kActionBarReturnButtonImageDefault, kActionBarReturnButtonImageSelected,
-                     kActionBarReturnButtonImageDefault}};
+        t[6] = {"",
+                {kActionBarReturnButtonImageDefault, kActionBarReturnButtonImageSelected,
+                 kActionBarReturnButtonImageDefault}};
         t[7] = {VL_TITLE(BrowseTitle), VL_IMAGES(Browse)};
         t[9] = {VL_TITLE(DisplayOptionsTitle), VL_IMAGES(DisplayOptions)};
         t[10] = {VL_TITLE(SelectionOptionsTitle), VL_IMAGES(SelectionOptions)};

@@ -135,7 +135,8 @@ inline constexpr char kVLActionBarButtonTypeWiFiConnectionImageDefault[] = "icon
 inline constexpr char kVLActionBarButtonTypeWiFiConnectionImageSelected[] = "icon-wifi-menu";
 inline constexpr char kVLActionBarButtonTypeWiFiConnectionImageDisabled[] = "icon-wifi-menu";
 inline constexpr char kVLActionBarButtonTypeWiFiConnectionConcurentModeImageDefault[] = "Connectivity-Passthrough";
-inline constexpr char kVLActionBarButtonTypeWiFiConnectionConcurentModeImageSelected[] = "Connectivity-Passthrough_down";
+inline constexpr char kVLActionBarButtonTypeWiFiConnectionConcurentModeImageSelected[] =
+    "Connectivity-Passthrough_down";
 inline constexpr char kVLActionBarButtonTypeWiFiConnectionConcurentModeImageDisabled[] = "Connectivity-Passthrough";
 inline constexpr char kVLActionBarButtonTypeSelectOptionsImageDefault[] = "_action_bar_select_mode";
 inline constexpr char kVLActionBarButtonTypeSelectOptionsImageSelected[] = "_action_bar_select_mode_selected";

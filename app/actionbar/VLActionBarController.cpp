@@ -99,10 +99,9 @@ void VLActionBarLayoutHandler::layoutActionBarItems(const std::vector<std::share
             pf::FontPtr font = labelFontOf(*view);
             double measured = 0;
             if (font)
-                measured = pf::boundingRectWithSize(label, pf::Size{side * ratio, side},
-                                                    pf::kStringDrawingUsesLineFragmentOrigin |
-                                                        pf::kStringDrawingUsesFontLeading,
-                                                    *font)
+                measured = pf::boundingRectWithSize(
+                               label, pf::Size{side * ratio, side},
+                               pf::kStringDrawingUsesLineFragmentOrigin | pf::kStringDrawingUsesFontLeading, *font)
                                .width();
             if (widened) measured += kWidenedTextExtra;
             width = side * std::max(std::min(measured / side, ratio), 1.0);
@@ -162,7 +161,8 @@ void VLActionBarController::setUp() {
     actionBar_->setAutoresizingMask(pf::kAutoresizingFlexibleWidth);
     actionBar_->setAutoresizesSubviews(false);
     actionBar_->setBackgroundColor(pf::Color::clearColor());
-    hintBarView_ = VLHintBarView::initWithFrame(pf::Rect(window.origin.x, kHintBarHiddenY, window.width(), kHintBarHeight));
+    hintBarView_ =
+        VLHintBarView::initWithFrame(pf::Rect(window.origin.x, kHintBarHiddenY, window.width(), kHintBarHeight));
     hintBarView_->setAutoresizingMask(pf::kAutoresizingFlexibleWidth | pf::kAutoresizingFlexibleTopMargin);
     actionBar_->addSubview(hintBarView_);
     actionBar_->bringSubviewToFront(hintBarView_);
@@ -274,7 +274,8 @@ void VLActionBarController::performActionBarButtonUpdates(const std::shared_ptr<
     if (actionBarViewState_ == 2 && type == 53 && !onTablet()) {
         const auto font = button->titleLabel()->font();
         const double needed = font ? pf::textWidth(button->titleLabel()->text(), *font) : 0;
-        if (needed > button->frame().width() - kConfirmTitleSlack) std::replace(title->begin(), title->end(), ' ', '\n');
+        if (needed > button->frame().width() - kConfirmTitleSlack)
+            std::replace(title->begin(), title->end(), ' ', '\n');
     }
     button->setTitle(*title, pf::kControlStateNormal);
     button->setNeedsLayout();
@@ -296,7 +297,8 @@ void VLActionBarController::handleLayoutItemsAnimated(bool animated) {
     // The buttons' layers hold the animation and its completion: weak, or they would keep each other.
     std::vector<std::weak_ptr<pf::View>> weakButtons(buttons.begin(), buttons.end());
     pf::View::animateWithDuration(
-        kStateChangeDuration, 0, pf::kViewAnimationOptionBeginFromCurrentState | pf::kViewAnimationOptionAllowAnimatedContent,
+        kStateChangeDuration, 0,
+        pf::kViewAnimationOptionBeginFromCurrentState | pf::kViewAnimationOptionAllowAnimatedContent,
         [weakSelf, buttons, color, state] {
             if (auto self = weakSelf.lock()) {
                 self->buttonBar_->setBackgroundColor(color);
@@ -511,7 +513,8 @@ void VLActionBarController::presentMenu(const VLOverlayHandlerPtr& handler, long
         menuOverlay_->removeFromScreen();
     }
     menuOverlay_ = handler;
-    handler->setOverlayDelegate(std::static_pointer_cast<VLChromecastStreamingOverlayHandlerDelegate>(shared_from_this()));
+    handler->setOverlayDelegate(
+        std::static_pointer_cast<VLChromecastStreamingOverlayHandlerDelegate>(shared_from_this()));
     auto d = delegate();
     const std::string title = titleForMenuTypeAndContent(menuType, d ? d->currentContentType() : 0);
     if (title.empty())
@@ -523,7 +526,8 @@ void VLActionBarController::presentMenu(const VLOverlayHandlerPtr& handler, long
         const pf::Rect f = anchor->frame();
         anchorPoint = pf::Point{f.origin.x + f.width() * 0.5, f.origin.y + f.height() * kMenuAnchorHeightShare};
         auto window = displayWindow();
-        if (auto parent = anchor->superview(); parent && window) anchorPoint = parent->convertPointToView(anchorPoint, window.get());
+        if (auto parent = anchor->superview(); parent && window)
+            anchorPoint = parent->convertPointToView(anchorPoint, window.get());
     }
     handler->showFromPoint(anchorPoint);
 }

@@ -49,7 +49,9 @@ bool isListStyleDefaultForContentType(unsigned long contentType) {
 /// The screen's lists and flags, read once for a pass over the bar's buttons.
 struct VLActionBarProxy::EnablingPass {
     EnablingPass(pf::Value listed, pf::Array chosen, std::optional<VLItemKindCounts> kinds)
-        : listing(std::move(listed)), selected(std::move(chosen)), inputs(actionBarListingOf(listing), selected, kinds) {}
+        : listing(std::move(listed)),
+          selected(std::move(chosen)),
+          inputs(actionBarListingOf(listing), selected, kinds) {}
     /// The selection by its size and kinds, its list asked of the screen only if a rule needs it.
     EnablingPass(pf::Value listed, std::size_t count, VLItemKindCounts kinds,
                  const std::shared_ptr<VLActionBarProxyDelegate>& screen)
@@ -228,12 +230,11 @@ bool VLActionBarProxy::enableItemForType(unsigned long type) {
     const unsigned long f = moments ? kMomentsPlayerContent : (display ? display->filteringContentType() : 0);
     const pf::Value listing = screen->dataItemsValue();
     const pf::Array selected = screen->selectedDataItems();
-    return shouldEnableActionButton(type, c, f, screen->validSelectedItemsCount(), screen->deviceConnectionOK(),
-                                    !screen->deviceScanningComplete(), screen->canProceedWithSelectedAction(),
-                                    screen->inAddingItemsToExistingPlaylist(), screen->inSlideshowMusicSelection(),
-                                    screen->firstInNavigation(),
-                                    VLActionBarEnablingInputs(actionBarListingOf(listing), selected,
-                                                              screen->selectedDataItemsKinds()));
+    return shouldEnableActionButton(
+        type, c, f, screen->validSelectedItemsCount(), screen->deviceConnectionOK(), !screen->deviceScanningComplete(),
+        screen->canProceedWithSelectedAction(), screen->inAddingItemsToExistingPlaylist(),
+        screen->inSlideshowMusicSelection(), screen->firstInNavigation(),
+        VLActionBarEnablingInputs(actionBarListingOf(listing), selected, screen->selectedDataItemsKinds()));
 }
 
 bool VLActionBarProxy::enabledButtonType(unsigned long type, long) {
@@ -372,7 +373,8 @@ std::optional<std::string> VLActionBarProxy::menuHeadingForType(long menuType) {
 }
 
 std::optional<bool> VLActionBarProxy::shouldShowMenuHeadingForType(long menuType) {
-    return menuType == 4 && VLActionBarEnvironment::current()->isAllOrderingSupportedForContentType(currentContentType());
+    return menuType == 4 &&
+           VLActionBarEnvironment::current()->isAllOrderingSupportedForContentType(currentContentType());
 }
 
 bool VLActionBarProxy::itemsAvailable() const {
@@ -385,7 +387,8 @@ bool VLActionBarProxy::itemsAvailable() const {
 void VLActionBarProxy::toggleListStyle(unsigned long contentType) {
     auto screen = actionBarProxyDelegate();
     auto performer = screen ? screen->operationPerformer() : nullptr;
-    const long stored = pf::UserDefaults::standardUserDefaults()->integerForKey(listStyleKeyForContentType(contentType));
+    const long stored =
+        pf::UserDefaults::standardUserDefaults()->integerForKey(listStyleKeyForContentType(contentType));
     long style;
     if (stored == 2)
         style = 1;

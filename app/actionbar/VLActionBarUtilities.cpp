@@ -301,8 +301,8 @@ pf::Array actionItems(unsigned long c, unsigned long f, long state, const std::s
 
 // ---- Menus
 
-bool menuItemAssociatedToMenuType(long menu, unsigned long type, unsigned long c, unsigned long, bool d, bool a,
-                                  bool l, bool q, const std::shared_ptr<VLBaseItem>&) {
+bool menuItemAssociatedToMenuType(long menu, unsigned long type, unsigned long c, unsigned long, bool d, bool a, bool l,
+                                  bool q, const std::shared_ptr<VLBaseItem>&) {
     const bool busy = a || l;
     const bool actionsMenu = menu == 1 || menu == 11;
     switch (type) {
@@ -473,8 +473,8 @@ bool shouldEnableActionButton(unsigned long type, unsigned long c, unsigned long
         case 1:
             return in.casting && in.selectionListCount && in.selectionListOnlySongsVideosPhotos && c != 7;
         case 2:
-            return in.casting && in.queueInfoCapabilities && in.selectionListCount &&
-                   in.selectionListOnlySongsVideos && c != 7;
+            return in.casting && in.queueInfoCapabilities && in.selectionListCount && in.selectionListOnlySongsVideos &&
+                   c != 7;
         case 7:
         case 14:
         case 17:
@@ -591,22 +591,38 @@ std::string titleForActionBarToggle(const std::shared_ptr<VLBaseItem>& r) {
 
 unsigned long filterContentTypeForTuple(unsigned long type, unsigned long contentType) {
     switch (type) {
-        case 66: return 7;
-        case 67: return 1;
-        case 68: return 3;
-        case 69: return 2;
-        case 70: return 4;
-        case 71: return 37;
-        case 72: return 35;
-        case 73: return 18;
-        case 74: return 14;
-        case 75: return 16;
-        case 76: return among(contentType, {1, 33, 34, 35}) ? 33 : 20;
-        case 77: return 34;
-        case 78: return 32;
-        case 79: return 30;
-        case 80: return 31;
-        default: return contentType;
+        case 66:
+            return 7;
+        case 67:
+            return 1;
+        case 68:
+            return 3;
+        case 69:
+            return 2;
+        case 70:
+            return 4;
+        case 71:
+            return 37;
+        case 72:
+            return 35;
+        case 73:
+            return 18;
+        case 74:
+            return 14;
+        case 75:
+            return 16;
+        case 76:
+            return among(contentType, {1, 33, 34, 35}) ? 33 : 20;
+        case 77:
+            return 34;
+        case 78:
+            return 32;
+        case 79:
+            return 30;
+        case 80:
+            return 31;
+        default:
+            return contentType;
     }
 }
 
@@ -617,17 +633,28 @@ unsigned long actionBarButtonTypeLinkedToContentType(unsigned long c) {
     if (c == 4 || c == 38) return 70;
     if (c == 20 || c == 33) return 76;
     switch (c) {
-        case 7: return 66;
-        case 14: return 74;
-        case 16: return 75;
-        case 18: return 73;
-        case 30: return 79;
-        case 31: return 80;
-        case 32: return 78;
-        case 34: return 77;
-        case 35: return 72;
-        case 37: return 71;
-        default: return 0;
+        case 7:
+            return 66;
+        case 14:
+            return 74;
+        case 16:
+            return 75;
+        case 18:
+            return 73;
+        case 30:
+            return 79;
+        case 31:
+            return 80;
+        case 32:
+            return 78;
+        case 34:
+            return 77;
+        case 35:
+            return 72;
+        case 37:
+            return 71;
+        default:
+            return 0;
     }
 }
 

@@ -26,7 +26,6 @@ inline constexpr long kVLActionBarStateDefault = 0;
 inline constexpr long kVLActionBarStateSelection = 1;
 inline constexpr long kVLActionBarStateConfirmation = 2;
 
-
 // ---- What the bar shows
 /// Every type from 1 to 80, ascending, that passes the state, display and API rules.
 pf::Array actionItems(unsigned long contentType, unsigned long filteringContentType, long state,
@@ -65,11 +64,11 @@ public:
     VLActionBarEnablingInputs(const pf::Array& dataItems, std::size_t selectedCount, VLItemKindCounts selectedKinds,
                               std::function<pf::Array()> selectedDataItems);
 
-    bool hasDataItems = false;        // I
-    std::size_t selectedCount = 0;    // n
-    bool scanning = false;            // X
-    bool fileControl = false;         // FC
-    bool rename = false;              // RN
+    bool hasDataItems = false;      // I
+    std::size_t selectedCount = 0;  // n
+    bool scanning = false;          // X
+    bool fileControl = false;       // FC
+    bool rename = false;            // RN
     bool casting = false;
     bool queueInfoCapabilities = false;
     bool econoModeSupported = false;
@@ -104,10 +103,10 @@ private:
 /// The enabling rule; order mode, order criteria and the search flag are not read.
 bool shouldEnableActionButton(unsigned long type, unsigned long contentType, unsigned long filteringContentType,
                               long orderMode, long orderCriteria, const pf::Array& dataItems,
-                              const pf::Array& selectedDataItems, long validSelectedItemsCount,
-                              bool deviceConnectionOK, bool scanningNotComplete, bool isDuringSearch,
-                              bool proceedEnabled, bool inAddingItemsToExistingPlaylist,
-                              bool inSlideshowMusicSelection, bool firstInNavigation);
+                              const pf::Array& selectedDataItems, long validSelectedItemsCount, bool deviceConnectionOK,
+                              bool scanningNotComplete, bool isDuringSearch, bool proceedEnabled,
+                              bool inAddingItemsToExistingPlaylist, bool inSlideshowMusicSelection,
+                              bool firstInNavigation);
 /// The same over inputs read beforehand.
 bool shouldEnableActionButton(unsigned long type, unsigned long contentType, unsigned long filteringContentType,
                               long validSelectedItemsCount, bool deviceConnectionOK, bool scanningNotComplete,

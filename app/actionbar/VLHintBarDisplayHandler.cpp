@@ -130,14 +130,16 @@ void VLHintBarDisplayHandler::showFileOperationOutcomeTotalFileNumber(long total
     const bool one = remaining == 1;
     std::string message;
     if (destination) {
-        message = pf::format(VLLocalizedString(successfulKey +
-                                               (one ? kVLHintBarFileOperationRemainingStatusOneFileWithDestinationTemplate
-                                                    : kVLHintBarFileOperationRemainingStatusWithDestinationTemplate)),
-                             remaining, *destination);
+        message =
+            pf::format(VLLocalizedString(successfulKey +
+                                         (one ? kVLHintBarFileOperationRemainingStatusOneFileWithDestinationTemplate
+                                              : kVLHintBarFileOperationRemainingStatusWithDestinationTemplate)),
+                       remaining, *destination);
     } else {
-        message = pf::format(VLLocalizedString(successfulKey + (one ? kVLHintBarFileOperationRemainingStatusOneFileTemplate
-                                                                    : kVLHintBarFileOperationRemainingStatusTemplate)),
-                             remaining);
+        message =
+            pf::format(VLLocalizedString(successfulKey + (one ? kVLHintBarFileOperationRemainingStatusOneFileTemplate
+                                                              : kVLHintBarFileOperationRemainingStatusTemplate)),
+                       remaining);
     }
     if (failed >= 1) {
         const std::string clause = VLLocalizedString(kVLHintBarFileOperationFailTemplate) + " " +

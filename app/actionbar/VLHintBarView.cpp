@@ -64,8 +64,8 @@ void VLHintBarView::showHintBarWithText(const std::vector<std::shared_ptr<VLAttr
     if (measured.width > barWidth) {
         const pf::EdgeInsets insets = hintBarlabel_->contentInsets();
         const auto font = hintBarlabel_->font();
-        const float size = std::floor(static_cast<float>((barWidth - (insets.left + insets.right)) / measured.width *
-                                                         font->pointSize()));
+        const float size = std::floor(
+            static_cast<float>((barWidth - (insets.left + insets.right)) / measured.width * font->pointSize()));
         hintBarlabel_->setFont(font->fontWithSize(std::max(size, kHintBarSmallestFontSize)));
     }
     hintBarlabel_->setNeedsDisplay();

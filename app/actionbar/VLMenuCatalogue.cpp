@@ -43,43 +43,66 @@ pf::Array menuItems(long menuType, unsigned long c, unsigned long f, bool d, boo
 
 long menuTypeLinkedToActionBarButtonType(long buttonType) {
     switch (buttonType) {
-        case 9: return 10;
-        case 10: return 9;
-        case 12: return 11;
-        case 13: return 8;
-        case 19: return 5;
-        case 28: return 6;
-        case 29: return 3;
-        case 32: return 1;
-        default: return 0;
+        case 9:
+            return 10;
+        case 10:
+            return 9;
+        case 12:
+            return 11;
+        case 13:
+            return 8;
+        case 19:
+            return 5;
+        case 28:
+            return 6;
+        case 29:
+            return 3;
+        case 32:
+            return 1;
+        default:
+            return 0;
     }
 }
 
 long actionBarButtonTypeLinkedToMenuType(long menuType) {
     switch (menuType) {
-        case 1: return 32;
-        case 3: return 29;
-        case 4: return 20;
-        case 5: return 19;
-        case 6: return 28;
-        case 8: return 13;
-        case 9: return 10;
-        case 10: return 9;
-        case 11: return 12;
-        default: return 0;
+        case 1:
+            return 32;
+        case 3:
+            return 29;
+        case 4:
+            return 20;
+        case 5:
+            return 19;
+        case 6:
+            return 28;
+        case 8:
+            return 13;
+        case 9:
+            return 10;
+        case 10:
+            return 9;
+        case 11:
+            return 12;
+        default:
+            return 0;
     }
 }
 
 std::string titleForMenuTypeAndContent(long menuType, unsigned long contentType) {
     switch (menuType) {
-        case 1: return VLLocalizedString(kVLActionBarDefaultTitle);
-        case 2: return VLLocalizedString(kVLActionBarLayoutTitle);
-        case 6: return VLLocalizedString(kVLActionBarFilterTitle);
+        case 1:
+            return VLLocalizedString(kVLActionBarDefaultTitle);
+        case 2:
+            return VLLocalizedString(kVLActionBarLayoutTitle);
+        case 6:
+            return VLLocalizedString(kVLActionBarFilterTitle);
         case 3:
         case 4:
             if (!VLActionBarEnvironment::current()->isAllOrderingSupportedForContentType(contentType)) return {};
             return VLLocalizedString(menuType == 3 ? kVLActionBarOrderTitle : kVLActionBarSortTitle);
-        default: return {};
+        default:
+            return {};
     }
 }
 

@@ -124,7 +124,7 @@ void VLTableMenuOverlayHandler::handleDisplayResize() {
 }
 
 std::optional<pf::Value> VLTableMenuOverlayHandler::itemForTableView(const std::shared_ptr<pf::TableView>& tableView,
-                                                                      const pf::IndexPath& indexPath) {
+                                                                     const pf::IndexPath& indexPath) {
     if (overlayType_ == kSettingsMenu && numberOfSectionsInTableView(tableView) > 1) {
         auto type = sectionHandler_->getElementForIndexPath(indexPath);
         if (!type) return std::nullopt;
@@ -162,7 +162,7 @@ std::optional<std::string> VLTableMenuOverlayHandler::headingTitleForSection(lon
 long VLTableMenuOverlayHandler::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>&) {
     if (overlayType_ != kSettingsMenu) return 1;
     sectionHandler_->createSectionsFromArrayWithElements(currentlyDisplayedItems_ ? *currentlyDisplayedItems_
-                                                                                   : pf::Array());
+                                                                                  : pf::Array());
     return sectionHandler_->sectionNumber();
 }
 
@@ -235,10 +235,9 @@ std::optional<double> VLTableMenuOverlayHandler::heightForFooterInSection(
     const std::shared_ptr<pf::TableView>& tableView, long section) {
     if (!shouldShowHeadingsForSection(section)) return 0;
     const std::string heading = headingTitleForSection(section).value_or("");
-    const pf::Rect needed =
-        pf::boundingRectWithSize(heading, pf::Size{tableView->frame().width(), 999},
-                                 pf::kStringDrawingUsesLineFragmentOrigin | pf::kStringDrawingUsesFontLeading,
-                                 *defaultSubheadTextFont());
+    const pf::Rect needed = pf::boundingRectWithSize(
+        heading, pf::Size{tableView->frame().width(), 999},
+        pf::kStringDrawingUsesLineFragmentOrigin | pf::kStringDrawingUsesFontLeading, *defaultSubheadTextFont());
     return std::max(needed.height(), kMinimumFooterHeight);
 }
 
@@ -255,7 +254,8 @@ std::shared_ptr<pf::View> VLTableMenuOverlayHandler::viewForFooterInSection(cons
 void VLTableMenuOverlayHandler::didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
                                                         const pf::IndexPath& indexPath) {
     long position = indexPath.row;
-    for (long section = 0; section < indexPath.section; ++section) position += tableView->numberOfRowsInSection(section);
+    for (long section = 0; section < indexPath.section; ++section)
+        position += tableView->numberOfRowsInSection(section);
     chooseEntryAtPosition(position);
 }
 

@@ -80,7 +80,8 @@ void VLMenuOverlayThumbnailItem::initWithType(long type) {
     setTag(type);
     setTitle(titleForActionBarButtonType(type));
     type_ = type;
-    if (auto normal = imageForType(type, pf::kControlStateNormal)) itemButton_->setImage(normal, pf::kControlStateNormal);
+    if (auto normal = imageForType(type, pf::kControlStateNormal))
+        itemButton_->setImage(normal, pf::kControlStateNormal);
     if (auto selected = imageForType(type, pf::kControlStateSelected)) {
         itemButton_->setImage(selected, pf::kControlStateSelected);
         itemButton_->setImage(selected, pf::kControlStateHighlighted);
@@ -113,7 +114,8 @@ void VLMenuOverlayThumbnailItem::updateBackground() {
     if (!itemButton_) return;
     auto normal = bundleImage(kVLMenuOverlayButtonBackgroundImageDefault);
     auto chosen = bundleImage(kVLMenuOverlayButtonBackgroundImageSelected);
-    if (normal && ((!selected_) || (selected_ && !chosen))) itemButton_->setBackgroundImage(normal, pf::kControlStateNormal);
+    if (normal && ((!selected_) || (selected_ && !chosen)))
+        itemButton_->setBackgroundImage(normal, pf::kControlStateNormal);
     if (chosen) {
         itemButton_->setBackgroundImage(chosen, pf::kControlStateSelected);
         itemButton_->setBackgroundImage(chosen, pf::kControlStateHighlighted);

@@ -56,9 +56,7 @@ using VLMenuOverlayThumbnailItemPtr = std::shared_ptr<VLMenuOverlayThumbnailItem
 class VLThumbnailMenuOverlayHandler : public VLOverlayHandler {
 public:
     ~VLThumbnailMenuOverlayHandler() override;
-    static std::shared_ptr<VLThumbnailMenuOverlayHandler> gridMenu() {
-        return create<VLThumbnailMenuOverlayHandler>();
-    }
+    static std::shared_ptr<VLThumbnailMenuOverlayHandler> gridMenu() { return create<VLThumbnailMenuOverlayHandler>(); }
 
     const VLOverlayMenuItemsLayoutHandler& layoutHandler() const { return layoutHandler_; }
     const std::vector<VLMenuOverlayThumbnailItemPtr>& menuItemViews() const { return menuItemViews_; }

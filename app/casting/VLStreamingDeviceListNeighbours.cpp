@@ -49,7 +49,7 @@ std::shared_ptr<pf::AnalyticsTracker> VLStreamingDeviceListAppNeighbours::analyt
 }
 
 void VLStreamingDeviceListAppNeighbours::downloadThumbnail(const std::shared_ptr<pf::URL>& url,
-                                                        ThumbnailCompletion completion) {
+                                                           ThumbnailCompletion completion) {
     pf::DispatchQueue::global(pf::DispatchQueue::Priority::High).async([url, completion = std::move(completion)] {
         IMXWebImageDownloader::sharedDownloader()->downloadImageWithURL(
             url, 0, nullptr,

@@ -58,8 +58,8 @@ public:
 };
 
 std::vector<pf::ObjectPtr> buildCastListCells(const pf::ObjectPtr&) {
-    auto disconnect = std::make_shared<VLStreamingDeviceDisconnectTableViewCell>(
-        pf::TableViewCellStyle::Default, kVLStreamingDisconnectCellIdentifier);
+    auto disconnect = std::make_shared<VLStreamingDeviceDisconnectTableViewCell>(pf::TableViewCellStyle::Default,
+                                                                                 kVLStreamingDisconnectCellIdentifier);
     auto button = pf::Button::buttonWithType(pf::ButtonType::Custom);
     button->setFrame(pf::Rect{0, 0, kCastListCellSize.width, kCastListCellSize.height});
     button->setAutoresizingMask(pf::kAutoresizingFlexibleWidth | pf::kAutoresizingFlexibleHeight);
@@ -245,8 +245,8 @@ std::shared_ptr<pf::TableViewCell> VLStreamingDeviceListTableViewController::med
     currentMediaInfo_ = std::make_shared<VLStreamingMediaInfo>(*cast->getStreamingMediaInfo());
     const VLStreamingMediaInfo& info = *currentMediaInfo_;
     if (cast->hasGetPlayStateCapabilities() && !info.isStreamingMediaPhotoContent()) {
-        auto image = pf::Image::imageNamed(castListPlayingState(cast->playState()) ? kVLMediaPauseButton
-                                                                                   : kVLMediaPlayButton);
+        auto image =
+            pf::Image::imageNamed(castListPlayingState(cast->playState()) ? kVLMediaPauseButton : kVLMediaPlayButton);
         auto button = pf::Button::buttonWithType(pf::ButtonType::Custom);
         const pf::Size size = image ? image->size() : pf::Size{};
         button->setFrame(pf::Rect{0, 0, size.width, size.height});
@@ -359,8 +359,8 @@ void VLStreamingDeviceListTableViewController::selectConnectedMediaRow() {
         return;
     }
     if (type == "audio" || type.empty()) {
-        auto presenter = navigationController() ? navigationController()->presentingViewController()
-                                                : presentingViewController();
+        auto presenter =
+            navigationController() ? navigationController()->presentingViewController() : presentingViewController();
         if (neighbours->isNowPlayingScreen(presenter)) return;
         if (!onTablet() && queue)
             presentFromStoryboard(kVLChromecastStreamingStoryboard, {}, false);
@@ -435,9 +435,9 @@ void VLStreamingDeviceListTableViewController::updatePlayButtonImageForState(lon
     auto cell = tableView()->cellForRowAtIndexPath(*mediaInfoCellIndexPath_);
     auto button = cell ? std::dynamic_pointer_cast<pf::Button>(cell->accessoryView()) : nullptr;
     if (!button) return;
-    button->setImage(pf::Image::imageNamed(state == VLStreamingPlayStatePaused ? kVLMediaPlayButton
-                                                                               : kVLMediaPauseButton),
-                     pf::kControlStateNormal);
+    button->setImage(
+        pf::Image::imageNamed(state == VLStreamingPlayStatePaused ? kVLMediaPlayButton : kVLMediaPauseButton),
+        pf::kControlStateNormal);
 }
 
 bool VLStreamingDeviceListTableViewController::mediaInfoHasChanged() const {

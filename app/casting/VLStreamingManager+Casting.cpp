@@ -90,7 +90,8 @@ void VLStreamingManager::sendCastAnalytics(const std::string& chromecastScreen, 
     if (auto tracker = neighbours_->googleDataFormatTracker())
         tracker->sendEvent(kCastAnalyticsCategory, action, neighbours_->googleAnalyticsDescriptionForScreen(screen),
                            std::nullopt);
-    VLFileLog(VLLogLevelDebug, VLLogContextSys, "Google Analytics Event:\n%@", chromecast ? chromecastLine : deviceLine);
+    VLFileLog(VLLogLevelDebug, VLLogContextSys, "Google Analytics Event:\n%@",
+              chromecast ? chromecastLine : deviceLine);
 }
 
 // ---- Casting to a device of the casting library
@@ -113,9 +114,9 @@ void VLStreamingManager::castSucceeded(VLCastMediaKind kind, const pf::LaunchSes
     retryCounter(kind) = 0;
     launchSession_ = session;
     setMediaControl(control);
-    streamingMediaInfo_ = std::make_shared<VLStreamingMediaInfo>(media->title(), media->mediaDescription(),
-                                                                 std::move(thumbnail), std::vector<pf::ObjectPtr>{},
-                                                                 media->mimeType());
+    streamingMediaInfo_ =
+        std::make_shared<VLStreamingMediaInfo>(media->title(), media->mediaDescription(), std::move(thumbnail),
+                                               std::vector<pf::ObjectPtr>{}, media->mimeType());
     pf::NotificationCenter::defaultCenter()->postNotificationName(kVLStreamingDevicePlayStateChanged);
 }
 
@@ -175,7 +176,8 @@ void VLStreamingManager::castPhotoToDevice(const std::shared_ptr<VLBaseItem>& ph
     player->displayImage(
         media,
         [weak, media, thumbnail](const pf::LaunchSessionPtr& session, const pf::MediaControlPtr& control) {
-            if (auto self = weak.lock()) self->castSucceeded(VLCastMediaKind::Photo, session, control, media, thumbnail);
+            if (auto self = weak.lock())
+                self->castSucceeded(VLCastMediaKind::Photo, session, control, media, thumbnail);
         },
         [weak, photo](const pf::ErrorPtr&) {
             auto self = weak.lock();
@@ -195,8 +197,8 @@ void VLStreamingManager::castSongToDevice(const pf::Dictionary& song, double sta
     auto url = URLForCastingMedia(songText(song, kVLBaseItemUrl).value_or(""));
     const std::string address = url ? url->absoluteString() : std::string();
     const std::string mime = isRokuDevice(*lgDevice_) ? std::string(kRokuSongMimeType) : mimeTypeFor(address);
-    auto media = mediaInfoWithUrl(url, songText(song, kVLBaseItemTitle),
-                                  songSubtitle(song).value_or(kTVEmptySubtitle), mime);
+    auto media =
+        mediaInfoWithUrl(url, songText(song, kVLBaseItemTitle), songSubtitle(song).value_or(kTVEmptySubtitle), mime);
     const auto thumbPath = songText(song, kVLBaseItemThumbUrl);
     std::shared_ptr<pf::URL> thumbnail = isNilOrEmpty(thumbPath) ? nullptr : URLForCastingMedia(*thumbPath);
     media->addImage(std::make_shared<pf::ImageInfo>(thumbnail, pf::ImageInfo::Type::Thumbnail));
@@ -230,7 +232,8 @@ void VLStreamingManager::castVideoToDevice(const std::shared_ptr<VLVideoItem>& v
     player->playMedia(
         media, false,
         [weak, media, thumbnail](const pf::LaunchSessionPtr& session, const pf::MediaControlPtr& control) {
-            if (auto self = weak.lock()) self->castSucceeded(VLCastMediaKind::Video, session, control, media, thumbnail);
+            if (auto self = weak.lock())
+                self->castSucceeded(VLCastMediaKind::Video, session, control, media, thumbnail);
         },
         [weak, video](const pf::ErrorPtr&) {
             auto self = weak.lock();

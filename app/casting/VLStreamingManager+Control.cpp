@@ -134,7 +134,8 @@ bool VLStreamingManager::hasCapability(const char* name) const {
 }
 
 bool VLStreamingManager::hasVolumeControllingCapabilities() const {
-    if (lgDevice_ && lgDevice_->isConnected()) return hasCapability(pf::kVolumeControlSet) && hasCapability(pf::kVolumeControlGet);
+    if (lgDevice_ && lgDevice_->isConnected())
+        return hasCapability(pf::kVolumeControlSet) && hasCapability(pf::kVolumeControlGet);
     return isConnected();
 }
 
@@ -464,9 +465,8 @@ void VLStreamingManager::syncStreamInfo() {
     if (title != mediaStreamTitle_) setMediaStreamTitle(std::move(title));
     if (subtitle != mediaStreamSubtitle_) setMediaStreamSubtitle(std::move(subtitle));
     setMediaStreamMimeType(media->contentType());
-    setMediaStreamThumbnailURL(metadata && !metadata->images().empty()
-                                   ? pf::URL::URLWithString(metadata->images().front().url)
-                                   : nullptr);
+    setMediaStreamThumbnailURL(
+        metadata && !metadata->images().empty() ? pf::URL::URLWithString(metadata->images().front().url) : nullptr);
 }
 
 // ---- What is cast

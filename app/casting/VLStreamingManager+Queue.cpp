@@ -92,7 +92,8 @@ void VLStreamingManager::startQueue(const Items& items, unsigned long long curre
     if (media.size() > maxQueueLength_) {
         const unsigned long long size = media.size();
         const unsigned long long half = maxQueueLength_ / 2;
-        const unsigned long long begin = std::min(currentIndex > half ? currentIndex - half : 0, size - maxQueueLength_);
+        const unsigned long long begin =
+            std::min(currentIndex > half ? currentIndex - half : 0, size - maxQueueLength_);
         media.erase(media.begin() + static_cast<long>(begin + maxQueueLength_), media.end());
         media.erase(media.begin(), media.begin() + static_cast<long>(begin));
         currentIndex = currentIndex >= begin ? currentIndex - begin : 0;
@@ -126,13 +127,12 @@ void VLStreamingManager::enqueueItems(const Items& items, QueueSuccess success, 
     }
     auto media = castMediaInformationsForItems(items);
     if (media.size() > maxQueueLength_) media.resize(maxQueueLength_);
-    chromecast_->enqueueMediaItems(media,
-                                   [success = std::move(success), failure = std::move(failure)](bool done) {
-                                       if (!done)
-                                           callQueueFailure(failure);
-                                       else if (success)
-                                           success();
-                                   });
+    chromecast_->enqueueMediaItems(media, [success = std::move(success), failure = std::move(failure)](bool done) {
+        if (!done)
+            callQueueFailure(failure);
+        else if (success)
+            success();
+    });
 }
 
 void VLStreamingManager::playNextQueueItemWithCompletion(Completion completion) {

@@ -69,7 +69,8 @@ void VLStreamingManager::setUp() {
     std::weak_ptr<VLStreamingManager> weak = weak_from_this();
     networkInfoToken_ = pf::NotificationCenter::defaultCenter()->addObserverForName(
         kVLAdvancedStatusScreenGetNetworkInfoNotification, nullptr, [weak](const pf::Notification& n) {
-            if (auto self = weak.lock()) self->networkInformationArrived(n.userInfo().empty() ? nullptr : &n.userInfo());
+            if (auto self = weak.lock())
+                self->networkInformationArrived(n.userInfo().empty() ? nullptr : &n.userInfo());
         });
 }
 

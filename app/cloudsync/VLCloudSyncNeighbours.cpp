@@ -73,7 +73,8 @@ std::shared_ptr<pf::Window> VLCloudSyncAppNeighbours::applicationWindow() const 
 }
 
 std::shared_ptr<pf::ViewController> VLCloudSyncAppNeighbours::makeWebPageScreen(const std::string& url,
-                                                                             const std::string& title, bool isModal) {
+                                                                                const std::string& title,
+                                                                                bool isModal) {
     auto page = std::make_shared<VLWebStaticContentViewControlleriPhone>();
     page->urlString = url;
     page->titleString = title;

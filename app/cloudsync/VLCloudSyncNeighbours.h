@@ -58,7 +58,8 @@ public:
     void reloadDataForCurrentController(bool animated) override;
     void refreshCurrentController() override;
     std::shared_ptr<pf::Window> applicationWindow() const override;
-    std::shared_ptr<pf::ViewController> makeWebPageScreen(const std::string& url, const std::string& title, bool isModal) override;
+    std::shared_ptr<pf::ViewController> makeWebPageScreen(const std::string& url, const std::string& title,
+                                                          bool isModal) override;
     VLCloudSwitchCell makeLabelAndSwitchCell(const std::string& reuseIdentifier) override;
     VLCloudSwitchCell makeLabelImageViewAndSwitchCell(const std::string& reuseIdentifier) override;
 };

@@ -41,7 +41,8 @@ bool VLApplicationAlertFacts::allowsCommunicationOverDataPlan() const {
 bool VLApplicationAlertFacts::isRemoteAccessLoginDisplayed() const {
     auto d = delegate_.lock();
     const auto current = d ? d->currentViewController() : nullptr;
-    return current && appCurrentlyDisplayedViewControllerOfClass(current, controllerClass<VLRemoteAccessLoginViewController>()) != nullptr;
+    return current && appCurrentlyDisplayedViewControllerOfClass(
+                          current, controllerClass<VLRemoteAccessLoginViewController>()) != nullptr;
 }
 
 bool VLApplicationAlertFacts::isAnyPopoverVisible() const {

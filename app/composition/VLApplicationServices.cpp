@@ -61,8 +61,12 @@ void VLApplicationDeviceStatus::displayHelp() {
     const auto root = d->isTablet() ? d->mainViewControllerScreen() : d->browseScreen();
     if (root) ::displayHelp(root);
 }
-void VLApplicationDeviceStatus::showTelemetryAlertView() { ::showTelemetryAlertView(); }
-void VLApplicationDeviceStatus::discardAllAlerts() { (void)VLAlertManager::sharedManager()->discardAllAlerts(); }
+void VLApplicationDeviceStatus::showTelemetryAlertView() {
+    ::showTelemetryAlertView();
+}
+void VLApplicationDeviceStatus::discardAllAlerts() {
+    (void)VLAlertManager::sharedManager()->discardAllAlerts();
+}
 std::shared_ptr<pf::AnalyticsTracker> VLApplicationDeviceStatus::googleDataFormatTracker() const {
     auto d = delegate_.lock();
     auto tracker = d ? d->googleDataFormatTracker() : nullptr;
@@ -74,7 +78,9 @@ void VLApplicationDeviceStatus::sendGoogleAnalyticsEventForBatteryCharge(long ch
 void VLApplicationDeviceStatus::showPleaseConnectToInternetForFWUpgradeAlertIfNeeded() {
     VLFirmwareUpgradeManager::sharedInstance()->showPleaseConnectToInternetForFWUpgradeAlertIfNeeded();
 }
-void VLApplicationDeviceStatus::getAgents() { VLVorrelConnectionManager::sharedInstance()->getAgents(); }
+void VLApplicationDeviceStatus::getAgents() {
+    VLVorrelConnectionManager::sharedInstance()->getAgents();
+}
 
 void VLApplicationRemoteAccessEnvironment::openOnDeviceContent() {
     if (isTablet()) {

@@ -29,7 +29,8 @@ public:
 /// The delegate, its root screen and alerts, and the managers the device calls hand on to.
 class VLApplicationDeviceStatus final : public VLDeviceStatusApplication {
 public:
-    explicit VLApplicationDeviceStatus(std::weak_ptr<VLPelloranAppDelegate> delegate) : delegate_(std::move(delegate)) {}
+    explicit VLApplicationDeviceStatus(std::weak_ptr<VLPelloranAppDelegate> delegate)
+        : delegate_(std::move(delegate)) {}
 
     void setShouldBounce(bool on) override;
     void displayHelp() override;

@@ -84,7 +84,8 @@ bool VLFerrowynServices::isBrisolaDevice() const {
     return VLPelloranConnectionManager::sharedInstance()->connectedZRVModelName() == kVLDeviceNameHalvornBrisola;
 }
 std::optional<std::string> VLFerrowynServices::currentDeviceSSID() const {
-    const std::shared_ptr<VLPelloranNetworkItem> device = VLPelloranConnectionManager::sharedInstance()->currentDeviceItem();
+    const std::shared_ptr<VLPelloranNetworkItem> device =
+        VLPelloranConnectionManager::sharedInstance()->currentDeviceItem();
     return device ? device->ssid : std::nullopt;
 }
 
@@ -117,8 +118,8 @@ void VLAPIVersionsManager::startFerrowynRequest(long tag, const pf::URLPtr& url,
     call->request = VLRequestBuilder(url).makeRQEHTTPRequest();
     call->receiver = std::make_shared<RQEHTTPRequestDelegate>();
     call->request->setTag(tag);
-    std::weak_ptr<VLAPIVersionsManager> weak =
-        std::static_pointer_cast<VLAPIVersionsManager>(std::static_pointer_cast<VLBaseWebServiceAPI>(shared_from_this()));
+    std::weak_ptr<VLAPIVersionsManager> weak = std::static_pointer_cast<VLAPIVersionsManager>(
+        std::static_pointer_cast<VLBaseWebServiceAPI>(shared_from_this()));
     call->receiver->setHandler(kRQERequestFinishedSelector,
                                [weak, tag](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value&) {
                                    if (const auto self = weak.lock()) self->ferrowynRequestFinished(tag, request);
@@ -127,15 +128,14 @@ void VLAPIVersionsManager::startFerrowynRequest(long tag, const pf::URLPtr& url,
                                [weak, tag](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value&) {
                                    if (const auto self = weak.lock()) self->ferrowynRequestFailed(tag, request);
                                });
-    call->receiver->setHandler(kRQERequestWillRedirectToURLSelector,
-                               [](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value& newURL) {
-                                   const pf::URLPtr to = newURL.objectAs<pf::URL>();
-                                   const pf::URLPtr from = request->url();
-                                   redirectLog(pf::format("%@ -> %@", shownInRedirectLog(from),
-                                                          shownInRedirectLog(to)));
-                                   request->redirectToURL(to);
-                                   services()->getAgents();
-                               });
+    call->receiver->setHandler(kRQERequestWillRedirectToURLSelector, [](const std::shared_ptr<RQEHTTPRequest>& request,
+                                                                        const pf::Value& newURL) {
+        const pf::URLPtr to = newURL.objectAs<pf::URL>();
+        const pf::URLPtr from = request->url();
+        redirectLog(pf::format("%@ -> %@", shownInRedirectLog(from), shownInRedirectLog(to)));
+        request->redirectToURL(to);
+        services()->getAgents();
+    });
     call->request->setDelegate(call->receiver);
     {
         std::lock_guard lock(ferrowynMutex_);
@@ -162,7 +162,8 @@ void VLAPIVersionsManager::ferrowynRequestFailed(long tag, const std::shared_ptr
     }
     const long retries = call->retries + 1;
     const pf::URLPtr url = request->originalURL() ? request->originalURL() : request->url();
-    startFerrowynRequest(tag, url, tag >= kFerrowynTokenTag ? url->host().value_or("") : VLRedactedURLString(url->absoluteString()));
+    startFerrowynRequest(
+        tag, url, tag >= kFerrowynTokenTag ? url->host().value_or("") : VLRedactedURLString(url->absoluteString()));
     std::lock_guard lock(ferrowynMutex_);
     if (auto found = ferrowynCalls_.find(tag); found != ferrowynCalls_.end()) found->second->retries = retries;
 }
@@ -277,7 +278,8 @@ void VLAPIVersionsManager::requestForFerrowynAuthToken() {
         return;
     }
     // The user name is an e-mail address: encoded, so that "&", "=", "#" or "+" stay inside the value.
-    const pf::URLPtr url = webAccessURL(pf::format("%@?UID=%@", std::string(kTokenPath), encodedURLParameterString(*user)));
+    const pf::URLPtr url =
+        webAccessURL(pf::format("%@?UID=%@", std::string(kTokenPath), encodedURLParameterString(*user)));
     // The log names the host only: the query identifies the account.
     startFerrowynRequest(kFerrowynTokenTag, url, url ? url->host().value_or("") : "");
 }

@@ -13,7 +13,9 @@
 
 class VLAdvancedScreenStatusItem : public pf::Object {
 public:
-    static std::shared_ptr<VLAdvancedScreenStatusItem> create() { return std::make_shared<VLAdvancedScreenStatusItem>(); }
+    static std::shared_ptr<VLAdvancedScreenStatusItem> create() {
+        return std::make_shared<VLAdvancedScreenStatusItem>();
+    }
 
     std::optional<std::string> currentlyConnectedServerName;
     std::optional<std::string> currentlyConnectedServerMAC;

@@ -75,15 +75,16 @@ void VLAdvancedStatusScreenHelper::addNotificationObservers() {
             &VLAdvancedStatusScreenHelper::getConnectedClientsFinishedNotification);
     observe(kVLAdvancedStatusScreenRequestGetDataRatesNotification,
             &VLAdvancedStatusScreenHelper::getGetDataRatesFinishedNotification);
-    observe(kVLAdvancedStatusScreenGetChannelNotification, &VLAdvancedStatusScreenHelper::getChannelFinishedNotification);
+    observe(kVLAdvancedStatusScreenGetChannelNotification,
+            &VLAdvancedStatusScreenHelper::getChannelFinishedNotification);
     observe(kVLAdvancedStatusScreenRegisteClientNotification,
             &VLAdvancedStatusScreenHelper::getRegisterClientFinishedNotification);
     observe(kVLGetNetworkSecurityStatusFinishedNotification,
             &VLAdvancedStatusScreenHelper::getNetworkSecurityFinishedNotification);
-    tokens_.push_back(center->addObserverForName(kVLNetManWakeUpResultNotification, nullptr,
-                                                 [weak](const pf::Notification&) {
-                                                     if (auto self = weak.lock()) self->wakeUpFinishedWithResult();
-                                                 }));
+    tokens_.push_back(
+        center->addObserverForName(kVLNetManWakeUpResultNotification, nullptr, [weak](const pf::Notification&) {
+            if (auto self = weak.lock()) self->wakeUpFinishedWithResult();
+        }));
 }
 
 void VLAdvancedStatusScreenHelper::populateAdvancedStatusItem() {
@@ -92,7 +93,8 @@ void VLAdvancedStatusScreenHelper::populateAdvancedStatusItem() {
     if ((!item_->currentlyConnectedServerMAC || !item_->currentlyConnectedServerIP) &&
         g->isGetNetworkInformationSupported())
         net->getAdvancedStatusNetworkInformation();
-    if (item_->connectedClients.empty() && g->isGetConnectedClientsSupported()) net->getAdvancedStatusConnectedClients();
+    if (item_->connectedClients.empty() && g->isGetConnectedClientsSupported())
+        net->getAdvancedStatusConnectedClients();
     if (item_->dataRates.empty() && g->isGetDataRatesSupported()) net->getDataRatesInformation();
     if (!item_->currentlyConnectedServerSSID || !item_->currentlyConnectedServerSecurity ||
         !item_->currentlyConnectedServerName)
@@ -160,8 +162,8 @@ void VLAdvancedStatusScreenHelper::getGetDataRatesFinishedNotification(const pf:
         auto rate = VLPelloranNetworkItem::create();
         rate->ipAddress = statusTextOf(entry["ip_address"]);
         const long long traffic = entry["traffic"].integerValue();
-        rate->dataRate =
-            pf::format("%@/s", humanReadableStringWithBytesValue(traffic < 1 ? 0 : static_cast<std::uint64_t>(traffic)));
+        rate->dataRate = pf::format(
+            "%@/s", humanReadableStringWithBytesValue(traffic < 1 ? 0 : static_cast<std::uint64_t>(traffic)));
         item_->dataRates.push_back(rate);
         updateSettingsTableViewWithNewData();
     }
@@ -242,8 +244,8 @@ bool VLAdvancedStatusScreenHelper::shouldPresentCurrentlyConnectedServerChannel(
            (!fetched_.currentlyConnectedServerChannel || item_->currentlyConnectedServerChannel.has_value());
 }
 bool VLAdvancedStatusScreenHelper::shouldPresentCurrentlyConnectedServerFirewallStatus() const {
-    return gates()->isNetworkSecurityStatusSupported() &&
-           (!fetched_.currentlyConnectedServerFirewallStatus || item_->currentlyConnectedServerFirewallStatus.has_value());
+    return gates()->isNetworkSecurityStatusSupported() && (!fetched_.currentlyConnectedServerFirewallStatus ||
+                                                           item_->currentlyConnectedServerFirewallStatus.has_value());
 }
 bool VLAdvancedStatusScreenHelper::shouldPresentClientMAC() const {
     return gates()->isRegisterClientNameSupported() && (!fetched_.clientMAC || item_->clientMAC.has_value());
@@ -275,6 +277,7 @@ std::optional<std::string> VLAdvancedStatusScreenHelper::transformWifiStatusInto
     }
 }
 
-std::optional<std::string> VLAdvancedStatusScreenHelper::transformNSNUMberWifiStatusIntoString(const pf::Value& status) {
+std::optional<std::string> VLAdvancedStatusScreenHelper::transformNSNUMberWifiStatusIntoString(
+    const pf::Value& status) {
     return transformWifiStatusIntoString(static_cast<long>(status.integerValue()));
 }

@@ -42,7 +42,8 @@ struct VLAdvancedScreenFetchStatus {
     bool dataRates = false;
 };
 
-class VLAdvancedStatusScreenHelper : public pf::Object, public std::enable_shared_from_this<VLAdvancedStatusScreenHelper> {
+class VLAdvancedStatusScreenHelper : public pf::Object,
+                                     public std::enable_shared_from_this<VLAdvancedStatusScreenHelper> {
 public:
     /// A data-rate answer without entries is asked again this much later.
     static constexpr double kDataRatesRetryDelay = 3;

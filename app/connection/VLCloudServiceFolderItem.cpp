@@ -39,13 +39,14 @@ void VLCloudServiceFolderItem::readDictionary(const pf::Dictionary& d) {
 }
 
 std::string VLCloudServiceFolderItem::describedAs(const std::string& service) const {
-    return pf::format(service + " folder name: %@ " + service + " folder url: %@ has subfolders %d sync: %d selected: %d",
-                      cloudFolderName.value_or("(null)"), cloudFolderURLValue.value_or("(null)"),
-                      hasSubfolders ? 1 : 0, sync ? 1 : 0, selected ? 1 : 0);
+    return pf::format(
+        service + " folder name: %@ " + service + " folder url: %@ has subfolders %d sync: %d selected: %d",
+        cloudFolderName.value_or("(null)"), cloudFolderURLValue.value_or("(null)"), hasSubfolders ? 1 : 0, sync ? 1 : 0,
+        selected ? 1 : 0);
 }
 
 std::string VLCloudServiceFolderItem::description() const {
     return pf::format("Cloud folder name: %@ url: %@ has subfolders %d sync: %d selected: %d",
-                      cloudFolderName.value_or("(null)"), cloudFolderURLValue.value_or("(null)"),
-                      hasSubfolders ? 1 : 0, sync ? 1 : 0, selected ? 1 : 0);
+                      cloudFolderName.value_or("(null)"), cloudFolderURLValue.value_or("(null)"), hasSubfolders ? 1 : 0,
+                      sync ? 1 : 0, selected ? 1 : 0);
 }

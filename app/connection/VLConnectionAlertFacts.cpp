@@ -90,7 +90,9 @@ public:
         return m ? m->failedToConnectNetwork() : std::nullopt;
     }
 
-    bool hasSelectedAgent() const override { return VLVorrelConnectionManager::sharedInstance()->selectedAgent() != nullptr; }
+    bool hasSelectedAgent() const override {
+        return VLVorrelConnectionManager::sharedInstance()->selectedAgent() != nullptr;
+    }
     bool hasSelectedRelayDevice() const override {
         return VLRemoteAccessConnectionManager::sharedInstance()->selectedDevice() != nullptr;
     }

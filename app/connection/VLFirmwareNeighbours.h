@@ -54,7 +54,9 @@ public:
         VLNotificationCentre()->addFirmwareUpgradeNotification();
     }
     virtual void addZRVDeviceRebootNotification() { VLNotificationCentre()->addZRVDeviceRebootNotification(); }
-    virtual void removeNotificationsOfType(long type) { VLNotificationCentre()->removeNotificationWithIdentifier(type); }
+    virtual void removeNotificationsOfType(long type) {
+        VLNotificationCentre()->removeNotificationWithIdentifier(type);
+    }
 
     // Device storage.
     virtual long numberOfPartitions() const;

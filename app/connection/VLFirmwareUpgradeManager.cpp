@@ -86,8 +86,10 @@ private:
             std::lock_guard lock(mutex_);
             if (result == VLFirmwareUpgradeManager::NewData) anySucceeded_ = true;
             if (result == VLFirmwareUpgradeManager::Failed) anyFailed_ = true;
-            if (result >= 0) --pending_;
-            else closed_ = true;
+            if (result >= 0)
+                --pending_;
+            else
+                closed_ = true;
             if (!closed_ || pending_ > 0 || answered_) return;
             answered_ = true;
         }
@@ -128,8 +130,7 @@ void VLFirmwareUpgradeManager::resetSharedInstance() {
     upgradeInstanceSlot().reset();
 }
 
-VLFirmwareUpgradeManager::VLFirmwareUpgradeManager()
-    : fileQueue_(pf::DispatchQueue::create("Firmware file queue")) {}
+VLFirmwareUpgradeManager::VLFirmwareUpgradeManager() : fileQueue_(pf::DispatchQueue::create("Firmware file queue")) {}
 
 std::string VLFirmwareUpgradeManager::supportSiteURL() {
     std::optional<std::string> site = defaults()->stringForKey(kVLFirmwareSupportSiteURLKey);
@@ -194,10 +195,14 @@ void VLFirmwareUpgradeManager::didEndElement(pf::XMLParser&, const std::string& 
     if (elementName == "key") {
         foundkey_ = text;
     } else if (elementName == "string") {
-        if (foundkey_ == "product") currentItem_->productName = text;
-        else if (foundkey_ == "new-Version") currentItem_->latestVersion = text;
-        else if (foundkey_ == "SWURL") currentItem_->downloadURL = text;
-        else if (foundkey_ == "SWMD5") currentItem_->md5String = text;
+        if (foundkey_ == "product")
+            currentItem_->productName = text;
+        else if (foundkey_ == "new-Version")
+            currentItem_->latestVersion = text;
+        else if (foundkey_ == "SWURL")
+            currentItem_->downloadURL = text;
+        else if (foundkey_ == "SWMD5")
+            currentItem_->md5String = text;
     }
 }
 
@@ -359,22 +364,21 @@ void VLFirmwareUpgradeManager::attemptToDownloadFirmwareBinaryForItem(const std:
     auto request = pf::URLRequest::requestWithURL(url);
     request->setTimeoutInterval(kRequestTimeOut);
     std::weak_ptr<VLFirmwareUpgradeManager> weak = weak_from_this();
-    auto task = session->dataTaskWithRequest(
-        request, [weak, item, finish, completion](const pf::Data& data, const pf::HTTPURLResponsePtr& response,
-                                                  const pf::ErrorPtr& error) {
-            const std::shared_ptr<VLFirmwareUpgradeManager> self = weak.lock();
-            const bool ok = !error && response && response->statusCode() >= 200 && response->statusCode() < 300 &&
-                            isAcceptableFirmwareBody(data, item->md5String);
-            if (!self || !ok) {
-                VLFileLog(VLLogLevelError, VLLogContextWebS, "Firmware of kind %ld refused: %lu bytes, status %ld%@",
-                          item->deviceType, static_cast<unsigned long>(data.size()),
-                          response ? response->statusCode() : 0L,
-                          error ? ", " + error->localizedDescription() : std::string());
-                finish(Failed);
-                return;
-            }
-            self->keepFirmwareBody(item, data, completion);
-        });
+    auto task = session->dataTaskWithRequest(request, [weak, item, finish, completion](
+                                                          const pf::Data& data, const pf::HTTPURLResponsePtr& response,
+                                                          const pf::ErrorPtr& error) {
+        const std::shared_ptr<VLFirmwareUpgradeManager> self = weak.lock();
+        const bool ok = !error && response && response->statusCode() >= 200 && response->statusCode() < 300 &&
+                        isAcceptableFirmwareBody(data, item->md5String);
+        if (!self || !ok) {
+            VLFileLog(VLLogLevelError, VLLogContextWebS, "Firmware of kind %ld refused: %lu bytes, status %ld%@",
+                      item->deviceType, static_cast<unsigned long>(data.size()), response ? response->statusCode() : 0L,
+                      error ? ", " + error->localizedDescription() : std::string());
+            finish(Failed);
+            return;
+        }
+        self->keepFirmwareBody(item, data, completion);
+    });
     task->resume();
 }
 
@@ -456,8 +460,8 @@ void VLFirmwareUpgradeManager::alertViewClickedButtonAtIndex(long tag, long butt
     const std::shared_ptr<VLFirmwareUpgradeServices> s = upgradeServices();
     if (buttonIndex != 0) {
         s->setAllowsCommunicationOverDataPlan(true);
-        attemptToDownloadFirmwareBinaryForItem(VLFirmwareItem::loadValuesFromUserDefaultsWithType(s->connectedZRVType()),
-                                               nullptr);
+        attemptToDownloadFirmwareBinaryForItem(
+            VLFirmwareItem::loadValuesFromUserDefaultsWithType(s->connectedZRVType()), nullptr);
     } else {
         s->setAllowsCommunicationOverDataPlan(false);
         s->setServiceOK(0);

@@ -121,13 +121,21 @@ void VLLandedConnectionDeviceWork::resumeUploadQueues() {
     RQEHTTPRequest::sharedFirmwareUploadQueue()->setSuspended(false);
 }
 
-void VLLandedConnectionDeviceWork::flushPartitions() { VLDataManager::sharedInstance()->flushPartitions(); }
-void VLLandedConnectionDeviceWork::removeAllPartitions() { VLDataManager::sharedInstance()->removeAllPartitions(); }
-bool VLLandedConnectionDeviceWork::hasPartitions() const { return !VLDataManager::sharedInstance()->partitions().empty(); }
+void VLLandedConnectionDeviceWork::flushPartitions() {
+    VLDataManager::sharedInstance()->flushPartitions();
+}
+void VLLandedConnectionDeviceWork::removeAllPartitions() {
+    VLDataManager::sharedInstance()->removeAllPartitions();
+}
+bool VLLandedConnectionDeviceWork::hasPartitions() const {
+    return !VLDataManager::sharedInstance()->partitions().empty();
+}
 void VLLandedConnectionDeviceWork::setSelectedPartitionIndex(long index) {
     if (index >= 0) VLDataManager::sharedInstance()->setSelectedPartitionIndex(static_cast<unsigned long long>(index));
 }
-void VLLandedConnectionDeviceWork::clearAllIndexes() { VLCacheManager::sharedInstance()->clearAllIndexes(); }
+void VLLandedConnectionDeviceWork::clearAllIndexes() {
+    VLCacheManager::sharedInstance()->clearAllIndexes();
+}
 
 void VLInstallLandedConnectionDeviceWork() {
     versions()->installServices();

@@ -96,8 +96,8 @@ void VLPelloranConnectionManager::startDeviceCall(DeviceCall* slot, const std::s
         return;
     }
     // Calls that carry a password or a Wi-Fi secret name only their endpoint.
-    DeviceCall call = startCall(url, logEndpointOnly ? endpoint : VLRedactedURLString(url->absoluteString()),
-                                finished, failed);
+    DeviceCall call =
+        startCall(url, logEndpointOnly ? endpoint : VLRedactedURLString(url->absoluteString()), finished, failed);
     if (tag) call.request->setTag(*tag);
     if (timeOut) call.request->setTimeOutSeconds(*timeOut);
     if (slot) {
@@ -109,9 +109,9 @@ void VLPelloranConnectionManager::startDeviceCall(DeviceCall* slot, const std::s
 }
 
 VLPelloranConnectionManager::DeviceCall VLPelloranConnectionManager::startCall(const pf::URLPtr& url,
-                                                                                const std::string& shownInLog,
-                                                                                ReplyHandler finished,
-                                                                                ReplyHandler failed) {
+                                                                               const std::string& shownInLog,
+                                                                               ReplyHandler finished,
+                                                                               ReplyHandler failed) {
     VLRequestBuilder builder(url);
     DeviceCall call{builder.makeRQEHTTPRequest(), std::make_shared<RQEHTTPRequestDelegate>()};
     std::weak_ptr<VLPelloranConnectionManager> weak = weak_from_this();
@@ -220,16 +220,16 @@ void VLPelloranConnectionManager::getDeviceTime() {
 
 void VLPelloranConnectionManager::setDeviceTime() {
     if (serviceOK_ != 1 || isConnectedToNASDevice() || deviceTime_ || !gates()->isSetDeviceTimeSupported()) return;
-    const unsigned units = pf::CalendarUnitYear | pf::CalendarUnitMonth | pf::CalendarUnitDay |
-                           pf::CalendarUnitHour | pf::CalendarUnitMinute | pf::CalendarUnitSecond;
+    const unsigned units = pf::CalendarUnitYear | pf::CalendarUnitMonth | pf::CalendarUnitDay | pf::CalendarUnitHour |
+                           pf::CalendarUnitMinute | pf::CalendarUnitSecond;
     const pf::DateComponents now = pf::Calendar::currentCalendar().components(units, pf::Date::now());
     // The device takes the fields without zero padding: 9:5:7 and 2024-3-9.
-    startDeviceCall(&deviceTime_, "setTime.psp",
-                    {pf::format("time=%ld:%ld:%ld", now.hour.value_or(0), now.minute.value_or(0),
-                                now.second.value_or(0)),
-                     pf::format("date=%ld-%ld-%ld", now.year.value_or(0), now.month.value_or(0), now.day.value_or(0))},
-                    std::nullopt, &VLPelloranConnectionManager::getDeviceTimeRequestFinished,
-                    &VLPelloranConnectionManager::getDeviceTimeRequestFinished);
+    startDeviceCall(
+        &deviceTime_, "setTime.psp",
+        {pf::format("time=%ld:%ld:%ld", now.hour.value_or(0), now.minute.value_or(0), now.second.value_or(0)),
+         pf::format("date=%ld-%ld-%ld", now.year.value_or(0), now.month.value_or(0), now.day.value_or(0))},
+        std::nullopt, &VLPelloranConnectionManager::getDeviceTimeRequestFinished,
+        &VLPelloranConnectionManager::getDeviceTimeRequestFinished);
 }
 
 void VLPelloranConnectionManager::getDeviceTimeRequestFinished(const std::shared_ptr<RQEHTTPRequest>& request) {
@@ -310,8 +310,7 @@ void VLPelloranConnectionManager::restartPelloran() {
 }
 
 void VLPelloranConnectionManager::shutdownPelloran() {
-    startDeviceCall(nullptr, "shutdown.psp", {"format=json"}, 1L,
-                    &VLPelloranConnectionManager::settingsRequestFinished,
+    startDeviceCall(nullptr, "shutdown.psp", {"format=json"}, 1L, &VLPelloranConnectionManager::settingsRequestFinished,
                     &VLPelloranConnectionManager::settingsRequestFailed);
 }
 
@@ -483,9 +482,9 @@ void VLPelloranConnectionManager::dapRequestFailed(const std::shared_ptr<RQEHTTP
 void VLPelloranConnectionManager::getInternetAvailabilityForFunctionality(long functionality) {
     if (isAPMode_) {
         // The device's own network never reaches the internet.
-        internetCheckResult(nullptr, functionality == 1 ? pf::Value(pf::Dictionary{
-                                                              {kVLCheckInternetAvailabilityForFeatureKey, 1L}})
-                                                        : pf::Value());
+        internetCheckResult(nullptr, functionality == 1
+                                         ? pf::Value(pf::Dictionary{{kVLCheckInternetAvailabilityForFeatureKey, 1L}})
+                                         : pf::Value());
         return;
     }
     if (internetCheck_) {
@@ -500,8 +499,9 @@ void VLPelloranConnectionManager::getInternetAvailabilityForFunctionality(long f
         internetCheckResult(nullptr, pf::Dictionary{{kVLCheckInternetAvailabilityForFeatureKey, functionality}});
         return;
     }
-    internetCheck_ = startCall(url, url->absoluteString(), &VLPelloranConnectionManager::checkInternetAvailabilityFinished,
-                               &VLPelloranConnectionManager::checkInternetAvailabilityFailed);
+    internetCheck_ =
+        startCall(url, url->absoluteString(), &VLPelloranConnectionManager::checkInternetAvailabilityFinished,
+                  &VLPelloranConnectionManager::checkInternetAvailabilityFailed);
     internetCheck_.request->setRequestMethod(kVLWSHead);
     internetCheck_.request->setUserInfo(pf::Dictionary{{kVLCheckInternetAvailabilityForFeatureKey, functionality}});
     internetCheck_.request->setTimeOutSeconds(kInternetCheckTimeOut);

@@ -277,7 +277,8 @@ void VLPelloranConnectionManager::wakeUpFinishedWithResult(const pf::Dictionary&
         configuredIP_ = textOf(result[kVLPingAPIAPInterfaceIPKey]);
         stopJoinNetworkMonitoring();
         setValue("hardwareVersion", hardwareVersion_, textOf(result[kVLPingAPIVersionKey]));
-        pf::SystemLog::log(pf::LogLevel::info, pf::format("Net Manager - API version: %@", hardwareVersion_.value_or("")));
+        pf::SystemLog::log(pf::LogLevel::info,
+                           pf::format("Net Manager - API version: %@", hardwareVersion_.value_or("")));
         const long oldServiceOK = serviceOK_;
         setServiceOK(1);
         applyRevisionAndPicVersion(result);

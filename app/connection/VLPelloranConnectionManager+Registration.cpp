@@ -149,8 +149,9 @@ void VLPelloranConnectionManager::sendDeviceInfoAnalytics() {
     };
     const std::shared_ptr<pf::Device> phone = pf::Device::currentDevice();
     const std::string machine = pf::HardwareModel::machine();
-    event("AppleDeviceType", pf::format("Device Model: %@, Device Type: %@, Device Description %@", phone->model(),
-                                        machine, machine.empty() ? std::string() : deviceFriendlyNameForPlatform(machine)));
+    event("AppleDeviceType",
+          pf::format("Device Model: %@, Device Type: %@, Device Description %@", phone->model(), machine,
+                     machine.empty() ? std::string() : deviceFriendlyNameForPlatform(machine)));
     event("AppleDeviceOSVersion", pf::format("OS Version: %@", phone->systemVersion()));
     const auto files = pf::FileManager::defaultManager();
     const auto folders = files->URLsForDirectory(pf::SearchPathDirectory::Document, pf::SearchPathDomainMask::User);
@@ -165,9 +166,9 @@ void VLPelloranConnectionManager::sendDeviceInfoAnalytics() {
         event("AppleDeviceAvailableSpace", "Usage (local) - No info free of No info total");
     }
     const VLFolderItemPtr partition = VLDataManager::sharedInstance()->partitionItem();
-    event("ZRVDeviceAvailableSpace",
-          pf::format("Usage (ZRV) - %@ free of %@ total", pf::format("%.0f GB", partition ? partition->freeSpace() : 0.0),
-                     pf::format("%.0f GB", partition ? partition->totalSpace() : 0.0)));
+    event("ZRVDeviceAvailableSpace", pf::format("Usage (ZRV) - %@ free of %@ total",
+                                                pf::format("%.0f GB", partition ? partition->freeSpace() : 0.0),
+                                                pf::format("%.0f GB", partition ? partition->totalSpace() : 0.0)));
     event("ZRVDeviceFirmwareVersion", pf::format("Firmware - %@", revisionVersionWithPicVersion()));
     const pf::Value version = pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion");
     event("iOSAppVersion", pf::format("App Version: %@", version.isString() ? version.stringValue() : std::string()));
@@ -178,13 +179,13 @@ void VLPelloranConnectionManager::sendConnectedDeviceItemsCountInfo() {
         VLNeighbour<VLDeviceStatusApplication>()->googleDataFormatTracker();
     if (!tracker) return;
     const auto dm = VLDataManager::sharedInstance();
-    tracker->sendEvent(kGoogleAnalyticsActivityString,
-                       pf::format("Did receive number of media items on device: (Videos: %ld, Songs: %ld, Photos: "
-                                  "%ld, Documents: %ld)",
-                                  static_cast<long>(dm->totalNumberOfVideos()), static_cast<long>(dm->totalNumberOfMusic()),
-                                  static_cast<long>(dm->totalNumberOfPhotos()),
-                                  static_cast<long>(dm->totalNumberOfDocuments())),
-                       "ItemsCategoryCount", std::nullopt);
+    tracker->sendEvent(
+        kGoogleAnalyticsActivityString,
+        pf::format("Did receive number of media items on device: (Videos: %ld, Songs: %ld, Photos: "
+                   "%ld, Documents: %ld)",
+                   static_cast<long>(dm->totalNumberOfVideos()), static_cast<long>(dm->totalNumberOfMusic()),
+                   static_cast<long>(dm->totalNumberOfPhotos()), static_cast<long>(dm->totalNumberOfDocuments())),
+        "ItemsCategoryCount", std::nullopt);
 }
 
 std::string VLPelloranConnectionManager::description() const {
@@ -192,11 +193,11 @@ std::string VLPelloranConnectionManager::description() const {
     auto flag = [](bool b) { return std::string(b ? "YES" : "NO"); };
     std::string text = "_wifiUP " + flag(wifiUP_) + " _dataPlanUP " + flag(dataPlanUP_) + " _wakeUpInProgress " +
                        flag(VLNetManager::sharedInstance()->wakeUpPingUtility() != nullptr) +
-                       " _isMonitoringJoinNetwork " + flag(isMonitoringJoinNetwork_) + " _isAPMode " +
-                       flag(isAPMode_) + "\n";
+                       " _isMonitoringJoinNetwork " + flag(isMonitoringJoinNetwork_) + " _isAPMode " + flag(isAPMode_) +
+                       "\n";
     text += line("serviceOK", pf::format("%ld %@", serviceOK_, stringFromServiceStatus(serviceOK_)));
     text += line("pelloranWifiStatus", pf::format("%lu %@", pelloranWifiStatus_,
-                                                   stringFromWiFiStatus(static_cast<long>(pelloranWifiStatus_))));
+                                                  stringFromWiFiStatus(static_cast<long>(pelloranWifiStatus_))));
     text += line("apiVersion", textOrNull(hardwareVersion_));
     text += line("revision", revisionVersionWithPicVersion());
     text += line("pelloranClients", textOrNull(pelloranClients_));

@@ -164,9 +164,9 @@ void VLPelloranConnectionManager::batteryStatusRequestFinished(const std::shared
         if (batteryStatusCharging_) {
             resetBatteryDrainParameters();
         } else if (previouseBatteryStatusChargedPercentage_ != 0 && timeOfLastBatteryChargeStatus_) {
-            const pf::DateComponents passed = pf::Calendar(pf::Calendar::kGregorian)
-                                                  .components(pf::CalendarUnitHour | pf::CalendarUnitMinute,
-                                                              *timeOfLastBatteryChargeStatus_, now);
+            const pf::DateComponents passed =
+                pf::Calendar(pf::Calendar::kGregorian)
+                    .components(pf::CalendarUnitHour | pf::CalendarUnitMinute, *timeOfLastBatteryChargeStatus_, now);
             const long hours = passed.hour.value_or(0);
             if (hours >= 1) {
                 const double drain = static_cast<double>((charge - previouseBatteryStatusChargedPercentage_) / hours);

@@ -88,9 +88,10 @@ void VLPelloranConnectionManager::init() {
         center->addObserverForName(kVLReachabilityChangedNotification, nullptr, [weak](const pf::Notification&) {
             if (auto self = weak.lock()) self->checkNetworkStatus();
         }));
-    tokens_.push_back(center->addObserverForName(
-        kVLGetNetworkSecureFinishedNotification, nullptr, [weak](const pf::Notification& n) {
-            if (auto self = weak.lock()) self->getNetworkSecurityFinishedNotification(n.userInfo().empty() ? nullptr : &n.userInfo());
+    tokens_.push_back(
+        center->addObserverForName(kVLGetNetworkSecureFinishedNotification, nullptr, [weak](const pf::Notification& n) {
+            if (auto self = weak.lock())
+                self->getNetworkSecurityFinishedNotification(n.userInfo().empty() ? nullptr : &n.userInfo());
         }));
     tokens_.push_back(center->addObserverForName("RAUpdateIpAndPort", nullptr, [weak](const pf::Notification& n) {
         if (auto self = weak.lock()) self->gotRAUpdateIpAndPort(n.userInfo()["address"].stringValue());
@@ -317,7 +318,7 @@ void VLPelloranConnectionManager::startWifiListen() {
     });
     const bool scheduled = reachabilityRef_->scheduleWithRunLoop(pf::RunLoop::main(), pf::RunLoop::kDefaultMode);
     pf::SystemLog::log(pf::LogLevel::info, scheduled ? "Net Manager - wifi reachability started"
-                                 : "Net Manager - wifi reachability failed");
+                                                     : "Net Manager - wifi reachability failed");
     app()->showSwitchingBetweenWiFiAndDataPlanAlert();
     evaluateWIFIConnectionChanges();
 }

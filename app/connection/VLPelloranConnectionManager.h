@@ -146,7 +146,9 @@ public:
     void setBatteryStatusChargedPercentage(long percentage);
     /// Observable under "batteryStatusCharging".
     bool batteryStatusCharging() const { return batteryStatusCharging_; }
-    void setBatteryStatusCharging(bool charging) { setValue("batteryStatusCharging", batteryStatusCharging_, charging); }
+    void setBatteryStatusCharging(bool charging) {
+        setValue("batteryStatusCharging", batteryStatusCharging_, charging);
+    }
 
     void startWifiListen();
     void stopWifiListen();

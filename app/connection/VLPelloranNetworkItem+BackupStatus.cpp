@@ -95,9 +95,8 @@ void VLPelloranNetworkItem::configureIFTTSupport() {
     // One registration per descriptor, however often the support is checked:
     // each registration would send its own report per finished upload.
     if (!observingUploads_->exchange(true)) {
-        pf::NotificationCenter::defaultCenter()->addObserver(shared_from_this(),
-                                                             &VLPelloranNetworkItem::sendIFTTPingStatus,
-                                                             kVLFinishedUploadingNotification);
+        pf::NotificationCenter::defaultCenter()->addObserver(
+            shared_from_this(), &VLPelloranNetworkItem::sendIFTTPingStatus, kVLFinishedUploadingNotification);
     }
     std::weak_ptr<VLPelloranNetworkItem> weak = weak_from_this();
     fetchRemoteDeviceForAPIVersionWithCompletion([weak] {
@@ -223,7 +222,8 @@ std::optional<std::string> VLPelloranNetworkItem::signingKeyPath() {
     return pf::Bundle::mainBundle()->pathForResource("private", "key");
 }
 
-std::optional<std::string> VLPelloranNetworkItem::MD5StringAndSign(const std::string& text, const std::string& keyPath) {
+std::optional<std::string> VLPelloranNetworkItem::MD5StringAndSign(const std::string& text,
+                                                                   const std::string& keyPath) {
     if (!pf::FileManager::defaultManager()->fileExistsAtPath(keyPath)) return std::nullopt;
     const std::unique_ptr<pf::RSAPrivateKey> key = pf::RSAPrivateKey::fromPEMFile(keyPath);
     if (!key) {
@@ -231,8 +231,7 @@ std::optional<std::string> VLPelloranNetworkItem::MD5StringAndSign(const std::st
         return std::nullopt;
     }
     log("MD5StringAndSign", key->isValid() ? "RSA key is valid." : "Error validating RSA key.");
-    const std::optional<pf::Data> signature =
-        key->signDigest(pf::DigestAlgorithm::MD5, pf::Digest::md5(text));
+    const std::optional<pf::Data> signature = key->signDigest(pf::DigestAlgorithm::MD5, pf::Digest::md5(text));
     if (!signature) return std::nullopt;
     return pf::Hex::encode(*signature, true);
 }

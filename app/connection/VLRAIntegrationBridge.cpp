@@ -9,8 +9,8 @@ std::shared_ptr<VLRAIntegrationBridge> VLRAIntegrationBridge::create() {
     auto bridge = std::make_shared<VLRAIntegrationBridge>();
     bridge->integration_ = VLRAIntegration::create();
     std::weak_ptr<VLRAIntegrationBridge> weak = bridge;
-    bridge->listObservation_ =
-        bridge->integration_->observe(VLRAIntegration::kDeviceListKey, 0, [weak](pf::Observable*, const pf::Dictionary&) {
+    bridge->listObservation_ = bridge->integration_->observe(
+        VLRAIntegration::kDeviceListKey, 0, [weak](pf::Observable*, const pf::Dictionary&) {
             if (auto self = weak.lock()) {
                 self->willChangeValueForKey(kCurrentRemoteDeviceListKey);
                 self->didChangeValueForKey(kCurrentRemoteDeviceListKey);
@@ -19,16 +19,21 @@ std::shared_ptr<VLRAIntegrationBridge> VLRAIntegrationBridge::create() {
     return bridge;
 }
 
-void VLRAIntegrationBridge::startRemoteAccessService() { integration_->startRemoteAccessService(); }
-void VLRAIntegrationBridge::stopRemoteAccessService() { integration_->stopRemoteAccessService(); }
+void VLRAIntegrationBridge::startRemoteAccessService() {
+    integration_->startRemoteAccessService();
+}
+void VLRAIntegrationBridge::stopRemoteAccessService() {
+    integration_->stopRemoteAccessService();
+}
 
 void VLRAIntegrationBridge::loginWithUserName(const std::optional<std::string>& userName,
-                                              const std::optional<std::string>& password,
-                                              LoginCompletion completion) {
+                                              const std::optional<std::string>& password, LoginCompletion completion) {
     integration_->loginWithUserName(userName, password, std::move(completion));
 }
 
-void VLRAIntegrationBridge::logout() { integration_->logout(); }
+void VLRAIntegrationBridge::logout() {
+    integration_->logout();
+}
 
 std::size_t VLRAIntegrationBridge::getDeviceListShouldFilterOut(bool filter) {
     return integration_->getDeviceListShouldFilterOut(filter, {}).size();
@@ -48,8 +53,12 @@ void VLRAIntegrationBridge::connectToDevice(const std::shared_ptr<VLRADevice>& d
     integration_->connectToDevice(device, std::move(completion));
 }
 
-void VLRAIntegrationBridge::disconnect() { integration_->disconnect(); }
-void VLRAIntegrationBridge::applicationLostForeground() { integration_->applicationLostForeground(); }
+void VLRAIntegrationBridge::disconnect() {
+    integration_->disconnect();
+}
+void VLRAIntegrationBridge::applicationLostForeground() {
+    integration_->applicationLostForeground();
+}
 
 std::shared_ptr<const Kesp::RSAKey> VLRAIntegrationBridge::userPrivateKey() const {
     const std::shared_ptr<VLRAAuthentication> authentication = integration_->getAuthentication();

@@ -11,8 +11,7 @@ namespace pf {
 class KeyValueObservation;
 }
 
-class VLRAIntegrationBridge : public VLRemoteAccessBridge,
-                              public std::enable_shared_from_this<VLRAIntegrationBridge> {
+class VLRAIntegrationBridge : public VLRemoteAccessBridge, public std::enable_shared_from_this<VLRAIntegrationBridge> {
 public:
     static std::shared_ptr<VLRAIntegrationBridge> create();
 

@@ -40,7 +40,8 @@ std::optional<std::string> storedPassword(const std::string& username) {
 std::shared_ptr<VLRemoteAccessConnectionManager> VLRemoteAccessConnectionManager::sharedInstance() {
     std::lock_guard lock(remoteAccessInstanceMutex);
     if (!instance) {
-        std::shared_ptr<VLRemoteAccessBridge> bridge = bridgeFactory ? bridgeFactory() : VLRAIntegrationBridge::create();
+        std::shared_ptr<VLRemoteAccessBridge> bridge =
+            bridgeFactory ? bridgeFactory() : VLRAIntegrationBridge::create();
         instance = std::make_shared<VLRemoteAccessConnectionManager>(std::move(bridge));
         instance->init();
     }
@@ -237,7 +238,8 @@ bool VLRemoteAccessConnectionManager::isExternalLibraryAddress(const pf::URL& ur
     return url.host() == std::optional<std::string>(kVLRemoteAccessAddress);
 }
 
-std::optional<std::string> VLRemoteAccessConnectionManager::getUIDForLANRADeviceWithName(const std::string& name) const {
+std::optional<std::string> VLRemoteAccessConnectionManager::getUIDForLANRADeviceWithName(
+    const std::string& name) const {
     for (const auto& device : remoteIntegration_->currentRemoteDeviceList()) {
         if (device && device->deviceName() == name) return device->ID();
     }
@@ -299,7 +301,7 @@ std::shared_ptr<VLRADevice> VLRemoteAccessConnectionManager::raDeviceTransformFr
 // MARK: - Invite signature
 
 std::string VLRemoteAccessConnectionManager::didGenerateSignatureWithToken(const std::string& token,
-                                                                          const std::string& deviceUID) const {
+                                                                           const std::string& deviceUID) const {
     const std::shared_ptr<const Kesp::RSAKey> key = remoteIntegration_->userPrivateKey();
     if (!key || !key->isValid()) return {};
     const std::string signedText = username_.value_or("") + deviceUID;
@@ -319,7 +321,9 @@ void VLRemoteAccessConnectionManager::appEntersBackground() {
     isRAUsable_ = false;
 }
 
-void VLRemoteAccessConnectionManager::appPresented() { isRAUsable_ = true; }
+void VLRemoteAccessConnectionManager::appPresented() {
+    isRAUsable_ = true;
+}
 
 std::optional<std::string> VLRemoteAccessConnectionManager::oemConfigurationName() const {
     return remoteIntegration_->oemConfigurationName();

@@ -43,7 +43,9 @@ bool endsWithText(const std::string& s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool isActiveStatus(long long status) { return status == 0 || status == 2; }
+bool isActiveStatus(long long status) {
+    return status == 0 || status == 2;
+}
 
 }  // namespace
 
@@ -86,10 +88,13 @@ void VLRemoteAccessDevice::setCloudServerBaseUrl(const std::optional<std::string
         cloudServerBaseUrl_.reset();
         return;
     }
-    cloudServerBaseUrl_ = endsWithText(*url, kVLVorrelPassthroughSuffix) ? *url : pf::format("%@vorrel/passthrough/", *url);
+    cloudServerBaseUrl_ =
+        endsWithText(*url, kVLVorrelPassthroughSuffix) ? *url : pf::format("%@vorrel/passthrough/", *url);
 }
 
-std::optional<std::string> VLRemoteAccessDevice::storedCloudServerBaseUrl() const { return cloudServerBaseUrl_; }
+std::optional<std::string> VLRemoteAccessDevice::storedCloudServerBaseUrl() const {
+    return cloudServerBaseUrl_;
+}
 
 long long VLRemoteAccessDevice::status() const {
     std::lock_guard lock(statusMutex_);
@@ -145,7 +150,9 @@ void VLRemoteAccessDevice::isActiveWithCompletionBlock(std::function<void(bool a
     if (!asked) answer(false);
 }
 
-bool VLRemoteAccessDevice::isAvailableThroughCellular() const { return VLRemoteAccessEnvironmentCurrent()->dataPlanUP(); }
+bool VLRemoteAccessDevice::isAvailableThroughCellular() const {
+    return VLRemoteAccessEnvironmentCurrent()->dataPlanUP();
+}
 
 void VLRemoteAccessDevice::setStatusSource(std::shared_ptr<VLRemoteAccessDeviceStatusSource> source) {
     std::lock_guard lock(sourceMutex);

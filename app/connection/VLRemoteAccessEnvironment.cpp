@@ -54,7 +54,9 @@ void VLRemoteAccessEnvironment::selectedAgentChanged(bool differentObject) {
     environmentConnection()->selectedAgentChanged(differentObject);
 }
 
-void VLRemoteAccessEnvironment::wakeUpPingAsync(bool async) { VLNetManager::sharedInstance()->wakeUpPingAsync(async); }
+void VLRemoteAccessEnvironment::wakeUpPingAsync(bool async) {
+    VLNetManager::sharedInstance()->wakeUpPingAsync(async);
+}
 
 std::vector<std::shared_ptr<VLPelloranNetworkItem>> VLRemoteAccessEnvironment::filteredZRVDevices() const {
     return VLNeighbour<VLDeviceDiscovery>()->filteredZRVDevices();
@@ -67,7 +69,9 @@ std::shared_ptr<pf::Observable> VLRemoteAccessEnvironment::discoveryManager() co
 bool VLRemoteAccessEnvironment::allowsCommunicationOverDataPlan() const {
     return VLNeighbour<VLConnectionApplication>()->allowsCommunicationOverDataPlan();
 }
-bool VLRemoteAccessEnvironment::isTablet() const { return VLNeighbour<VLConnectionApplication>()->isTablet(); }
+bool VLRemoteAccessEnvironment::isTablet() const {
+    return VLNeighbour<VLConnectionApplication>()->isTablet();
+}
 
 void VLRemoteAccessEnvironment::showVorrelLoginScreen() {
     if (const auto screens = VLConnectionScreensProvider::current()) screens->showVorrelLoginScreen();

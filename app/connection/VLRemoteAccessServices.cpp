@@ -5,8 +5,12 @@
 
 namespace {
 
-std::shared_ptr<VLVorrelConnectionManager> hosted() { return VLVorrelConnectionManager::sharedInstance(); }
-std::shared_ptr<VLRemoteAccessConnectionManager> relay() { return VLRemoteAccessConnectionManager::sharedInstance(); }
+std::shared_ptr<VLVorrelConnectionManager> hosted() {
+    return VLVorrelConnectionManager::sharedInstance();
+}
+std::shared_ptr<VLRemoteAccessConnectionManager> relay() {
+    return VLRemoteAccessConnectionManager::sharedInstance();
+}
 
 }  // namespace
 
@@ -33,29 +37,53 @@ void VLRemoteAccessServices::resetHostedSession() {
     hosted()->resetSession();
 }
 
-long VLRemoteAccessServices::numberOfAvailableDevices() const { return hosted()->numberOfAvailableDevices(); }
-bool VLRemoteAccessServices::hasAgents() const { return !hosted()->agents().empty(); }
-void VLRemoteAccessServices::selectPrefferedCommunication() { hosted()->selectPrefferedCommunication(); }
-void VLRemoteAccessServices::connectToTheOnlyDeviceIfAvailable() { hosted()->connectToTheOnlyDeviceIfAvailable(); }
-void VLRemoteAccessServices::getAgents() { hosted()->getAgents(); }
+long VLRemoteAccessServices::numberOfAvailableDevices() const {
+    return hosted()->numberOfAvailableDevices();
+}
+bool VLRemoteAccessServices::hasAgents() const {
+    return !hosted()->agents().empty();
+}
+void VLRemoteAccessServices::selectPrefferedCommunication() {
+    hosted()->selectPrefferedCommunication();
+}
+void VLRemoteAccessServices::connectToTheOnlyDeviceIfAvailable() {
+    hosted()->connectToTheOnlyDeviceIfAvailable();
+}
+void VLRemoteAccessServices::getAgents() {
+    hosted()->getAgents();
+}
 
 bool VLRemoteAccessServices::isVorrelURL(const std::string& url) const {
     const pf::URLPtr parsed = pf::URL::URLWithString(url);
     return parsed && hosted()->isVorrelURL(*parsed);
 }
 
-std::optional<std::string> VLRemoteAccessServices::vorrelUsername() const { return hosted()->vorrelUsername(); }
-std::optional<std::string> VLRemoteAccessServices::vorrelPassword() const { return hosted()->vorrelPassword(); }
+std::optional<std::string> VLRemoteAccessServices::vorrelUsername() const {
+    return hosted()->vorrelUsername();
+}
+std::optional<std::string> VLRemoteAccessServices::vorrelPassword() const {
+    return hosted()->vorrelPassword();
+}
 
 std::optional<VLRemoteDevice> VLRemoteAccessServices::selectedDevice() const {
     return remoteDevice(relay()->selectedDevice());
 }
 
-void VLRemoteAccessServices::disconnect() { relay()->disconnect(); }
-void VLRemoteAccessServices::startDiscovery() { relay()->startDiscovery(); }
-void VLRemoteAccessServices::stopDiscovery() { relay()->stopDiscovery(); }
-void VLRemoteAccessServices::logout() { relay()->logout(); }
-void VLRemoteAccessServices::autoLoginToRemoteAccess() { relay()->autoLoginToRemoteAccess(); }
+void VLRemoteAccessServices::disconnect() {
+    relay()->disconnect();
+}
+void VLRemoteAccessServices::startDiscovery() {
+    relay()->startDiscovery();
+}
+void VLRemoteAccessServices::stopDiscovery() {
+    relay()->stopDiscovery();
+}
+void VLRemoteAccessServices::logout() {
+    relay()->logout();
+}
+void VLRemoteAccessServices::autoLoginToRemoteAccess() {
+    relay()->autoLoginToRemoteAccess();
+}
 
 std::vector<std::string> VLRemoteAccessServices::filteredWANDeviceSerials() const {
     std::vector<std::string> serials;
@@ -63,7 +91,9 @@ std::vector<std::string> VLRemoteAccessServices::filteredWANDeviceSerials() cons
     return serials;
 }
 
-long VLRemoteAccessServices::numberOfWANDevices() const { return relay()->numberOfWANDevices(); }
+long VLRemoteAccessServices::numberOfWANDevices() const {
+    return relay()->numberOfWANDevices();
+}
 
 std::optional<std::string> VLRemoteAccessFerrowynServices::getUIDForLANRADeviceWithName(const std::string& name) const {
     return relay()->getUIDForLANRADeviceWithName(name);

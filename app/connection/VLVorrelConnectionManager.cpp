@@ -32,14 +32,18 @@ std::shared_ptr<VLVorrelConnectionManager> vorrelInstance;
 std::shared_ptr<RQEHTTPRequest> agentsRequest;
 std::shared_ptr<RQEHTTPRequestDelegate> agentsReceiver;
 
-std::shared_ptr<VLRemoteAccessEnvironment> environment() { return VLRemoteAccessEnvironmentCurrent(); }
+std::shared_ptr<VLRemoteAccessEnvironment> environment() {
+    return VLRemoteAccessEnvironmentCurrent();
+}
 
 void forgetRequest() {
     agentsRequest.reset();
     agentsReceiver.reset();
 }
 
-std::string lowered(const std::string& s) { return pf::lowercaseString(s); }
+std::string lowered(const std::string& s) {
+    return pf::lowercaseString(s);
+}
 
 }  // namespace
 
@@ -69,7 +73,9 @@ VLVorrelConnectionManager::~VLVorrelConnectionManager() {
     pf::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
-std::shared_ptr<RQEHTTPRequest> VLVorrelConnectionManager::runningRequest() { return agentsRequest; }
+std::shared_ptr<RQEHTTPRequest> VLVorrelConnectionManager::runningRequest() {
+    return agentsRequest;
+}
 
 void VLVorrelConnectionManager::init() {
     readBaseURL();
@@ -155,7 +161,9 @@ void VLVorrelConnectionManager::getVorrelAgentsForUsername(const std::optional<s
     setState(Requested);
 }
 
-void VLVorrelConnectionManager::getAgents() { getVorrelAgentsForUsername(vorrelUsername_, vorrelPassword_, false); }
+void VLVorrelConnectionManager::getAgents() {
+    getVorrelAgentsForUsername(vorrelUsername_, vorrelPassword_, false);
+}
 
 void VLVorrelConnectionManager::requestFinished(const std::shared_ptr<RQEHTTPRequest>& request) {
     if (request != agentsRequest) return;
@@ -171,7 +179,8 @@ void VLVorrelConnectionManager::requestFinished(const std::shared_ptr<RQEHTTPReq
     }
     std::vector<VLRemoteAccessDevicePtr> list;
     for (const pf::Value& entry : *reply.array()) {
-        if (const pf::Dictionary* d = entry.dictionary()) list.push_back(VLRemoteAccessDevice::createWithDictionary(*d));
+        if (const pf::Dictionary* d = entry.dictionary())
+            list.push_back(VLRemoteAccessDevice::createWithDictionary(*d));
     }
     setAgents(std::move(list), true);
     readBaseURL();
@@ -187,7 +196,8 @@ void VLVorrelConnectionManager::requestFinished(const std::shared_ptr<RQEHTTPReq
         }
     }
     if (vorrelUsername_) {
-        KeychainItemWrapper::setUsernameAndPasswordForService(*vorrelUsername_, vorrelPassword_, kVLKeychainServiceName);
+        KeychainItemWrapper::setUsernameAndPasswordForService(*vorrelUsername_, vorrelPassword_,
+                                                              kVLKeychainServiceName);
         const auto standard = pf::UserDefaults::standardUserDefaults();
         standard->setObject(*vorrelUsername_, kUserDefaultsTalmetUserName);
         standard->synchronize();
@@ -334,8 +344,8 @@ void VLVorrelConnectionManager::applyAgentCredential() {
     const std::optional<std::string> base = selectedAgent_->cloudServerBaseUrl();
     prepareAgentDomain(base.value_or(""));
     const pf::URLPtr url = base ? pf::URL::URLWithString(*base) : nullptr;
-    pf::URLProtectionSpace space =
-        pf::URLProtectionSpace::server(vorrelDomainAgent_.value_or(""), 0, lowered(url ? url->scheme().value_or("") : ""), "");
+    pf::URLProtectionSpace space = pf::URLProtectionSpace::server(vorrelDomainAgent_.value_or(""), 0,
+                                                                  lowered(url ? url->scheme().value_or("") : ""), "");
     space.authenticationMethod.clear();
     protectionSpace_ = space;
     credential_ = pf::URLCredential{vorrelUsername_.value_or(""), vorrelPassword_.value_or(""),

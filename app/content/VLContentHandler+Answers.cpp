@@ -69,59 +69,59 @@ void VLContentHandler::pagesFetched(const pf::Notification& notification) {
     // position, and its answer taken for a stale one.
     ++pagesBeingStored_;
     const unsigned long generation = fetchStateGeneration_;
-    context->performBlock([weak, context, conversion, items, type, range, direction, total, error, songsOfAlbums,
-                           generation] {
-        auto self = weak.lock();
-        if (!self) return;
-        auto converted = self->convertFetchedItemsToPersistentModels(items, type, range, *conversion, context);
-        bool saved = saveContentHandlerFetchItemsIntoDB(context);
-        long count = convertedCount(converted, songsOfAlbums);
-        std::vector<pf::ManagedObjectIDPtr> ids;
-        ids.reserve(converted.size());
-        // A category's count lives only on the object the page made, not in the
-        // store: it goes along with the identifier, or the list's object reads 0.
-        std::vector<std::pair<pf::ManagedObjectIDPtr, long>> categoryCounts;
-        for (const auto& item : converted) {
-            ids.push_back(item->objectID());
-            if (auto* category = dynamic_cast<VLMediaCategoryItem*>(item.get()))
-                categoryCounts.emplace_back(item->objectID(), category->numberOfItems());
-        }
-        converted.clear();
-        self.reset();
-        // Only object IDs and plain values leave the context's queue.
-        pf::DispatchQueue::main().async([weak, ids = std::move(ids), categoryCounts = std::move(categoryCounts),
-                                         conversion, direction, total, error, saved, count, generation] {
+    context->performBlock(
+        [weak, context, conversion, items, type, range, direction, total, error, songsOfAlbums, generation] {
             auto self = weak.lock();
             if (!self) return;
-            --self->pagesBeingStored_;
-            // Held while the page is handed out, so the list gets these objects with their counts.
-            std::vector<std::shared_ptr<VLMediaCategoryItem>> counted;
-            for (const auto& [id, n] : categoryCounts)
-                if (auto category =
-                        std::dynamic_pointer_cast<VLMediaCategoryItem>(vlitem::mainContext()->existingObjectWithID(id))) {
-                    category->setNumberOfItems(n);
-                    counted.push_back(std::move(category));
+            auto converted = self->convertFetchedItemsToPersistentModels(items, type, range, *conversion, context);
+            bool saved = saveContentHandlerFetchItemsIntoDB(context);
+            long count = convertedCount(converted, songsOfAlbums);
+            std::vector<pf::ManagedObjectIDPtr> ids;
+            ids.reserve(converted.size());
+            // A category's count lives only on the object the page made, not in the
+            // store: it goes along with the identifier, or the list's object reads 0.
+            std::vector<std::pair<pf::ManagedObjectIDPtr, long>> categoryCounts;
+            for (const auto& item : converted) {
+                ids.push_back(item->objectID());
+                if (auto* category = dynamic_cast<VLMediaCategoryItem*>(item.get()))
+                    categoryCounts.emplace_back(item->objectID(), category->numberOfItems());
+            }
+            converted.clear();
+            self.reset();
+            // Only object IDs and plain values leave the context's queue.
+            pf::DispatchQueue::main().async([weak, ids = std::move(ids), categoryCounts = std::move(categoryCounts),
+                                             conversion, direction, total, error, saved, count, generation] {
+                auto self = weak.lock();
+                if (!self) return;
+                --self->pagesBeingStored_;
+                // Held while the page is handed out, so the list gets these objects with their counts.
+                std::vector<std::shared_ptr<VLMediaCategoryItem>> counted;
+                for (const auto& [id, n] : categoryCounts)
+                    if (auto category = std::dynamic_pointer_cast<VLMediaCategoryItem>(
+                            vlitem::mainContext()->existingObjectWithID(id))) {
+                        category->setNumberOfItems(n);
+                        counted.push_back(std::move(category));
+                    }
+                // The state was set up afresh meanwhile: this page belongs to none of it.
+                if (generation != self->fetchStateGeneration_) {
+                    self->pageStored();
+                    return;
                 }
-            // The state was set up afresh meanwhile: this page belongs to none of it.
-            if (generation != self->fetchStateGeneration_) {
+                if (conversion->receivedTotal) self->setTotalItemCount(*conversion->receivedTotal);
+                bool block = static_cast<bool>(self->completionBlock_);
+                if (saved) {
+                    self->addCurrentFetchStateForDirection(direction, count, block);
+                    saveMainContextPastUnsavedBound();
+                }
+                // A total below what this direction holds ends the listing there,
+                // or every later page would be asked past the device's end.
+                VLContentFetchState& state = self->fetchStateForDirection(direction);
+                const auto listed = static_cast<long long>(self->totalItemCount_);
+                if (state.totalNumberOfDataItems > listed) state.totalNumberOfDataItems = listed;
+                if (block) self->handleCompletionForProcessedItems(ids, direction, total, error, vlitem::mainContext());
                 self->pageStored();
-                return;
-            }
-            if (conversion->receivedTotal) self->setTotalItemCount(*conversion->receivedTotal);
-            bool block = static_cast<bool>(self->completionBlock_);
-            if (saved) {
-                self->addCurrentFetchStateForDirection(direction, count, block);
-                saveMainContextPastUnsavedBound();
-            }
-            // A total below what this direction holds ends the listing there,
-            // or every later page would be asked past the device's end.
-            VLContentFetchState& state = self->fetchStateForDirection(direction);
-            const auto listed = static_cast<long long>(self->totalItemCount_);
-            if (state.totalNumberOfDataItems > listed) state.totalNumberOfDataItems = listed;
-            if (block) self->handleCompletionForProcessedItems(ids, direction, total, error, vlitem::mainContext());
-            self->pageStored();
+            });
         });
-    });
 }
 
 std::vector<std::shared_ptr<VLBaseItem>> VLContentHandler::convertFetchedItemsToPersistentModels(
@@ -218,18 +218,17 @@ bool VLContentHandler::extendKeptListing(const std::string& key, bool aggregates
     // The store read stops at the total: a listing longer than it is read again.
     if (static_cast<unsigned long>(kept_.stored) + page.size() > totalItemCount_) return false;
     // The sectioning must be the one the kept sections were made with.
-    bool alphabetical = !(aggregates && (!isIndexingEnabledFor(contentType_, fileringContentType_, orderCriteria_,
-                                                              static_cast<long>(totalItemCount_),
-                                                              kVLContentIndexingThreshold) ||
-                                         contentFilterApplied_));
+    bool alphabetical =
+        !(aggregates && (!isIndexingEnabledFor(contentType_, fileringContentType_, orderCriteria_,
+                                               static_cast<long>(totalItemCount_), kVLContentIndexingThreshold) ||
+                         contentFilterApplied_));
     if (alphabetical != kept_.alphabetical || !kept_.sections.isDictionary() || !kept_.out.isArray()) return false;
     // The spare is behind by the pages handed out since it was; one of
     // another listing starts over as a share of the kept one.
     const pf::Array& handed = *kept_.out.array();
-    if (spare_.key != kept_.key || spare_.aggregates != kept_.aggregates ||
-        spare_.alphabetical != kept_.alphabetical || spare_.extraSections != kept_.extraSections ||
-        spare_.stored > kept_.stored || !spare_.out.isArray() || !spare_.sections.isDictionary() ||
-        static_cast<std::size_t>(kept_.stored - spare_.stored) > handed.size())
+    if (spare_.key != kept_.key || spare_.aggregates != kept_.aggregates || spare_.alphabetical != kept_.alphabetical ||
+        spare_.extraSections != kept_.extraSections || spare_.stored > kept_.stored || !spare_.out.isArray() ||
+        !spare_.sections.isDictionary() || static_cast<std::size_t>(kept_.stored - spare_.stored) > handed.size())
         spare_ = kept_;
     pf::Array missing(handed.end() - (kept_.stored - spare_.stored), handed.end());
     missing.insert(missing.end(), page.begin(), page.end());

@@ -248,8 +248,8 @@ std::vector<std::shared_ptr<VLBaseItem>> VLContentHandler::createCoreDataItemsFr
     VLContentConversion conversion = conversionForDirection(0);
     pf::Value items(dictionaries);
     context->performBlockAndWait([&] {
-        made = convertFetchedItemsToPersistentModels(items, type, pf::Range(0, dictionaries.size()), conversion,
-                                                     context);
+        made =
+            convertFetchedItemsToPersistentModels(items, type, pf::Range(0, dictionaries.size()), conversion, context);
     });
     return made;
 }
@@ -297,8 +297,7 @@ void VLContentHandler::setupCurrentFetchStateForDirection(long direction, long l
         std::max(givenToRequester ? items : 0, s.totalNumberOfDataItemsGivenToRequester);
 }
 
-void VLContentHandler::addCurrentFetchStateForDirection(long direction, long long fetchedItems,
-                                                        bool givenToRequester) {
+void VLContentHandler::addCurrentFetchStateForDirection(long direction, long long fetchedItems, bool givenToRequester) {
     setupFetchStateAfterSuccessfulFetch(fetchStateForDirection(direction), fetchedItems,
                                         givenToRequester ? fetchedItems : 0);
 }
@@ -371,11 +370,11 @@ bool VLContentHandler::fetchPageWithRange(pf::Range range, long orderMode, long 
     const bool songsOfAlbums = contentType_ == 21 || contentType_ == 17;
     const VLContentFetchState& state = fetchStateForDirection(direction);
     auto storedFrom = [&](long location) {
-        return static_cast<long>(contentHandlerItemCountForFetchInContext(
-                                     currentFetchKeyForDirection(direction),
-                                     entityKeyForContentType(contentType_, fileringContentType_), location,
-                                     static_cast<long>(totalItemCount_) - location, context)
-                                     .value_or(0));
+        return static_cast<long>(
+            contentHandlerItemCountForFetchInContext(currentFetchKeyForDirection(direction),
+                                                     entityKeyForContentType(contentType_, fileringContentType_),
+                                                     location, static_cast<long>(totalItemCount_) - location, context)
+                .value_or(0));
     };
     const auto location = static_cast<long>(range.location);
     if (songsOfAlbums) {

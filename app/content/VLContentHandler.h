@@ -255,9 +255,9 @@ private:
     struct KeptListing {
         std::string key;
         bool aggregates = false;
-        long stored = 0;       // stored items it holds (after the aggregates)
-        pf::Value out;         // what was handed out: aggregates, then items
-        pf::Value sections;    // its sections
+        long stored = 0;     // stored items it holds (after the aggregates)
+        pf::Value out;       // what was handed out: aggregates, then items
+        pf::Value sections;  // its sections
         bool alphabetical = false;
         std::size_t extraSections = 0;
     };

@@ -80,17 +80,17 @@ public:
     virtual void fetchPlaylistsInRange(pf::Range, const std::string& /*searchKey*/, long, const UserInfo&) {}
     virtual void fetchPlaylistsDetailsOfItem(const std::shared_ptr<VLMusicPlaylistItem>&, pf::Range, long, long,
                                              const UserInfo&) {}
-    virtual void fetchArtistsInRange(pf::Range, const std::string& /*searchKey*/, const std::string& /*letter*/,
-                                     long, const UserInfo&) {}
+    virtual void fetchArtistsInRange(pf::Range, const std::string& /*searchKey*/, const std::string& /*letter*/, long,
+                                     const UserInfo&) {}
     virtual void fetchDetailsOfArtist(const std::shared_ptr<VLMusicArtistItem>&, pf::Range, long, long,
                                       const UserInfo&) {}
     virtual void fetchAlbumsInRange(pf::Range, const std::string& /*letter*/, const std::string& /*searchKey*/, long,
                                     const UserInfo&) {}
-    virtual void fetchDetailsOfAlbum(const std::shared_ptr<VLMusicAlbumItem>&, pf::Range, long, long,
-                                     const UserInfo&) {}
+    virtual void fetchDetailsOfAlbum(const std::shared_ptr<VLMusicAlbumItem>&, pf::Range, long, long, const UserInfo&) {
+    }
     virtual void fetchGenreInRange(pf::Range, const std::string& /*searchKey*/, long, const UserInfo&) {}
-    virtual void fetchDetailsOfGenre(const std::shared_ptr<VLMusicGenreItem>&, pf::Range, long, long,
-                                     const UserInfo&) {}
+    virtual void fetchDetailsOfGenre(const std::shared_ptr<VLMusicGenreItem>&, pf::Range, long, long, const UserInfo&) {
+    }
     // Every song of a group for the music player, answered on the playback notifications
     // (kVLAlbumsFetchFinishedNotification and its three siblings); an album comes in one answer.
     virtual void fetchDetailsOfAlbumForPlayback(const std::shared_ptr<VLMusicAlbumItem>&, long /*ordered*/,
@@ -118,8 +118,8 @@ public:
     // Folders and partitions.
     virtual void fetchContentsOfFolderItem(const std::shared_ptr<VLFolderItem>& /*folder*/,
                                            const std::string& /*searchKeyword*/, pf::Range, long /*ordered*/,
-                                           long /*criteria*/, long /*type*/, bool /*withFolderOnly*/,
-                                           const UserInfo&) {}
+                                           long /*criteria*/, long /*type*/, bool /*withFolderOnly*/, const UserInfo&) {
+    }
     virtual void cancelFolderContentsForFolder(const std::optional<std::string>& /*folder*/) {}
     virtual void fetchPartitionsForUserInfo(const UserInfo&) {}
 };

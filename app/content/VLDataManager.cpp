@@ -114,11 +114,16 @@ std::size_t* kindCountOf(VLItemKindCounts& counts, const VLBaseItem* item) {
         lastType = type;
     }
     switch (lastKind) {
-    case DataManagerKind::Folder: return &counts.folders;
-    case DataManagerKind::Video: return &counts.videos;
-    case DataManagerKind::Song: return &counts.songs;
-    case DataManagerKind::Photo: return &counts.photos;
-    case DataManagerKind::None: break;
+        case DataManagerKind::Folder:
+            return &counts.folders;
+        case DataManagerKind::Video:
+            return &counts.videos;
+        case DataManagerKind::Song:
+            return &counts.songs;
+        case DataManagerKind::Photo:
+            return &counts.photos;
+        case DataManagerKind::None:
+            break;
     }
     return nullptr;
 }

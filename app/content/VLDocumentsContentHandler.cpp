@@ -13,10 +13,18 @@ bool VLDocumentsContentHandler::fetchPageWithRange(pf::Range r, long m, long c, 
     auto net = contentRequests();
     auto category = std::dynamic_pointer_cast<VLMediaCategoryItem>(ref);
     switch (contentType_) {
-    case 4: net->fetchDocumentsInRange(r, l.value_or(""), m, c, u); break;
-    case 37: net->getDocumentAlbumsInRange(r, l.value_or(""), k.value_or(""), m, u); break;
-    case 38: if (!category) return noRequest(); net->getDetailsForDocumentAlbum(category, r, m, c, u); break;
-    default: fetchingContent_ = false;
+        case 4:
+            net->fetchDocumentsInRange(r, l.value_or(""), m, c, u);
+            break;
+        case 37:
+            net->getDocumentAlbumsInRange(r, l.value_or(""), k.value_or(""), m, u);
+            break;
+        case 38:
+            if (!category) return noRequest();
+            net->getDetailsForDocumentAlbum(category, r, m, c, u);
+            break;
+        default:
+            fetchingContent_ = false;
     }
     return fetchingContent_;
 }

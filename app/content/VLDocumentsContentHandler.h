@@ -6,7 +6,9 @@
 
 class VLDocumentsContentHandler : public VLMediaContentHandler {
 public:
-    static std::shared_ptr<VLDocumentsContentHandler> create() { return made(std::make_shared<VLDocumentsContentHandler>()); }
+    static std::shared_ptr<VLDocumentsContentHandler> create() {
+        return made(std::make_shared<VLDocumentsContentHandler>());
+    }
 
     bool fetchPageWithRange(pf::Range range, long orderMode, long orderCriteria,
                             const std::optional<std::string>& fetchLetter, const std::optional<std::string>& searchKey,

@@ -76,7 +76,8 @@ unsigned long VLFolderContentHandler::devicePosition(unsigned long location) {
     if (!listingFolders_) {
         // Served from the store so far: its folders lead it.
         unsigned long leading = 0;
-        auto stored = retrieveMatchingPersistentItemsForFetchDirection(0, pf::Range(0, location), callingThreadContext());
+        auto stored =
+            retrieveMatchingPersistentItemsForFetchDirection(0, pf::Range(0, location), callingThreadContext());
         for (const auto& v : stored) {
             if (!v.objectAs<VLFolderItem>()) break;
             ++leading;
@@ -172,8 +173,8 @@ std::vector<std::shared_ptr<VLBaseItem>> VLFolderContentHandler::convertFetchedI
         return convertFolderAnswer(pf::Value(std::move(filesOnly)), range, conversion, context, byType)
             .value_or(std::vector<std::shared_ptr<VLBaseItem>>{});
     }
-    return convertFolderAnswer(fetched, range, conversion, context, byType).value_or(
-        std::vector<std::shared_ptr<VLBaseItem>>{});
+    return convertFolderAnswer(fetched, range, conversion, context, byType)
+        .value_or(std::vector<std::shared_ptr<VLBaseItem>>{});
 }
 
 std::shared_ptr<VLFolderItem> VLFolderContentHandler::reusableNavigationFolderItem(
@@ -267,7 +268,7 @@ pf::Value VLFolderContentHandler::processDataForRequesterInFriendlyFormat(const 
 
 void VLFolderContentHandler::removePersistentItemsSpecificForContentHandler() {
     forgetListing();
-    (void)deleteAllContentHandlerItemsForFetchKey(genericFetchKeyForReferenceItemAndContentType(referenceItem_, contentType_),
-                                                  1);
+    (void)deleteAllContentHandlerItemsForFetchKey(
+        genericFetchKeyForReferenceItemAndContentType(referenceItem_, contentType_), 1);
     storeMaximumFetchNumberForFetchKey(0, currentFetchKeyForDirection(0));
 }

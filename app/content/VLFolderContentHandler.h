@@ -11,12 +11,10 @@ class VLFolderItem;
 
 class VLFolderContentHandler : public VLContentHandler {
 public:
-    using FileMaker = std::function<std::shared_ptr<VLBaseItem>(const pf::Dictionary&,
-                                                                const pf::ManagedObjectContextPtr&)>;
+    using FileMaker =
+        std::function<std::shared_ptr<VLBaseItem>(const pf::Dictionary&, const pf::ManagedObjectContextPtr&)>;
 
-    static std::shared_ptr<VLFolderContentHandler> create() {
-        return made(std::make_shared<VLFolderContentHandler>());
-    }
+    static std::shared_ptr<VLFolderContentHandler> create() { return made(std::make_shared<VLFolderContentHandler>()); }
 
     bool fetchFoldersOnly() const { return fetchFoldersOnly_; }
     void setFetchFoldersOnly(bool value);

@@ -20,41 +20,50 @@ bool VLMusicContentHandler::fetchPageWithRange(pf::Range r, long m, long c, cons
     auto net = contentRequests();
     const std::string letter = l.value_or(""), search = k.value_or("");
     switch (contentType_) {
-    case 2:
-        if (contentConnection()->firmwareIsEqualOrGreaterThanQiullon())
-            net->fetchMusicWithSortInRange(r, search, letter, m, c, u);
-        else
-            net->fetchMusicInRange(r, m, c, u);
-        break;
-    case 14: net->fetchPlaylistsInRange(r, search, m, u); break;
-    case 15: {
-        auto playlist = std::dynamic_pointer_cast<VLMusicPlaylistItem>(ref);
-        if (!playlist) return noRequest();
-        net->fetchPlaylistsDetailsOfItem(playlist, r, m, c, u);
-        break;
-    }
-    case 16: net->fetchArtistsInRange(r, search, letter, m, u); break;
-    case 17: {
-        auto artist = std::dynamic_pointer_cast<VLMusicArtistItem>(ref);
-        if (!artist) return noRequest();
-        net->fetchDetailsOfArtist(artist, r, m, c, u);
-        break;
-    }
-    case 18: net->fetchAlbumsInRange(r, letter, search, m, u); break;
-    case 19: {
-        auto album = std::dynamic_pointer_cast<VLMusicAlbumItem>(ref);
-        if (!album) return noRequest();
-        net->fetchDetailsOfAlbum(album, r, m, c, u);
-        break;
-    }
-    case 20: net->fetchGenreInRange(r, search, m, u); break;
-    case 21: {
-        auto genre = std::dynamic_pointer_cast<VLMusicGenreItem>(ref);
-        if (!genre) return noRequest();
-        net->fetchDetailsOfGenre(genre, r, m, c, u);
-        break;
-    }
-    default: fetchingContent_ = false;
+        case 2:
+            if (contentConnection()->firmwareIsEqualOrGreaterThanQiullon())
+                net->fetchMusicWithSortInRange(r, search, letter, m, c, u);
+            else
+                net->fetchMusicInRange(r, m, c, u);
+            break;
+        case 14:
+            net->fetchPlaylistsInRange(r, search, m, u);
+            break;
+        case 15: {
+            auto playlist = std::dynamic_pointer_cast<VLMusicPlaylistItem>(ref);
+            if (!playlist) return noRequest();
+            net->fetchPlaylistsDetailsOfItem(playlist, r, m, c, u);
+            break;
+        }
+        case 16:
+            net->fetchArtistsInRange(r, search, letter, m, u);
+            break;
+        case 17: {
+            auto artist = std::dynamic_pointer_cast<VLMusicArtistItem>(ref);
+            if (!artist) return noRequest();
+            net->fetchDetailsOfArtist(artist, r, m, c, u);
+            break;
+        }
+        case 18:
+            net->fetchAlbumsInRange(r, letter, search, m, u);
+            break;
+        case 19: {
+            auto album = std::dynamic_pointer_cast<VLMusicAlbumItem>(ref);
+            if (!album) return noRequest();
+            net->fetchDetailsOfAlbum(album, r, m, c, u);
+            break;
+        }
+        case 20:
+            net->fetchGenreInRange(r, search, m, u);
+            break;
+        case 21: {
+            auto genre = std::dynamic_pointer_cast<VLMusicGenreItem>(ref);
+            if (!genre) return noRequest();
+            net->fetchDetailsOfGenre(genre, r, m, c, u);
+            break;
+        }
+        default:
+            fetchingContent_ = false;
     }
     return fetchingContent_;
 }
@@ -62,16 +71,35 @@ bool VLMusicContentHandler::fetchPageWithRange(pf::Range r, long m, long c, cons
 void VLMusicContentHandler::cancelCurrentRequest() {
     auto net = contentRequests();
     switch (fileringContentType_) {
-    case 2: net->cancelGetSongs(); break;
-    case 14: net->cancelGetPlaylists(); break;
-    case 15: net->cancelGetDetailedPlaylists(); break;
-    case 16: net->cancelGetArtist(); break;
-    case 17: net->cancelGetDetailedArtist(); break;
-    case 18: net->cancelGetAlbums(); break;
-    case 19: net->cancelGetDetailedAlbum(); break;
-    case 20: net->cancelGetGenre(); break;
-    case 21: net->cancelGetDetailedGenre(); break;
-    default: break;
+        case 2:
+            net->cancelGetSongs();
+            break;
+        case 14:
+            net->cancelGetPlaylists();
+            break;
+        case 15:
+            net->cancelGetDetailedPlaylists();
+            break;
+        case 16:
+            net->cancelGetArtist();
+            break;
+        case 17:
+            net->cancelGetDetailedArtist();
+            break;
+        case 18:
+            net->cancelGetAlbums();
+            break;
+        case 19:
+            net->cancelGetDetailedAlbum();
+            break;
+        case 20:
+            net->cancelGetGenre();
+            break;
+        case 21:
+            net->cancelGetDetailedGenre();
+            break;
+        default:
+            break;
     }
     VLContentHandler::cancelCurrentRequest();
 }
@@ -172,7 +200,8 @@ pf::Value VLMusicContentHandler::processDataForRequesterInFriendlyFormat(const p
     }
     bool before = assembledList_;
     assembledList_ = true;
-    pf::Value out = VLContentHandler::processDataForRequesterInFriendlyFormat(pf::Value(std::move(songs)), add, context);
+    pf::Value out =
+        VLContentHandler::processDataForRequesterInFriendlyFormat(pf::Value(std::move(songs)), add, context);
     assembledList_ = before;
     return out;
 }

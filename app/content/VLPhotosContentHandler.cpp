@@ -13,17 +13,32 @@ bool VLPhotosContentHandler::fetchPageWithRange(pf::Range r, long m, long c, con
     auto net = contentRequests();
     auto category = std::dynamic_pointer_cast<VLMediaCategoryItem>(ref);
     switch (contentType_) {
-    case 3: net->fetchPicturesInRange(r, m, c, u); break;
-    case 30: net->fetchPhotoPlaylistsInRange(r, m, u); break;
-    case 31: net->fetchPhotoAlbumsInRange(r, m, u); break;
-    case 32: net->getPhotoDatesInRange(r, m, u); break;
-    case 42:
-        if (!category) return noRequest();
-        net->fetchPhotoPlaylistsPhotosDetailsForUrl(category->url().value_or(""), r, m, c, u);
-        break;
-    case 43: if (!category) return noRequest(); net->fetchPhotoAlbumDetailsForAlbum(category, r, m, c, u); break;
-    case 44: if (!category) return noRequest(); net->getDetailsForPhotoDate(category, r, m, c, u); break;
-    default: fetchingContent_ = false;
+        case 3:
+            net->fetchPicturesInRange(r, m, c, u);
+            break;
+        case 30:
+            net->fetchPhotoPlaylistsInRange(r, m, u);
+            break;
+        case 31:
+            net->fetchPhotoAlbumsInRange(r, m, u);
+            break;
+        case 32:
+            net->getPhotoDatesInRange(r, m, u);
+            break;
+        case 42:
+            if (!category) return noRequest();
+            net->fetchPhotoPlaylistsPhotosDetailsForUrl(category->url().value_or(""), r, m, c, u);
+            break;
+        case 43:
+            if (!category) return noRequest();
+            net->fetchPhotoAlbumDetailsForAlbum(category, r, m, c, u);
+            break;
+        case 44:
+            if (!category) return noRequest();
+            net->getDetailsForPhotoDate(category, r, m, c, u);
+            break;
+        default:
+            fetchingContent_ = false;
     }
     return fetchingContent_;
 }

@@ -261,8 +261,9 @@ void VLPlaylistOperationHandler::addItemsToExistingPlaylists(const std::vector<V
 
     if (std::optional<pf::ObjectPtr> presenter = delegate->defaultPresentationController()) {
         if (auto controller = std::dynamic_pointer_cast<pf::ViewController>(*presenter)) {
-            observeCancel(request.contentType == kVLPlaylistPickerMusicPlaylists ? kVLMusicPlaylistAddToExistingCanceledNotification
-                                                                 : kVLPhotoPlaylistAddToExistingCanceledNotification);
+            observeCancel(request.contentType == kVLPlaylistPickerMusicPlaylists
+                              ? kVLMusicPlaylistAddToExistingCanceledNotification
+                              : kVLPhotoPlaylistAddToExistingCanceledNotification);
             controller->presentViewController(navigation, true, nullptr);
             return;
         }
@@ -272,7 +273,8 @@ void VLPlaylistOperationHandler::addItemsToExistingPlaylists(const std::vector<V
             return performDefaultFailureCompletionForOperationType(VLPlaylistOperationAddToExisting);
         }
     }
-    observeCancel(request.contentType == kVLPlaylistPickerMusicPlaylists ? kVLMusicPlaylistAddToExistingCanceledNotification
-                                                         : kVLPhotoPlaylistAddToExistingCanceledNotification);
+    observeCancel(request.contentType == kVLPlaylistPickerMusicPlaylists
+                      ? kVLMusicPlaylistAddToExistingCanceledNotification
+                      : kVLPhotoPlaylistAddToExistingCanceledNotification);
     delegate->presentViewController(navigation, true, nullptr);
 }

@@ -61,11 +61,16 @@ namespace {
 std::shared_ptr<VLBaseItem> recentItem(unsigned long type, const pf::Dictionary& d,
                                        const pf::ManagedObjectContextPtr& context) {
     switch (type) {
-    case 1: return VLVideoItem::itemWithDictionary(d, context);
-    case 2: return VLMusicSongItem::itemWithDictionary(d, context);
-    case 3: return VLPhotoItem::itemWithDictionary(d, context);
-    case 4: return VLDocumentItem::itemWithDictionary(d, context);
-    default: return nullptr;
+        case 1:
+            return VLVideoItem::itemWithDictionary(d, context);
+        case 2:
+            return VLMusicSongItem::itemWithDictionary(d, context);
+        case 3:
+            return VLPhotoItem::itemWithDictionary(d, context);
+        case 4:
+            return VLDocumentItem::itemWithDictionary(d, context);
+        default:
+            return nullptr;
     }
 }
 

@@ -48,16 +48,32 @@ Item anyKind(const pf::Dictionary& d, const pf::ManagedObjectContextPtr& c) {
 Item ofType(unsigned long f, const pf::Dictionary& d, const pf::ManagedObjectContextPtr& c) {
     Item item;
     switch (f) {
-    case 1: item = VLVideoItem::itemWithDictionary(d, c); break;
-    case 2: item = VLMusicSongItem::itemWithDictionary(d, c); break;
-    case 3: item = VLPhotoItem::itemWithDictionary(d, c); break;
-    case 4: item = VLDocumentItem::itemWithDictionary(d, c); break;
-    case 14: item = VLMusicPlaylistItem::itemWithDictionary(d, c); break;
-    case 16: item = VLMusicArtistItem::itemWithDictionary(d, c); break;
-    case 18: item = VLMusicAlbumItem::itemWithDictionary(d, c); break;
-    case 20: item = VLMusicGenreItem::itemWithDictionary(d, c); break;
-    default:
-        if ((f >= 30 && f <= 35) || f == 37) item = VLMediaCategoryItem::itemWithDictionary(d, c);
+        case 1:
+            item = VLVideoItem::itemWithDictionary(d, c);
+            break;
+        case 2:
+            item = VLMusicSongItem::itemWithDictionary(d, c);
+            break;
+        case 3:
+            item = VLPhotoItem::itemWithDictionary(d, c);
+            break;
+        case 4:
+            item = VLDocumentItem::itemWithDictionary(d, c);
+            break;
+        case 14:
+            item = VLMusicPlaylistItem::itemWithDictionary(d, c);
+            break;
+        case 16:
+            item = VLMusicArtistItem::itemWithDictionary(d, c);
+            break;
+        case 18:
+            item = VLMusicAlbumItem::itemWithDictionary(d, c);
+            break;
+        case 20:
+            item = VLMusicGenreItem::itemWithDictionary(d, c);
+            break;
+        default:
+            if ((f >= 30 && f <= 35) || f == 37) item = VLMediaCategoryItem::itemWithDictionary(d, c);
     }
     if (item) item->setItemContentType(static_cast<long>(f));
     return item;

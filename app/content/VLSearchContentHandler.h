@@ -7,9 +7,7 @@
 
 class VLSearchContentHandler : public VLContentHandler {
 public:
-    static std::shared_ptr<VLSearchContentHandler> create() {
-        return made(std::make_shared<VLSearchContentHandler>());
-    }
+    static std::shared_ptr<VLSearchContentHandler> create() { return made(std::make_shared<VLSearchContentHandler>()); }
     VLSearchContentHandler();
 
     bool fetchPageWithRange(pf::Range range, long orderMode, long orderCriteria,

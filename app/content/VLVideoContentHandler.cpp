@@ -13,15 +13,35 @@ bool VLVideoContentHandler::fetchPageWithRange(pf::Range r, long m, long c, cons
     auto net = contentRequests();
     auto category = std::dynamic_pointer_cast<VLMediaCategoryItem>(ref);
     switch (contentType_) {
-    case 1: net->fetchVideosInRange(r, l.value_or(""), m, c, u); break;
-    case 33: net->getVideoGenresInRange(r, m, u); break;
-    case 34: net->getVideoYearsInRange(r, m, u); break;
-    case 35: net->getVideoAlbumsInRange(r, m, l.value_or(""), k.value_or(""), u); break;
-    case 36: net->initializeDetailsForHomeVideoGenre(r, m, c, u); break;
-    case 39: if (!category) return noRequest(); net->getDetailsForVideoYear(category, r, m, c, u); break;
-    case 40: if (!category) return noRequest(); net->getDetailsForVideoGenre(category, r, m, c, u); break;
-    case 41: if (!category) return noRequest(); net->getDetailsForVideoAlbum(category, r, m, c, u); break;
-    default: fetchingContent_ = false;
+        case 1:
+            net->fetchVideosInRange(r, l.value_or(""), m, c, u);
+            break;
+        case 33:
+            net->getVideoGenresInRange(r, m, u);
+            break;
+        case 34:
+            net->getVideoYearsInRange(r, m, u);
+            break;
+        case 35:
+            net->getVideoAlbumsInRange(r, m, l.value_or(""), k.value_or(""), u);
+            break;
+        case 36:
+            net->initializeDetailsForHomeVideoGenre(r, m, c, u);
+            break;
+        case 39:
+            if (!category) return noRequest();
+            net->getDetailsForVideoYear(category, r, m, c, u);
+            break;
+        case 40:
+            if (!category) return noRequest();
+            net->getDetailsForVideoGenre(category, r, m, c, u);
+            break;
+        case 41:
+            if (!category) return noRequest();
+            net->getDetailsForVideoAlbum(category, r, m, c, u);
+            break;
+        default:
+            fetchingContent_ = false;
     }
     return fetchingContent_;
 }

@@ -74,7 +74,8 @@ public:
     }
     void autoUploadAllAssetsAfterLastUploadedTimestamp() override {
         note("autoUploadAllAssetsAfterLastUploadedTimestamp");
-        if (auto uploads = VLAutoUploadEventsProvider::current()) uploads->autoUploadAllAssetsAfterLastUploadedTimestamp();
+        if (auto uploads = VLAutoUploadEventsProvider::current())
+            uploads->autoUploadAllAssetsAfterLastUploadedTimestamp();
     }
     static std::shared_ptr<VLNetManager> net() { return VLNetManager::sharedInstance(); }
 
@@ -115,7 +116,8 @@ public:
     }
     bool isNotificationsLessonComplete() const override {
         // The open-notifications lesson; the facts answer until the centre is installed.
-        if (!VLNotificationCentreServicesProvider::current()) return VLAppDelegateNeighbours::isNotificationsLessonComplete();
+        if (!VLNotificationCentreServicesProvider::current())
+            return VLAppDelegateNeighbours::isNotificationsLessonComplete();
         return VLNotificationCentre()->checkIfNotificationIsCompleted(kOpenNotificationsLessonIdentifierType);
     }
     void performNotificationAction(long action) override {
@@ -306,7 +308,9 @@ public:
     void getInternetAvailabilityForFunctionality(long functionality) override {
         connection()->getInternetAvailabilityForFunctionality(functionality);
     }
-    bool isBatteryStatusSupported() const override { return VLAPIVersionsManager::sharedInstance()->isBaterryStatusSupported(); }
+    bool isBatteryStatusSupported() const override {
+        return VLAPIVersionsManager::sharedInstance()->isBaterryStatusSupported();
+    }
     // The automatic upload answers once it is installed; without it nothing uploads.
     bool isAutoUploadSupported() const override {
         auto uploads = VLAutoUploadEventsProvider::current();

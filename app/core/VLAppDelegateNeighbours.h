@@ -421,7 +421,9 @@ public:
     virtual void addPartitions(const std::vector<std::shared_ptr<VLBaseItem>>& partitions) {
         note("addPartitions " + std::to_string(partitions.size()));
     }
-    virtual void autoUploadAllAssetsAfterLastUploadedTimestamp() { note("autoUploadAllAssetsAfterLastUploadedTimestamp"); }
+    virtual void autoUploadAllAssetsAfterLastUploadedTimestamp() {
+        note("autoUploadAllAssetsAfterLastUploadedTimestamp");
+    }
 
 protected:
     static std::string fmt(double value);

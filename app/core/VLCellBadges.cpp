@@ -17,13 +17,13 @@ const char* cloudBadgeImageNameForItem(const VLBaseItem* item) {
     if (types.empty()) return nullptr;
     // Only the first counts: an item targeted by both shows Dropbox.
     switch (types.front()) {
-    case 0:
-    case 2:
-        return kVLCloudBadgeDropboxImage;
-    case 1:
-        return kVLCloudBadgeGoogleDriveImage;
-    default:
-        return nullptr;
+        case 0:
+        case 2:
+            return kVLCloudBadgeDropboxImage;
+        case 1:
+            return kVLCloudBadgeGoogleDriveImage;
+        default:
+            return nullptr;
     }
 }
 

@@ -11,13 +11,21 @@
 
 namespace {
 
-std::shared_ptr<VLPelloranConnectionManager> connection() { return VLPelloranConnectionManager::sharedInstance(); }
+std::shared_ptr<VLPelloranConnectionManager> connection() {
+    return VLPelloranConnectionManager::sharedInstance();
+}
 
 }  // namespace
 
-void VLLandedAPIVersionsFollowUps::setDeviceTime() { connection()->setDeviceTime(); }
-void VLLandedAPIVersionsFollowUps::econoModeStatus() { VLNetManager::sharedInstance()->econoModeStatus(); }
-void VLLandedAPIVersionsFollowUps::setDebugStatus(long status) { VLNetManager::sharedInstance()->setDebugStatus(status); }
+void VLLandedAPIVersionsFollowUps::setDeviceTime() {
+    connection()->setDeviceTime();
+}
+void VLLandedAPIVersionsFollowUps::econoModeStatus() {
+    VLNetManager::sharedInstance()->econoModeStatus();
+}
+void VLLandedAPIVersionsFollowUps::setDebugStatus(long status) {
+    VLNetManager::sharedInstance()->setDebugStatus(status);
+}
 
 bool VLLandedContentServices::isLoggedIn(long cloudType) const {
     const auto cloud = VLNeighbour<VLCloudServiceConnection>();
@@ -29,12 +37,16 @@ bool VLLandedContentServices::isRevisionOfAPI(const std::string& api, const std:
     return VLAPIVersionsManager::sharedInstance()->isRevisionOfAPI(api, revision);
 }
 
-std::string VLLandedDeviceOwnership::ownerID() const { return ::ownerID(); }
+std::string VLLandedDeviceOwnership::ownerID() const {
+    return ::ownerID();
+}
 void VLLandedDeviceOwnership::showUnableToDeleteItems(unsigned long count) {
     ::showUnableToDeleteItems(static_cast<long>(count));
 }
 
-bool VLLandedRenameServices::hasCurrentDevice() const { return bool(connection()->currentDeviceItem()); }
+bool VLLandedRenameServices::hasCurrentDevice() const {
+    return bool(connection()->currentDeviceItem());
+}
 void VLLandedRenameServices::setRenameInProgress(const pf::Value& item, long screen) {
     const auto device = connection()->currentDeviceItem();
     if (!device) return;

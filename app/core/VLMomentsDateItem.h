@@ -23,19 +23,18 @@ public:
     /// new item filled from the entry when the key holds none. None when the
     /// entry has no UID or the key holds it more than once.
     static std::shared_ptr<VLMomentsDateItem> insertMomentDateItemFromDictionary(const pf::Dictionary& dictionary,
-                                                                              const std::string& cacheKey,
-                                                                              const Context& context);
+                                                                                 const std::string& cacheKey,
+                                                                                 const Context& context);
 
     /// The key's items by UID, found with one fetch for a page of entries
     /// (and kept up to date with the items made from them).
     using Lookup = std::unordered_map<std::string, std::vector<std::shared_ptr<VLMomentsDateItem>>>;
-    static Lookup itemsByUid(const std::vector<std::string>& uids, const std::string& cacheKey,
-                             const Context& context);
+    static Lookup itemsByUid(const std::vector<std::string>& uids, const std::string& cacheKey, const Context& context);
     /// The same as above, looked up in `lookup` instead of a fetch of its own.
     static std::shared_ptr<VLMomentsDateItem> insertMomentDateItemFromDictionary(const pf::Dictionary& dictionary,
-                                                                              const std::string& cacheKey,
-                                                                              const Context& context,
-                                                                              Lookup& lookup);
+                                                                                 const std::string& cacheKey,
+                                                                                 const Context& context,
+                                                                                 Lookup& lookup);
 
     /// The shared item reader, then the moments fields (each only when present).
     void updateWithDictionary(const pf::Dictionary& dictionary);

@@ -40,12 +40,13 @@ bool VLMomentsSavesPerItem() {
 namespace {
 
 pf::Predicate momentsDaysOfKey(const std::string& cacheKey) {
-    return pf::Predicate::comparison(std::string(kVLMomentsDateSummaryMomentsRoot) + "." +
-                                         kVLMomentsRootUniqueZRVDeviceIdentifier,
-                                     pf::Predicate::Operator::Equal, cacheKey);
+    return pf::Predicate::comparison(
+        std::string(kVLMomentsDateSummaryMomentsRoot) + "." + kVLMomentsRootUniqueZRVDeviceIdentifier,
+        pf::Predicate::Operator::Equal, cacheKey);
 }
 
-void momentsDaysInto(VLMomentsDateSummary::DayLookup& lookup, const std::optional<std::vector<pf::ManagedObjectPtr>>& found) {
+void momentsDaysInto(VLMomentsDateSummary::DayLookup& lookup,
+                     const std::optional<std::vector<pf::ManagedObjectPtr>>& found) {
     if (!found) return;
     for (const auto& o : *found)
         if (auto day = std::dynamic_pointer_cast<VLMomentsDateSummary>(o))

@@ -9,7 +9,9 @@ bool isTabletIdiom() {
 }
 }  // namespace
 
-bool VLMomentsNavigationController::shouldAutorotate() const { return isTabletIdiom(); }
+bool VLMomentsNavigationController::shouldAutorotate() const {
+    return isTabletIdiom();
+}
 
 unsigned long VLMomentsNavigationController::supportedInterfaceOrientations() const {
     return isTabletIdiom() ? 24 : 2;

@@ -6,8 +6,8 @@
 #include "app/core/VLMomentsModel.h"
 
 std::shared_ptr<VLMomentsRoot> VLMomentsRoot::insertMomentsRootFromDictionary(const pf::Dictionary& dictionary,
-                                                                            const std::string& cacheKey,
-                                                                            const Context& context) {
+                                                                              const std::string& cacheKey,
+                                                                              const Context& context) {
     if (!context) return nullptr;
     auto root =
         std::dynamic_pointer_cast<VLMomentsRoot>(context->insertNewObjectForEntityForName(kVLMomentsRootEntity));
@@ -18,8 +18,7 @@ std::shared_ptr<VLMomentsRoot> VLMomentsRoot::insertMomentsRootFromDictionary(co
     return root;
 }
 
-void VLMomentsRoot::updateWithDictionary(const pf::Dictionary& d, const std::string& cacheKey,
-                                         const Context& context) {
+void VLMomentsRoot::updateWithDictionary(const pf::Dictionary& d, const std::string& cacheKey, const Context& context) {
     const pf::Value& datesCheck = d[kVLMomentsJSONDatesCheckValue];
     const long long received = datesCheck.hasValue() ? datesCheck.integerValue() : 0;
     if (received != datesCheckValue().value_or(0)) setDatesChanged(true);
@@ -38,7 +37,8 @@ void VLMomentsRoot::updateWithDictionary(const pf::Dictionary& d, const std::str
             const pf::Dictionary* fields = entry.dictionary();
             if (!fields) continue;
             named.insert((*fields)[kVLMomentsJSONDate].stringValue());
-            if (auto day = VLMomentsDateSummary::insertMomentsDateFromDictionary(*fields, cacheKey, true, context, days))
+            if (auto day =
+                    VLMomentsDateSummary::insertMomentsDateFromDictionary(*fields, cacheKey, true, context, days))
                 addRelatedObject(day, kVLMomentsRootMomentDates);
         }
         // The summary is the whole list: a held day it does not name is gone from the device.

@@ -21,7 +21,8 @@ void VLPelloranAppDelegate::clickedButtonAtIndex(const std::shared_ptr<pf::Alert
     respondToAlert(alertView->tag(), buttonIndex, alertView);
 }
 
-void VLPelloranAppDelegate::respondToAlert(long tag, long buttonIndex, const std::shared_ptr<pf::AlertView>& alertView) {
+void VLPelloranAppDelegate::respondToAlert(long tag, long buttonIndex,
+                                           const std::shared_ptr<pf::AlertView>& alertView) {
     const std::shared_ptr<VLAppDelegateNeighbours> n = neighbours_;
     auto defaults = pf::UserDefaults::standardUserDefaults();
     switch (tag) {
@@ -32,8 +33,7 @@ void VLPelloranAppDelegate::respondToAlert(long tag, long buttonIndex, const std
             if (buttonIndex == 1) {
                 const pf::Dictionary playing = mediaItem_.value_or(pf::Dictionary{});
                 const pf::Value size = playing[kPlayingItemSizeKey];
-                const unsigned long long bytes =
-                    size.isNumber() ? size.unsignedLongLongValue() : 0;
+                const unsigned long long bytes = size.isNumber() ? size.unsignedLongLongValue() : 0;
                 if (n->freeDiskSpace() < bytes) {
                     n->showDiskIsFullAlert();
                 } else if (const pf::Value url = playing[kItemURLKey]; url.isString()) {
@@ -95,4 +95,6 @@ void VLPelloranAppDelegate::showSwitchingBetweenWiFiAndDataPlanAlert() {
     showSwitchingBetweenWiFiAndDataPlanAlertWithDelegate(alertDelegate());
 }
 
-void VLPelloranAppDelegate::showResumeDownloadAlert() { ::showResumeDownloadAlert(alertDelegate()); }
+void VLPelloranAppDelegate::showResumeDownloadAlert() {
+    ::showResumeDownloadAlert(alertDelegate());
+}

@@ -26,7 +26,8 @@ void VLPelloranAppDelegate::configureAnalytics() {
     pf::Analytics::setDispatchInterval(15);
     pf::Analytics::setLogLevel(0);
     tracker_ = pf::Analytics::trackerWithTrackingID(kGoogleAnalyticsDeveloperDataTrackingId());
-    pf::Analytics::setOptOut(pf::UserDefaults::standardUserDefaults()->boolForKey(kUserDefaultsEnableGoogleAnalyticsKey));
+    pf::Analytics::setOptOut(
+        pf::UserDefaults::standardUserDefaults()->boolForKey(kUserDefaultsEnableGoogleAnalyticsKey));
     tracker_->set(pf::kAnalyticsAnonymizeIp, "1");
     tracker_->set(pf::kAnalyticsAppVersion, bundleVersion());
     tracker_->set(pf::kAnalyticsSessionControl, "start");
@@ -51,18 +52,18 @@ std::string VLPelloranAppDelegate::deviceDescriptionFields() const {
     const std::string battery = n->isBatteryStatusSupported()
                                     ? stringWithBucketizedValueForBatteryCharge(n->deviceBatteryPercentage())
                                     : std::string(kNotAvailableString);
-    return pf::format("%@,%@,%@,%@,%@,%@,%@,%@", bundleVersion(), nameOfVLLanguage(currentVLLanguage()),
-                      deviceModel(), vlSysVersion(), firstPreferredLanguage(), n->deviceModelForAnalytics(),
-                      n->firmwareRevision(), battery);
+    return pf::format("%@,%@,%@,%@,%@,%@,%@,%@", bundleVersion(), nameOfVLLanguage(currentVLLanguage()), deviceModel(),
+                      vlSysVersion(), firstPreferredLanguage(), n->deviceModelForAnalytics(), n->firmwareRevision(),
+                      battery);
 }
 
 void VLPelloranAppDelegate::sendGoogleAnalyticsEventForBatteryCharge(long charge) {
     const std::shared_ptr<VLAppDelegateNeighbours> n = neighbours_;
     // The device's own battery field is left out here; the connection type comes before the bucket.
     const std::string label =
-        pf::format("%@,%@,%@,%@,%@,%@,%@,%@,%@", bundleVersion(), nameOfVLLanguage(currentVLLanguage()),
-                   deviceModel(), vlSysVersion(), firstPreferredLanguage(), n->deviceModelForAnalytics(),
-                   n->firmwareRevision(), n->connectionTypeText(), stringWithBucketizedValueForBatteryCharge(charge));
+        pf::format("%@,%@,%@,%@,%@,%@,%@,%@,%@", bundleVersion(), nameOfVLLanguage(currentVLLanguage()), deviceModel(),
+                   vlSysVersion(), firstPreferredLanguage(), n->deviceModelForAnalytics(), n->firmwareRevision(),
+                   n->connectionTypeText(), stringWithBucketizedValueForBatteryCharge(charge));
     VLLogLine(1, 8, pf::format("Battery Event_Battery Charge Value_%@", label));
     if (tracker_) tracker_->sendEvent("Battery Event", "Battery Charge Value", label, std::nullopt);
 }

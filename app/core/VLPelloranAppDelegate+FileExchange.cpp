@@ -82,8 +82,7 @@ bool VLPelloranAppDelegate::openReceivedFile(const pf::URLPtr& url) {
 std::optional<bool> VLPelloranAppDelegate::openURL(pf::Application&, const pf::URLPtr& url,
                                                    const pf::Dictionary& options) {
     const std::string source = options[pf::kApplicationOpenURLOptionsSourceApplicationKey].stringValue();
-    if (pf::SignInURLHandler::handleURL(url, source, options[pf::kApplicationOpenURLOptionsAnnotationKey]))
-        return true;
+    if (pf::SignInURLHandler::handleURL(url, source, options[pf::kApplicationOpenURLOptionsAnnotationKey])) return true;
     // Files opened from other apps arrive in this form too: the same guarded import.
     openReceivedFile(url);
     return true;
@@ -98,14 +97,14 @@ std::optional<bool> VLPelloranAppDelegate::openURL(pf::Application&, const pf::U
 
 void VLPelloranAppDelegate::showLocalContentSubfolderWithFileURLFrom3rdPartyApps(const std::string& fileURL) {
     pf::URLPtr url = pf::URL::URLWithString(fileURL);
-    const std::optional<std::string> folder =
-        VLLocalContentManager::getLocalPathForSpecificItemPath(url ? std::optional<std::string>(url->path())
-                                                                   : std::nullopt);
+    const std::optional<std::string> folder = VLLocalContentManager::getLocalPathForSpecificItemPath(
+        url ? std::optional<std::string>(url->path()) : std::nullopt);
     if (!folder) return;
     auto root = rootScreen();
     if (!root) return;
     if (isTablet()) {
-        if (auto navigation = root->navigationControllerForScreens()) navigation->popToRootViewControllerAnimated(false);
+        if (auto navigation = root->navigationControllerForScreens())
+            navigation->popToRootViewControllerAnimated(false);
         if (root->activeControllerType() != 6) root->loadOnDeviceCategoryAndAutoNavigate(false);
         root->loadOnFolderDeviceCategory(*folder);
         return;
@@ -220,9 +219,10 @@ void VLPelloranAppDelegate::prepareCurrentController(const std::shared_ptr<pf::V
         case VLContentScreen::Kind::tabletCategory:
             if (itemView) {
                 // The viewer zooms out of the item's place on the screen.
-                const std::shared_ptr<pf::View> from = content->listStyle() == 2 ? content->tableView()
-                                                                                 : itemView->superview();
-                if (from) content->setLastContentRect(from->convertRectToView(itemView->frame(), controller->view().get()));
+                const std::shared_ptr<pf::View> from =
+                    content->listStyle() == 2 ? content->tableView() : itemView->superview();
+                if (from)
+                    content->setLastContentRect(from->convertRectToView(itemView->frame(), controller->view().get()));
             }
             break;
         case VLContentScreen::Kind::other:

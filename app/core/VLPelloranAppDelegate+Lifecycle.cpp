@@ -109,7 +109,9 @@ void VLPelloranAppDelegate::endBackgroundTask() {
     bgTask_ = pf::kBackgroundTaskInvalid;
 }
 
-void VLPelloranAppDelegate::closeNetwork() { neighbours_->stopNetworkActivity(); }
+void VLPelloranAppDelegate::closeNetwork() {
+    neighbours_->stopNetworkActivity();
+}
 
 void VLPelloranAppDelegate::applicationWillEnterForeground(pf::Application&) {
     appFlow_ = {"App Resumed from background"};

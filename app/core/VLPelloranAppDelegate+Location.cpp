@@ -42,7 +42,8 @@ void VLPelloranAppDelegate::didUpdateLocations(pf::LocationManager&, const std::
         auto endTask = [weak] {
             auto delegate = weak.lock();
             if (!delegate) return;
-            const pf::BackgroundTaskIdentifier task = delegate->backgroundTaskIdentifer_.exchange(pf::kBackgroundTaskInvalid);
+            const pf::BackgroundTaskIdentifier task =
+                delegate->backgroundTaskIdentifer_.exchange(pf::kBackgroundTaskInvalid);
             if (task != pf::kBackgroundTaskInvalid) pf::Application::sharedApplication()->endBackgroundTask(task);
         };
         pf::BackgroundTaskIdentifier task = pf::kBackgroundTaskInvalid;

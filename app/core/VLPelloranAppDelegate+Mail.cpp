@@ -33,8 +33,7 @@ std::optional<unsigned long long> fileSize(const std::string& path) {
 
 std::string VLPelloranAppDelegate::supportLink() const {
     auto defaults = pf::UserDefaults::standardUserDefaults();
-    return defaults
-        ->stringForKey(applicationFlavour() == 1 ? kVLSecondBrandSupportLinkKey : kVLSupportLinkKey)
+    return defaults->stringForKey(applicationFlavour() == 1 ? kVLSecondBrandSupportLinkKey : kVLSupportLinkKey)
         .value_or("");
 }
 

@@ -190,7 +190,9 @@ void VLPelloranAppDelegate::popToRootViewController(bool animated) {
     if (auto navigation = getCurrentNavigationController()) navigation->popToRootViewControllerAnimated(animated);
 }
 
-void VLPelloranAppDelegate::disableIdleTimer() { pf::Application::sharedApplication()->setIdleTimerDisabled(true); }
+void VLPelloranAppDelegate::disableIdleTimer() {
+    pf::Application::sharedApplication()->setIdleTimerDisabled(true);
+}
 
 void VLPelloranAppDelegate::enableSystemIdleTimer() {
     // Calls made before the check runs collapse into one.

@@ -15,12 +15,24 @@ public:
     explicit DelegateBackgroundPlayback(std::weak_ptr<VLPelloranAppDelegate> delegate)
         : delegate_(std::move(delegate)) {}
 
-    bool isPlaying() const override { return ask([](VLAppDelegateNeighbours& n) { return n.isPlaying(); }); }
-    bool isPaused() const override { return ask([](VLAppDelegateNeighbours& n) { return n.isPaused(); }); }
-    void play() override { tell([](VLAppDelegateNeighbours& n) { n.play(); }); }
-    void pause() override { tell([](VLAppDelegateNeighbours& n) { n.pause(); }); }
-    void playNext() override { tell([](VLAppDelegateNeighbours& n) { n.playNext(); }); }
-    void playPrev() override { tell([](VLAppDelegateNeighbours& n) { n.playPrev(); }); }
+    bool isPlaying() const override {
+        return ask([](VLAppDelegateNeighbours& n) { return n.isPlaying(); });
+    }
+    bool isPaused() const override {
+        return ask([](VLAppDelegateNeighbours& n) { return n.isPaused(); });
+    }
+    void play() override {
+        tell([](VLAppDelegateNeighbours& n) { n.play(); });
+    }
+    void pause() override {
+        tell([](VLAppDelegateNeighbours& n) { n.pause(); });
+    }
+    void playNext() override {
+        tell([](VLAppDelegateNeighbours& n) { n.playNext(); });
+    }
+    void playPrev() override {
+        tell([](VLAppDelegateNeighbours& n) { n.playPrev(); });
+    }
     void seekToTime(double seconds) override {
         tell([seconds](VLAppDelegateNeighbours& n) { n.seekToTime(seconds); });
     }

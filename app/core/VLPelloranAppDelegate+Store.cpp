@@ -49,7 +49,14 @@ bool failedForTheDisk(const pf::ErrorPtr& error) {
     if (!code.isNumber()) return false;
     // SQLite's primary codes: PERM, BUSY, LOCKED, NOMEM, READONLY, IOERR, FULL, CANTOPEN.
     switch (code.integerValue() & 0xff) {
-        case 3: case 5: case 6: case 7: case 8: case 10: case 13: case 14:
+        case 3:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 10:
+        case 13:
+        case 14:
             return true;
         default:
             return false;
@@ -63,8 +70,9 @@ void showStoreUnavailableAlert() {
     pf::RunLoop::main().perform([] {
         auto alerts = VLAlertManager::sharedManager();
         if (alerts->isQueuingAlertWithTag(kVLAlertTagStoreUnavailable)) return;
-        auto alert = VLAlertView::create(VLLocalizedString(kVLDeviceIsFull), VLLocalizedString(kVLStoreUnavailableMessage),
-                                         nullptr, VLLocalizedString("OK"));
+        auto alert =
+            VLAlertView::create(VLLocalizedString(kVLDeviceIsFull), VLLocalizedString(kVLStoreUnavailableMessage),
+                                nullptr, VLLocalizedString("OK"));
         alert->setTag(kVLAlertTagStoreUnavailable);
         alerts->addAlertToQueue(alert, true);
     });

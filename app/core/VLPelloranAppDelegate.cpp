@@ -71,7 +71,8 @@ std::shared_ptr<IMXImageCache> imageLoaderCache() {
 /// The local content store's calls back into the delegate.
 class DelegateLocalStoreServices : public VLLocalStoreServices {
 public:
-    explicit DelegateLocalStoreServices(std::weak_ptr<VLPelloranAppDelegate> delegate) : delegate_(std::move(delegate)) {}
+    explicit DelegateLocalStoreServices(std::weak_ptr<VLPelloranAppDelegate> delegate)
+        : delegate_(std::move(delegate)) {}
     void showLocalContentSubfolderWithFileURLFrom3rdPartyApps(const std::string& fileURL) override {
         if (auto d = delegate_.lock()) d->showLocalContentSubfolderWithFileURLFrom3rdPartyApps(fileURL);
     }
@@ -115,7 +116,8 @@ public:
 /// The request objects' analytics events, through the delegate's tracker.
 class DelegateWebServiceAnalytics : public VLWebServiceAnalytics {
 public:
-    explicit DelegateWebServiceAnalytics(std::weak_ptr<VLPelloranAppDelegate> delegate) : delegate_(std::move(delegate)) {}
+    explicit DelegateWebServiceAnalytics(std::weak_ptr<VLPelloranAppDelegate> delegate)
+        : delegate_(std::move(delegate)) {}
     void sendEvent(const std::string& category, const std::string& action, const std::string& label,
                    std::optional<long> value) override {
         auto d = delegate_.lock();
@@ -163,7 +165,8 @@ void VLPelloranAppDelegate::installServices() {
     VLFileOperationApplicationProvider::setCurrent(self);
     VLAdministrationAppServicesProvider::setCurrent(self);
     VLLocalStoreServicesProvider::setCurrent(std::make_shared<DelegateLocalStoreServices>(self));
-    VLItemServicesProvider::setCurrent(std::make_shared<VLContentItemServices>(std::make_shared<LocalCopyItemServices>()));
+    VLItemServicesProvider::setCurrent(
+        std::make_shared<VLContentItemServices>(std::make_shared<LocalCopyItemServices>()));
     VLWebServiceAnalyticsProvider::setCurrent(std::make_shared<DelegateWebServiceAnalytics>(self));
     installAlertCatalogue();
 }
@@ -196,8 +199,7 @@ void VLPelloranAppDelegate::setupAlertLabelAppearance() {
     pf::Label::appearance().whenContainedIn<pf::AlertController>().font = pf::Font::fontWithName("FontAwesome", 17);
 }
 
-bool VLPelloranAppDelegate::didFinishLaunchingWithOptions(pf::Application& application,
-                                                          const pf::Dictionary& options) {
+bool VLPelloranAppDelegate::didFinishLaunchingWithOptions(pf::Application& application, const pf::Dictionary& options) {
     const std::shared_ptr<VLAppDelegateNeighbours> n = neighbours_;
     auto defaults = pf::UserDefaults::standardUserDefaults();
 
@@ -332,8 +334,8 @@ void VLPelloranAppDelegate::runFirstRunWork() {
 void VLPelloranAppDelegate::clearPotentiallyHarmingPersistentDataBetweenUpdates() {
     auto context = pf::Thread::isMainThread() ? managedObjectContext() : threadedContext();
     // The file-operation records go too: a batch restored without its items is a broken one.
-    for (const char* entity : {"VLDownloadItem", kVLItemInProgressEntity, "VLVorrelVideoDownloadItem",
-                               kVLFileOperationEntity})
+    for (const char* entity :
+         {"VLDownloadItem", kVLItemInProgressEntity, "VLVorrelVideoDownloadItem", kVLFileOperationEntity})
         deleteAllObjectsWithEntityName(entity, context);
     saveGivenContext(context);
 }
@@ -363,12 +365,18 @@ void VLPelloranAppDelegate::keyboardWillBeShown() {
     if (window_ && window_->rootViewController()) window_->rootViewController()->view()->endEditing(true);
 }
 
-void VLPelloranAppDelegate::crashReporterDidDetectCrashInPreviousRun() { neighbours_->resetSignificantEventCount(); }
+void VLPelloranAppDelegate::crashReporterDidDetectCrashInPreviousRun() {
+    neighbours_->resetSignificantEventCount();
+}
 
 // MARK: - Shared state
 
-pf::ObjectPtr VLPelloranAppDelegate::mainViewController() const { return mainViewController_; }
-pf::ObjectPtr VLPelloranAppDelegate::browseTableViewController() const { return browseTableViewController_; }
+pf::ObjectPtr VLPelloranAppDelegate::mainViewController() const {
+    return mainViewController_;
+}
+pf::ObjectPtr VLPelloranAppDelegate::browseTableViewController() const {
+    return browseTableViewController_;
+}
 
 std::shared_ptr<pf::DispatchQueue> VLPelloranAppDelegate::URLLoadingQueue() {
     std::lock_guard lock(lazyMutex_);
@@ -502,7 +510,8 @@ pf::Value VLPelloranAppDelegate::valueForKey(const std::string& key) const {
     if (key == "mediaTitle") return optionalText(mediaTitle_);
     if (key == "mediaArtist") return optionalText(mediaArtist_);
     if (key == "mediaAlbum") return optionalText(mediaAlbum_);
-    if (key == "mediaPlayer") return mediaPlayer_ ? pf::Value(std::static_pointer_cast<pf::Object>(mediaPlayer_)) : pf::Value();
+    if (key == "mediaPlayer")
+        return mediaPlayer_ ? pf::Value(std::static_pointer_cast<pf::Object>(mediaPlayer_)) : pf::Value();
     return pf::Observable::valueForKey(key);
 }
 

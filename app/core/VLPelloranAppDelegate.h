@@ -174,7 +174,9 @@ public:
     void setBrowseScreen(std::shared_ptr<pf::ViewController> screen) { browseTableViewController_ = std::move(screen); }
     pf::ObjectPtr mainViewController() const override;
     pf::ObjectPtr browseTableViewController() const override;
-    const std::shared_ptr<pf::NavigationController>& rootNavigationController() const { return rootNavigationController_; }
+    const std::shared_ptr<pf::NavigationController>& rootNavigationController() const {
+        return rootNavigationController_;
+    }
     const std::shared_ptr<pf::DocumentInteractionController>& documentInteractionController() const {
         return documentInteractionController_;
     }

@@ -261,8 +261,8 @@ std::optional<pf::Dictionary> alphabeticalRepresentationOfItemsWithOrderMode(con
     return withTitles(std::move(sections), std::move(titles));
 }
 
-void appendToAlphabeticalRepresentation(pf::Dictionary& sections, std::size_t extraSectionCount,
-                                       const pf::Array& items, long orderMode) {
+void appendToAlphabeticalRepresentation(pf::Dictionary& sections, std::size_t extraSectionCount, const pf::Array& items,
+                                        long orderMode) {
     // Only the last section and the titles are touched: a listing of many
     // sections is extended at the cost of the new items alone.
     pf::Value titles = pf::Value::none();

@@ -72,8 +72,8 @@ pf::Dictionary alphabeticalRepresentationOfItemsInsertingItems(const pf::Array& 
 /// Extends a representation made by the two operations above (with
 /// `extraSectionCount` extra sections in front) by items that follow those it
 /// was made from, as if it had been made over all of them.
-void appendToAlphabeticalRepresentation(pf::Dictionary& sections, std::size_t extraSectionCount,
-                                       const pf::Array& items, long orderMode);
+void appendToAlphabeticalRepresentation(pf::Dictionary& sections, std::size_t extraSectionCount, const pf::Array& items,
+                                        long orderMode);
 /// At most two sections titled " ": the given one, then the whole array.
 pf::Dictionary sectionedDataWithSection(const pf::Array& array, const std::optional<pf::Array>& section);
 /// How many different first characters the titled songs have ("#" for all

@@ -33,7 +33,8 @@ bool containsUnit(std::u16string_view set, char16_t unit) {
 // Extensions by content type, tested in this order on the lower-cased name.
 const std::vector<std::pair<VLContentType, const char*>>& contentTypePatterns() {
     static const std::vector<std::pair<VLContentType, const char*>> patterns = {
-        {VLContentPicture, R"(^.+((\.)|(=))((tiff)|(tif)|(jpg)|(jpeg)|(gif)|(png)|(bmp)|(bmpf)|(ico)|(cur)|(xbm)|(heic)|(heif))$)"},
+        {VLContentPicture,
+         R"(^.+((\.)|(=))((tiff)|(tif)|(jpg)|(jpeg)|(gif)|(png)|(bmp)|(bmpf)|(ico)|(cur)|(xbm)|(heic)|(heif))$)"},
         {VLContentMovie,
          R"(^.+((\.|(=)))((mov)|(mpeg)|(mpg)|(mp4)|(mpv)|(m4v)|(3gp)|(wmv)|(avi)|(mkv)|(wmv)|(vob)|(xvid)|(ts)|(flv)|(webm)|(m2ts)|(mts))$)"},
         {VLContentMusic, R"(^.+\.((aac)|(ac3)|(aiff)|(mp3)|(wav)|(wma)|(caf)|(m4a)|(m4p)|(ogg))$)"},

@@ -68,17 +68,18 @@ bool Reachability::connectionRequired() const {
 }
 
 long Reachability::networkStatusForFlags(std::uint32_t flags) {
-    pf::SystemLog::log(pf::LogLevel::debug, pf::format("Reachability Flag Status: %c%c %c%c%c%c%c%c%c %s\n",
-                                  flagLetter(flags, pf::kNetworkReachabilityFlagsIsWWAN, 'W'),
-                                  flagLetter(flags, pf::kNetworkReachabilityFlagsReachable, 'R'),
-                                  flagLetter(flags, pf::kNetworkReachabilityFlagsTransientConnection, 't'),
-                                  flagLetter(flags, pf::kNetworkReachabilityFlagsConnectionRequired, 'c'),
-                                  flagLetter(flags, pf::kNetworkReachabilityFlagsConnectionOnTraffic, 'C'),
-                                  flagLetter(flags, pf::kNetworkReachabilityFlagsInterventionRequired, 'i'),
-                                  flagLetter(flags, pf::kNetworkReachabilityFlagsConnectionOnDemand, 'D'),
-                                  flagLetter(flags, pf::kNetworkReachabilityFlagsIsLocalAddress, 'l'),
-                                  flagLetter(flags, pf::kNetworkReachabilityFlagsIsDirect, 'd'),
-                                  "networkStatusForFlags"));
+    pf::SystemLog::log(
+        pf::LogLevel::debug,
+        pf::format("Reachability Flag Status: %c%c %c%c%c%c%c%c%c %s\n",
+                   flagLetter(flags, pf::kNetworkReachabilityFlagsIsWWAN, 'W'),
+                   flagLetter(flags, pf::kNetworkReachabilityFlagsReachable, 'R'),
+                   flagLetter(flags, pf::kNetworkReachabilityFlagsTransientConnection, 't'),
+                   flagLetter(flags, pf::kNetworkReachabilityFlagsConnectionRequired, 'c'),
+                   flagLetter(flags, pf::kNetworkReachabilityFlagsConnectionOnTraffic, 'C'),
+                   flagLetter(flags, pf::kNetworkReachabilityFlagsInterventionRequired, 'i'),
+                   flagLetter(flags, pf::kNetworkReachabilityFlagsConnectionOnDemand, 'D'),
+                   flagLetter(flags, pf::kNetworkReachabilityFlagsIsLocalAddress, 'l'),
+                   flagLetter(flags, pf::kNetworkReachabilityFlagsIsDirect, 'd'), "networkStatusForFlags"));
 
     if (!(flags & pf::kNetworkReachabilityFlagsReachable)) return NotReachable;
     if (flags & pf::kNetworkReachabilityFlagsIsWWAN) return ReachableViaWWAN;

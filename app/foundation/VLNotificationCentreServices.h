@@ -46,6 +46,7 @@ using VLNotificationCentreServicesProvider = VLServiceProvider<VLNotificationCen
 /// The installed centre, or one that does nothing.
 inline std::shared_ptr<VLNotificationCentreServices> VLNotificationCentre() {
     if (auto installed = VLNotificationCentreServicesProvider::current()) return installed;
-    static const std::shared_ptr<VLNotificationCentreServices> nothing = std::make_shared<VLNotificationCentreServices>();
+    static const std::shared_ptr<VLNotificationCentreServices> nothing =
+        std::make_shared<VLNotificationCentreServices>();
     return nothing;
 }

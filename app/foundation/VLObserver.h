@@ -87,9 +87,7 @@ protected:
     /// What `isValid` asks, without the lock, for a delivery from the core:
     /// not stopped and the observed object not gone. The real observer's
     /// life is the subclass's to check, by locking it for the call.
-    bool deliverable() const {
-        return !stopped_.load(std::memory_order_acquire) && !observedAtStart_.expired();
-    }
+    bool deliverable() const { return !stopped_.load(std::memory_order_acquire) && !observedAtStart_.expired(); }
 
     mutable std::mutex mutex_;
 

@@ -50,7 +50,6 @@ pf::ErrorPtr moveError(const std::string& from, const std::string& to, const pf:
     return pf::Error::create(RQEHTTPRequestErrorDomain, RQEErrorCodeFileManagement, std::move(info));
 }
 
-
 // Grows the body as a vector does, but never past the limit: a body that
 // ends up near the limit never held twice it.
 void appendWithinLimit(pf::Data& body, const std::uint8_t* bytes, std::size_t length, unsigned long long limit) {
@@ -425,9 +424,10 @@ void RQEHTTPRequest::handleStreamComplete() {
         if (truncated) {
             if (fileDownloadOutputStream_) fileDownloadOutputStream_->close();
             fileDownloadOutputStream_.reset();
-            fileError = pf::Error::create(
-                RQEHTTPRequestErrorDomain, RQEErrorCodeConnectionFailure,
-                pf::Dictionary{{pf::kLocalizedDescriptionKey, std::string("The connection closed before the whole body came")}});
+            fileError =
+                pf::Error::create(RQEHTTPRequestErrorDomain, RQEErrorCodeConnectionFailure,
+                                  pf::Dictionary{{pf::kLocalizedDescriptionKey,
+                                                  std::string("The connection closed before the whole body came")}});
         } else if (temporaryFileDownloadPath_) {
             if (fileDownloadOutputStream_) fileDownloadOutputStream_->close();
             fileDownloadOutputStream_.reset();
@@ -468,7 +468,8 @@ void RQEHTTPRequest::handleStreamComplete() {
                         fileError = e;
                     } else if (!files->fileExistsAtPath(*temporaryFileDownloadPath_)) {
                         // No byte came, so no temporary file was made: an empty body is an empty file.
-                        if (!files->createFileAtPath(destination, pf::Data{})) fileError = writeError(destination, nullptr);
+                        if (!files->createFileAtPath(destination, pf::Data{}))
+                            fileError = writeError(destination, nullptr);
                     } else if (!files->moveItemAtPath(*temporaryFileDownloadPath_, destination, &e)) {
                         fileError = moveError(*temporaryFileDownloadPath_, destination, e);
                     }

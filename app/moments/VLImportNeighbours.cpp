@@ -36,7 +36,8 @@ namespace {
 /// A cell of the class the identifier stands for, reused from the table when it has one.
 template <class Cell, class Make>
 std::shared_ptr<Cell> importCell(const std::shared_ptr<pf::TableView>& table, const char* identifier, Make make) {
-    auto reused = std::dynamic_pointer_cast<Cell>(table ? table->dequeueReusableCellWithIdentifier(identifier) : nullptr);
+    auto reused =
+        std::dynamic_pointer_cast<Cell>(table ? table->dequeueReusableCellWithIdentifier(identifier) : nullptr);
     return reused ? reused : make();
 }
 
@@ -53,8 +54,8 @@ std::shared_ptr<VLEContentTableViewCell> importMakeContentCell() {
     const double width = cell->contentView()->bounds().size.width;
     const double textX = kImportInset * 2 + kImportThumbnailSide;
     auto thumbnail = pf::ImageView::create();
-    thumbnail->setFrame({kImportInset, (kImportRowHeight - kImportThumbnailSide) / 2, kImportThumbnailSide,
-                         kImportThumbnailSide});
+    thumbnail->setFrame(
+        {kImportInset, (kImportRowHeight - kImportThumbnailSide) / 2, kImportThumbnailSide, kImportThumbnailSide});
     auto name = pf::Label::create({textX, 4, width - textX - kImportSizeWidth - kImportInset, 20});
     name->setFont(pf::Font::systemFontOfSize(16));
     auto type = pf::Label::create({textX, 24, width - textX - kImportSizeWidth - kImportInset, 16});
@@ -66,7 +67,7 @@ std::shared_ptr<VLEContentTableViewCell> importMakeContentCell() {
     type->setAutoresizingMask(pf::kAutoresizingFlexibleWidth);
     size->setAutoresizingMask(pf::kAutoresizingFlexibleLeftMargin);
     for (const std::shared_ptr<pf::View>& view : {std::shared_ptr<pf::View>(thumbnail), std::shared_ptr<pf::View>(name),
-                                                 std::shared_ptr<pf::View>(type), std::shared_ptr<pf::View>(size)})
+                                                  std::shared_ptr<pf::View>(type), std::shared_ptr<pf::View>(size)})
         cell->contentView()->addSubview(view);
     cell->thumbnailImageView = thumbnail;
     cell->contentNameLabel = name;
@@ -128,9 +129,9 @@ void VLImportWidgets::install(std::shared_ptr<VLImportWidgets> widgets) {
 }
 
 std::shared_ptr<pf::TableViewCell> VLImportAppWidgets::contentCell(const std::shared_ptr<pf::TableView>& table,
-                                                                const VLEBaseItem& item) {
-    auto cell = importCell<VLEContentTableViewCell>(table, kVLImportContentBrowsingCellIdentifier,
-                                                    importMakeContentCell);
+                                                                   const VLEBaseItem& item) {
+    auto cell =
+        importCell<VLEContentTableViewCell>(table, kVLImportContentBrowsingCellIdentifier, importMakeContentCell);
     const bool folder = item.type == kVLEItemTypeFolder;
     const auto* file = folder ? nullptr : dynamic_cast<const VLEFileItem*>(&item);
     auto name = cell->contentNameLabel.lock();
@@ -155,7 +156,7 @@ std::shared_ptr<pf::TableViewCell> VLImportAppWidgets::contentCell(const std::sh
 }
 
 std::shared_ptr<pf::TableViewCell> VLImportAppWidgets::parentCell(const std::shared_ptr<pf::TableView>& table,
-                                                               const std::string& title) {
+                                                                  const std::string& title) {
     auto cell = importCell<VLEParentTableViewCell>(table, kVLImportParentFolderCellIdentifier, [] {
         auto made = std::make_shared<VLEParentTableViewCell>(pf::TableViewCellStyle::Default,
                                                              kVLImportParentFolderCellIdentifier);
@@ -167,7 +168,7 @@ std::shared_ptr<pf::TableViewCell> VLImportAppWidgets::parentCell(const std::sha
 }
 
 std::shared_ptr<pf::TableViewCell> VLImportAppWidgets::onlineDeviceCell(const std::shared_ptr<pf::TableView>& table,
-                                                                     const VLEZRVDevicePtr& device) {
+                                                                        const VLEZRVDevicePtr& device) {
     auto cell = importCell<VLEOnlineDeviceTableViewCell>(table, kVLImportOnlineDeviceCellIdentifier, [] {
         return std::make_shared<VLEOnlineDeviceTableViewCell>(pf::TableViewCellStyle::Default,
                                                               kVLImportOnlineDeviceCellIdentifier);

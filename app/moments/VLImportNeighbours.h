@@ -71,9 +71,12 @@ public:
 class VLImportAppWidgets : public VLImportWidgets {
 public:
     std::shared_ptr<VLImportNewFolderAlert> makeNewFolderAlert() override;
-    std::shared_ptr<pf::TableViewCell> contentCell(const std::shared_ptr<pf::TableView>& table, const VLEBaseItem& item) override;
-    std::shared_ptr<pf::TableViewCell> parentCell(const std::shared_ptr<pf::TableView>& table, const std::string& title) override;
-    std::shared_ptr<pf::TableViewCell> onlineDeviceCell(const std::shared_ptr<pf::TableView>& table, const VLEZRVDevicePtr& device) override;
+    std::shared_ptr<pf::TableViewCell> contentCell(const std::shared_ptr<pf::TableView>& table,
+                                                   const VLEBaseItem& item) override;
+    std::shared_ptr<pf::TableViewCell> parentCell(const std::shared_ptr<pf::TableView>& table,
+                                                  const std::string& title) override;
+    std::shared_ptr<pf::TableViewCell> onlineDeviceCell(const std::shared_ptr<pf::TableView>& table,
+                                                        const VLEZRVDevicePtr& device) override;
 };
 
 /// The application's devices and connection as the import sees them.

@@ -108,8 +108,7 @@ void VLMediaLibraryAlbumDetails::awakeFromNib() {
     VLMediaLibraryBase::awakeFromNib();
     if (observing_) return;
     observing_ = true;
-    pf::PhotoLibrary::registerChangeObserver(
-        std::dynamic_pointer_cast<VLMediaLibraryAlbumDetails>(shared_from_this()));
+    pf::PhotoLibrary::registerChangeObserver(std::dynamic_pointer_cast<VLMediaLibraryAlbumDetails>(shared_from_this()));
 }
 
 void VLMediaLibraryAlbumDetails::viewDidLoad() {

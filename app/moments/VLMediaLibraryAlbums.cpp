@@ -46,8 +46,11 @@ void VLRegisterMediaLibraryStoryboard() {
         {kVLMediaLibraryAlbumsSceneIdentifier, [] { return std::make_shared<VLMediaLibraryAlbums>(); }},
         {kVLMediaLibraryAlbumDetailsSceneIdentifier, [] { return std::make_shared<VLMediaLibraryAlbumDetails>(); }},
     };
-    d.segues = {{kVLMediaLibraryAlbumsSceneIdentifier, kVLMediaLibraryAlbumDetailsSegue,
-                 kVLMediaLibraryAlbumDetailsSceneIdentifier, pf::SegueKind::Show, {}}};
+    d.segues = {{kVLMediaLibraryAlbumsSceneIdentifier,
+                 kVLMediaLibraryAlbumDetailsSegue,
+                 kVLMediaLibraryAlbumDetailsSceneIdentifier,
+                 pf::SegueKind::Show,
+                 {}}};
     pf::Storyboard::registerStoryboard(kVLMediaLibraryStoryboardName, std::move(d));
 }
 
@@ -107,9 +110,9 @@ void VLMediaLibraryAlbums::fetchAlbumsAscending(bool ascending) {
     else
         options.sortDescriptors = {{"localizedTitle", ascending}};
     auto smart = pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::SmartAlbum,
-                                                                     pf::AssetCollectionSubtypeAny, options);
+                                                                    pf::AssetCollectionSubtypeAny, options);
     auto albums = pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::Album,
-                                                                      pf::AssetCollectionSubtypeAny, options);
+                                                                     pf::AssetCollectionSubtypeAny, options);
     auto library = pf::AssetCollection::fetchAssetCollectionsWithType(
         pf::AssetCollectionType::SmartAlbum, pf::AssetCollectionSubtypeSmartAlbumUserLibrary, options);
     // The platform's fetch does not sort smart albums, so they are sorted here.
@@ -121,7 +124,8 @@ void VLMediaLibraryAlbums::fetchAlbumsAscending(bool ascending) {
 }
 
 pf::AssetCollectionPtr VLMediaLibraryAlbums::albumAtIndexPath(const pf::IndexPath& indexPath) const {
-    if (indexPath.section <= 0 || indexPath.section >= static_cast<long>(collectionsFetchResults.size())) return nullptr;
+    if (indexPath.section <= 0 || indexPath.section >= static_cast<long>(collectionsFetchResults.size()))
+        return nullptr;
     const auto& section = collectionsFetchResults[static_cast<std::size_t>(indexPath.section)];
     if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= section.size()) return nullptr;
     return section[static_cast<std::size_t>(indexPath.item())];
@@ -185,7 +189,8 @@ std::shared_ptr<pf::CollectionViewCell> VLMediaLibraryAlbums::cellForItemAtIndex
 }
 
 std::shared_ptr<pf::CollectionReusableView> VLMediaLibraryAlbums::viewForSupplementaryElementOfKind(
-    const std::shared_ptr<pf::CollectionView>& collectionView, const std::string& kind, const pf::IndexPath& indexPath) {
+    const std::shared_ptr<pf::CollectionView>& collectionView, const std::string& kind,
+    const pf::IndexPath& indexPath) {
     auto view = VLMediaLibraryBase::viewForSupplementaryElementOfKind(collectionView, kind, indexPath);
     if (auto header = std::dynamic_pointer_cast<VLMediaLibraryHeaderView>(view)) {
         const auto section = static_cast<std::size_t>(indexPath.section);
@@ -228,7 +233,8 @@ void VLMediaLibraryAlbums::didSelectItemAtIndexPath(const std::shared_ptr<pf::Co
                                                     const pf::IndexPath& indexPath) {
     if (!editMode()) {
         collectionView->deselectItemAtIndexPath(indexPath, true);
-        performSegueWithIdentifier(kVLMediaLibraryAlbumDetailsSegue, std::make_shared<AlbumsIndexPathSender>(indexPath));
+        performSegueWithIdentifier(kVLMediaLibraryAlbumDetailsSegue,
+                                   std::make_shared<AlbumsIndexPathSender>(indexPath));
         return;
     }
     auto album = albumAtIndexPath(indexPath);

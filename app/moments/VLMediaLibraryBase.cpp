@@ -81,13 +81,15 @@ void VLMediaLibraryBase::setUserDefaultsKeys(std::string layout, std::string sor
 
 bool VLMediaLibraryBase::listLayout() const {
     const bool list = pf::UserDefaults::standardUserDefaults()->boolForKey(layoutKey_);
-    if (displayProxy_) displayProxy_->setListStylePerformPersistListStyle(list ? VLListStyleList : VLListStyleThumbnails, false);
+    if (displayProxy_)
+        displayProxy_->setListStylePerformPersistListStyle(list ? VLListStyleList : VLListStyleThumbnails, false);
     return list;
 }
 
 void VLMediaLibraryBase::setListLayout(bool list) {
     pf::UserDefaults::standardUserDefaults()->setBool(list, layoutKey_);
-    if (displayProxy_) displayProxy_->setListStylePerformPersistListStyle(list ? VLListStyleList : VLListStyleThumbnails, false);
+    if (displayProxy_)
+        displayProxy_->setListStylePerformPersistListStyle(list ? VLListStyleList : VLListStyleThumbnails, false);
 }
 
 unsigned long VLMediaLibraryBase::sortingType() const {
@@ -123,8 +125,10 @@ void VLMediaLibraryBase::viewDidLoad() {
     layout_ = VLMediaLibraryFlowLayout::create();
     collectionView_ = pf::CollectionView::create(view()->bounds(), layout_);
     collectionView_->setAutoresizingMask(pf::kAutoresizingFlexibleWidth | pf::kAutoresizingFlexibleHeight);
-    collectionView_->registerClassForCellWithReuseIdentifier<VLMediaLibraryThumbCell>(kVLMediaLibraryThumbCellIdentifier);
-    collectionView_->registerClassForCellWithReuseIdentifier<VLMediaLibraryThumbCell>(kVLMediaLibraryListCellIdentifier);
+    collectionView_->registerClassForCellWithReuseIdentifier<VLMediaLibraryThumbCell>(
+        kVLMediaLibraryThumbCellIdentifier);
+    collectionView_->registerClassForCellWithReuseIdentifier<VLMediaLibraryThumbCell>(
+        kVLMediaLibraryListCellIdentifier);
     collectionView_->registerClassForSupplementaryViewOfKind<VLMediaLibraryHeaderView>(
         pf::kCollectionElementKindSectionHeader, kVLMediaLibrarySectionHeaderIdentifier);
     view()->addSubview(collectionView_);
@@ -261,7 +265,8 @@ std::shared_ptr<pf::CollectionViewCell> VLMediaLibraryBase::cellForItemAtIndexPa
 }
 
 std::shared_ptr<pf::CollectionReusableView> VLMediaLibraryBase::viewForSupplementaryElementOfKind(
-    const std::shared_ptr<pf::CollectionView>& collectionView, const std::string& kind, const pf::IndexPath& indexPath) {
+    const std::shared_ptr<pf::CollectionView>& collectionView, const std::string& kind,
+    const pf::IndexPath& indexPath) {
     return collectionView->dequeueReusableSupplementaryViewOfKind(kind, kVLMediaLibrarySectionHeaderIdentifier,
                                                                   indexPath);
 }

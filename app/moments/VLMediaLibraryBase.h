@@ -137,9 +137,9 @@ public:
     std::optional<pf::EdgeInsets> insetForSectionAtIndex(const std::shared_ptr<pf::CollectionView>& collectionView,
                                                          const std::shared_ptr<pf::CollectionViewLayout>& layout,
                                                          long section) override;
-    std::optional<double> minimumLineSpacingForSectionAtIndex(
-        const std::shared_ptr<pf::CollectionView>& collectionView,
-        const std::shared_ptr<pf::CollectionViewLayout>& layout, long section) override;
+    std::optional<double> minimumLineSpacingForSectionAtIndex(const std::shared_ptr<pf::CollectionView>& collectionView,
+                                                              const std::shared_ptr<pf::CollectionViewLayout>& layout,
+                                                              long section) override;
 
     // ---- Data source defaults (the subclasses give the content)
     long numberOfItemsInSection(const std::shared_ptr<pf::CollectionView>& collectionView, long section) override;

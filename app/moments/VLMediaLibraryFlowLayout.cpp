@@ -14,9 +14,11 @@ std::vector<pf::CollectionViewLayoutAttributesPtr> VLMediaLibraryFlowLayout::lay
     // Every section with a cell in the rect gets its header, also when the header itself is off it.
     std::set<long> missing;
     for (const auto& a : answer)
-        if (a->representedElementCategory() == pf::CollectionElementCategory::Cell) missing.insert(a->indexPath().section);
+        if (a->representedElementCategory() == pf::CollectionElementCategory::Cell)
+            missing.insert(a->indexPath().section);
     for (const auto& a : answer)
-        if (a->representedElementKind() == pf::kCollectionElementKindSectionHeader) missing.erase(a->indexPath().section);
+        if (a->representedElementKind() == pf::kCollectionElementKindSectionHeader)
+            missing.erase(a->indexPath().section);
     for (long section : missing) {
         if (auto header = layoutAttributesForSupplementaryViewOfKind(pf::kCollectionElementKindSectionHeader,
                                                                      pf::IndexPath::indexPathForItem(0, section)))

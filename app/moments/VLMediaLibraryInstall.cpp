@@ -159,7 +159,8 @@ void VLInstallMediaLibraryServices() {
 }
 
 void VLUninstallMediaLibraryServices() {
-    if (std::dynamic_pointer_cast<MediaLibraryRoots>(VLMediaLibraryRootScreensNow())) VLMediaLibrarySetRootScreens(nullptr);
+    if (std::dynamic_pointer_cast<MediaLibraryRoots>(VLMediaLibraryRootScreensNow()))
+        VLMediaLibrarySetRootScreens(nullptr);
     if (std::dynamic_pointer_cast<MediaLibraryDispatchers>(VLMediaLibraryPlaybackMakerNow()))
         VLMediaLibrarySetPlaybackMaker(nullptr);
 }

@@ -1,6 +1,5 @@
 #include "app/moments/VLMomentsNeighbours.h"
 
-
 #include "app/actionbar/VLActionBarController.h"
 #include "app/actionbar/VLActionBarProxy.h"
 #include "app/actionbar/VLMenuOverlay.h"
@@ -65,7 +64,7 @@ void VLMomentsAppNeighbours::refreshActionItems(const std::shared_ptr<VLActionBa
     if (proxy) proxy->refreshActionItems();
 }
 void VLMomentsAppNeighbours::displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy,
-                                          const std::shared_ptr<pf::View>& anchor) {
+                                             const std::shared_ptr<pf::View>& anchor) {
     if (proxy && proxy->actionBarController()) proxy->actionBarController()->displayMoreMenu(anchor);
 }
 void VLMomentsAppNeighbours::hideActionBarMenuAndHintBar(const std::shared_ptr<VLActionBarProxy>& proxy) {
@@ -74,7 +73,7 @@ void VLMomentsAppNeighbours::hideActionBarMenuAndHintBar(const std::shared_ptr<V
     proxy->hideHintBarAnimated(false);
 }
 void VLMomentsAppNeighbours::showFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay,
-                                          pf::Point anchor) {
+                                             pf::Point anchor) {
     if (overlay) overlay->showFromPoint(anchor);
 }
 void VLMomentsAppNeighbours::removeFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay) {
@@ -104,7 +103,8 @@ bool VLMomentsAppNeighbours::isDuringMailPresentation() const {
 std::vector<VLMomentsDownload> VLMomentsAppNeighbours::runningDownloads() const {
     std::vector<VLMomentsDownload> out;
     auto files = pf::FileManager::defaultManager();
-    for (const pf::Value& entry : VLNetManager::sharedInstance()->retrieveDownloadRequestsConvertInDummyItems(true, true)) {
+    for (const pf::Value& entry :
+         VLNetManager::sharedInstance()->retrieveDownloadRequestsConvertInDummyItems(true, true)) {
         auto activity = entry.objectAs<VLDummyActivityItem>();
         if (!activity) continue;
         const pf::Dictionary info = activity->activityUserInfo();
@@ -131,7 +131,7 @@ std::shared_ptr<pf::ViewController> VLMomentsAppNeighbours::makeCastRemoteContro
 }
 
 void VLMomentsAppNeighbours::presentVideoItem(const pf::Dictionary& item,
-                                           const std::shared_ptr<pf::ViewController>& presenter) {
+                                              const std::shared_ptr<pf::ViewController>& presenter) {
     auto video = VLVideoItem::itemWithDictionary(item);
     if (!video) return;
     // One handler at a time: a new video replaces the one played before.
@@ -145,7 +145,8 @@ void VLMomentsAppNeighbours::presentVideoItem(const pf::Dictionary& item,
 }
 std::shared_ptr<pf::ViewController> VLMomentsAppNeighbours::makeMusicPicker() {
     auto songs = VLViewControlleriPhone::create<VLItemMusicBaseViewControlleriPhone>();
-    songs->setDisplayEnvironment(pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad ? 2 : 0);
+    songs->setDisplayEnvironment(pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad ? 2
+                                                                                                                  : 0);
     songs->disableSearch = true;
     songs->disableFileActions = true;
     songs->setInSlideshowMusicSelection(true);
@@ -183,15 +184,15 @@ void VLMomentsAppNeighbours::incViewCountOfItem(const pf::Value& item) {
     VLNetManager::sharedInstance()->incViewCountOfItem(item);
 }
 void VLMomentsAppNeighbours::displaySettings(const std::shared_ptr<pf::ViewController>& from,
-                                          const pf::ObjectPtr& sender) {
+                                             const pf::ObjectPtr& sender) {
     (void)::displaySettings(from, sender);
 }
 void VLMomentsAppNeighbours::displayEcoModeStatus(const std::shared_ptr<pf::ViewController>& from,
-                                               const pf::ObjectPtr& sender) {
+                                                  const pf::ObjectPtr& sender) {
     (void)::displayEcoModeStatus(from, sender);
 }
 void VLMomentsAppNeighbours::displayMetadataFilters(const std::shared_ptr<pf::ViewController>& from, long filterType,
-                                                 const std::shared_ptr<VLFiltersProxy>& proxy) {
+                                                    const std::shared_ptr<VLFiltersProxy>& proxy) {
     (void)displayMetadataFiters(from, filterType, std::dynamic_pointer_cast<pf::Object>(proxy));
 }
 void VLMomentsAppNeighbours::presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) {
@@ -199,7 +200,7 @@ void VLMomentsAppNeighbours::presentAdvancedSearch(const std::shared_ptr<pf::Vie
         screen->instantiateAndPresentAdvancedSearch();
 }
 void VLMomentsAppNeighbours::sendAnalyticsEvent(const std::string& category, const std::string& action,
-                                             const std::string& label) {
+                                                const std::string& label) {
     std::shared_ptr<pf::AnalyticsTracker> tracker;
     if (auto app = VLAppDelegateProvider::current()) tracker = app->googleDataFormatTracker();
     if (!tracker) tracker = pf::Analytics::defaultTracker();

@@ -43,7 +43,8 @@ public:
     // ---- Action bar and its faux popover (the screen's own)
     virtual void refreshActionItems(const std::shared_ptr<VLActionBarProxy>& proxy) = 0;
     /// The bar's more menu anchored at the view.
-    virtual void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy, const std::shared_ptr<pf::View>& anchor) = 0;
+    virtual void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy,
+                                 const std::shared_ptr<pf::View>& anchor) = 0;
     /// The bar's displayed menu and its hint bar, both without animation.
     virtual void hideActionBarMenuAndHintBar(const std::shared_ptr<VLActionBarProxy>& proxy) = 0;
     /// Shows the faux popover, its hosted screen and size set, from the anchor.
@@ -93,7 +94,8 @@ public:
     virtual bool showBrowseMenu(const std::shared_ptr<pf::View>& anchor) = 0;
     /// The content type the root screen's search entry uses (0 none).
     virtual void setSearchContentType(long type) = 0;
-    virtual void sendAnalyticsEvent(const std::string& category, const std::string& action, const std::string& label) = 0;
+    virtual void sendAnalyticsEvent(const std::string& category, const std::string& action,
+                                    const std::string& label) = 0;
 
 protected:
     /// The handler of the video played last, kept while its movie plays.
@@ -105,7 +107,8 @@ protected:
 class VLMomentsAppNeighbours : public VLMomentsNeighbours {
 public:
     void refreshActionItems(const std::shared_ptr<VLActionBarProxy>& proxy) override;
-    void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy, const std::shared_ptr<pf::View>& anchor) override;
+    void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy,
+                         const std::shared_ptr<pf::View>& anchor) override;
     void hideActionBarMenuAndHintBar(const std::shared_ptr<VLActionBarProxy>& proxy) override;
     void showFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay, pf::Point anchor) override;
     void removeFauxPopover(const std::shared_ptr<VLViewControllerMenuOverlay>& overlay) override;
@@ -131,7 +134,8 @@ public:
     void incViewCountOfItem(const pf::Value& item) override;
     void displaySettings(const std::shared_ptr<pf::ViewController>& from, const pf::ObjectPtr& sender) override;
     void displayEcoModeStatus(const std::shared_ptr<pf::ViewController>& from, const pf::ObjectPtr& sender) override;
-    void displayMetadataFilters(const std::shared_ptr<pf::ViewController>& from, long filterType, const std::shared_ptr<VLFiltersProxy>& proxy) override;
+    void displayMetadataFilters(const std::shared_ptr<pf::ViewController>& from, long filterType,
+                                const std::shared_ptr<VLFiltersProxy>& proxy) override;
     void presentAdvancedSearch(const std::shared_ptr<pf::ViewController>& from) override;
     bool showBrowseMenu(const std::shared_ptr<pf::View>& anchor) override;
     void setSearchContentType(long type) override;

@@ -35,7 +35,8 @@ std::shared_ptr<pf::ViewController> VLOpenMomentsModule(const std::shared_ptr<pf
         screen->presenterController = opener;
     }
     if (keptTimeline)
-        if (auto moments = std::dynamic_pointer_cast<VLMomentsViewController>(timeline)) moments->setShouldScrollToTop(true);
+        if (auto moments = std::dynamic_pointer_cast<VLMomentsViewController>(timeline))
+            moments->setShouldScrollToTop(true);
 
     auto delegate = VLPelloranAppDelegate::sharedInstance();
     std::shared_ptr<pf::ViewController> presenter = delegate ? delegate->mainViewControllerScreen() : nullptr;
@@ -56,7 +57,8 @@ std::shared_ptr<pf::ViewController> VLOpenMomentsModule(const std::shared_ptr<pf
 bool VLCloseMomentsModule(bool animated) {
     auto app = pf::Application::sharedApplication();
     auto window = app ? app->keyWindow() : nullptr;
-    for (auto shown = window ? window->rootViewController() : nullptr; shown; shown = shown->presentedViewController()) {
+    for (auto shown = window ? window->rootViewController() : nullptr; shown;
+         shown = shown->presentedViewController()) {
         auto presented = shown->presentedViewController();
         if (!std::dynamic_pointer_cast<VLMomentsNavigationController>(presented)) continue;
         shown->dismissViewControllerAnimated(animated);

@@ -11,8 +11,8 @@ namespace {
 using pf::Predicate;
 
 const std::string& itemRootKeyPath() {
-    static const std::string path = std::string(kVLMomentsDateItemDateParent) + "." +
-                                    kVLMomentsDateSummaryMomentsRoot + "." + kVLMomentsRootUniqueZRVDeviceIdentifier;
+    static const std::string path = std::string(kVLMomentsDateItemDateParent) + "." + kVLMomentsDateSummaryMomentsRoot +
+                                    "." + kVLMomentsRootUniqueZRVDeviceIdentifier;
     return path;
 }
 
@@ -39,16 +39,16 @@ std::optional<std::vector<VLMomentsDateItemPtr>> itemsWhere(const std::string& c
     auto delegate = VLAppDelegateProvider::current();
     if (!delegate) return std::nullopt;
     pf::FetchRequest request(kVLMomentsDateItemEntity);
-    request.setPredicate(Predicate::andPredicate(
-        {itemsOfKey(cacheKey), Predicate::comparison(flag, Predicate::Operator::Equal, true)}));
+    request.setPredicate(
+        Predicate::andPredicate({itemsOfKey(cacheKey), Predicate::comparison(flag, Predicate::Operator::Equal, true)}));
     return fetchAll<VLMomentsDateItem>(delegate->managedObjectContext(), request);
 }
 
 /// The roots stored under the cache key (one, when the store is as it should be).
 pf::FetchRequest rootsOfKey(const std::string& cacheKey) {
     pf::FetchRequest request(kVLMomentsRootEntity);
-    request.setPredicate(Predicate::comparison(kVLMomentsRootUniqueZRVDeviceIdentifier, Predicate::Operator::Equal,
-                                               cacheKey));
+    request.setPredicate(
+        Predicate::comparison(kVLMomentsRootUniqueZRVDeviceIdentifier, Predicate::Operator::Equal, cacheKey));
     return request;
 }
 
@@ -85,8 +85,7 @@ void finishOnMain(const std::shared_ptr<VLPelloranAppDelegate>& delegate, std::f
 
 }  // namespace
 
-void VLMomentsPersistencer::updateCoreDataWithRootDictionary(const pf::Dictionary& answer,
-                                                             const std::string& cacheKey,
+void VLMomentsPersistencer::updateCoreDataWithRootDictionary(const pf::Dictionary& answer, const std::string& cacheKey,
                                                              ChangedDaysCompletion completion) {
     auto delegate = VLAppDelegateProvider::current();
     auto context = delegate ? delegate->threadedContext() : nullptr;
@@ -143,13 +142,13 @@ void VLMomentsPersistencer::updateMomentsDateString(const std::string& dayString
             // The root's day of that string, asked of the store rather than read day by day.
             pf::FetchRequest request(kVLMomentsDateSummaryEntity);
             request.setPredicate(Predicate::andPredicate(
-                {Predicate::comparison(std::string(kVLMomentsDateSummaryMomentsRoot) + "." +
-                                           kVLMomentsRootUniqueZRVDeviceIdentifier,
-                                       Predicate::Operator::Equal, cacheKey),
+                {Predicate::comparison(
+                     std::string(kVLMomentsDateSummaryMomentsRoot) + "." + kVLMomentsRootUniqueZRVDeviceIdentifier,
+                     Predicate::Operator::Equal, cacheKey),
                  Predicate::comparison(kVLMomentsDateSummaryDateString, Predicate::Operator::Equal, dayString)}));
             auto days = context->executeFetchRequest(request);
-            auto day = days && days->size() == 1 ? std::dynamic_pointer_cast<VLMomentsDateSummary>(days->front())
-                                                 : nullptr;
+            auto day =
+                days && days->size() == 1 ? std::dynamic_pointer_cast<VLMomentsDateSummary>(days->front()) : nullptr;
             if (day) {
                 context->refreshObject(day, true);
                 pf::Dictionary details;
@@ -168,8 +167,8 @@ std::optional<std::vector<VLMomentsRootPtr>> VLMomentsPersistencer::rootItemForD
     if (!delegate) return std::nullopt;
     pf::FetchRequest request(kVLMomentsRootEntity);
     if (cacheKey)
-        request.setPredicate(Predicate::comparison(kVLMomentsRootUniqueZRVDeviceIdentifier,
-                                                   Predicate::Operator::Equal, *cacheKey));
+        request.setPredicate(
+            Predicate::comparison(kVLMomentsRootUniqueZRVDeviceIdentifier, Predicate::Operator::Equal, *cacheKey));
     auto roots = fetchAll<VLMomentsRoot>(delegate->managedObjectContext(), request);
     if (!roots || roots->size() != 1) return std::nullopt;
     return roots;

@@ -45,7 +45,7 @@ public:
     static std::optional<std::vector<VLMomentsDateSummaryPtr>> sortedDatesForDevice(const std::string& cacheKey);
     /// The items of that day of the key, newest first, then by name; none when it has none.
     static std::optional<std::vector<VLMomentsDateItemPtr>> sortedDateItemsForDate(const std::string& dayString,
-                                                                                  const std::string& cacheKey);
+                                                                                   const std::string& cacheKey);
     /// The key's single item with that url, in the given context; none otherwise.
     static VLMomentsDateItemPtr dateItemWithUrl(const std::string& url, const std::string& cacheKey,
                                                 const pf::ManagedObjectContextPtr& context);

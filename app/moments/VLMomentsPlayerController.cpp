@@ -110,11 +110,11 @@ void VLMomentsPlayerController::viewDidLayoutSubviews() {
 void VLMomentsPlayerController::layoutTopBar() {
     // The bar is the 68 points above the collection view; its buttons sit right to left.
     double x = view()->bounds().size.width - kMomentsTopBarMargin;
-    for (const auto& [button, width] : std::vector<std::pair<std::shared_ptr<pf::Button>, double>>{
-             {moreMenuButton, kMomentsTopBarButton},
-             {notificationsButton, kMomentsTopBarButton},
-             {searchButton, searchWidth},
-             {castButton, castWidthConstraint}}) {
+    for (const auto& [button, width] :
+         std::vector<std::pair<std::shared_ptr<pf::Button>, double>>{{moreMenuButton, kMomentsTopBarButton},
+                                                                     {notificationsButton, kMomentsTopBarButton},
+                                                                     {searchButton, searchWidth},
+                                                                     {castButton, castWidthConstraint}}) {
         if (!button) continue;
         x -= width;
         button->setFrame(pf::Rect{{x, kMomentsTopBarY}, {width, kMomentsTopBarButton}});

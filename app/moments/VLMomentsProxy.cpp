@@ -50,7 +50,7 @@ bool VLMomentsSenderIsShown(const std::weak_ptr<pf::ViewController>& sender) {
 }
 
 std::shared_ptr<VLMomentsProxy> VLMomentsProxy::initWithZrvDeviceBaseURL(std::string baseURL,
-                                                                        std::string uniqueDeviceID) {
+                                                                         std::string uniqueDeviceID) {
     auto proxy = std::make_shared<VLMomentsProxy>();
     proxy->zrvDeviceBaseURL = std::move(baseURL);
     proxy->zrvDeviceUniqueID = std::move(uniqueDeviceID);
@@ -114,30 +114,30 @@ void VLMomentsProxy::genericRequestWithHostname(const std::string& hostname, con
           pf::format("**********\nStart Moments API Request - %@ \n Post data: %@\n**********", logged,
                      postArgs.value_or("(null)")));
     session
-        ->dataTaskWithRequest(request,
-                              [completion, logged](const pf::Data& data, const pf::HTTPURLResponsePtr&,
-                                                   const pf::ErrorPtr& error) {
-                                  if (error || data.empty()) {
-                                      VLLog(VLLogLevelError, VLLogContextWebS,
-                                            pf::format("Moments API Request Failed - %@ \n Error: %@", logged,
-                                                       error ? error->localizedDescription() : std::string("no data")));
-                                      if (completion) completion(std::nullopt);
-                                      return;
-                                  }
-                                  const pf::Value root = pf::JSON::JSONObjectWithData(data);
-                                  const pf::Dictionary* answer = root["data"].dictionary();
-                                  if (!root.isDictionary() || !answer) {
-                                      VLLog(VLLogLevelError, VLLogContextWebS,
-                                            pf::format("!!! Moments API Request Finished - %@ \n Json response data NOK %@",
-                                                       logged, root.isDictionary() ? std::string("no data dictionary")
-                                                                                   : std::string("not a dictionary")));
-                                      if (completion) completion(std::nullopt);
-                                      return;
-                                  }
-                                  VLLog(VLLogLevelDebug, VLLogContextWebS,
-                                        pf::format("Moments API Request Finished - %@ \n Json response data OK", logged));
-                                  if (completion) completion(*answer);
-                              })
+        ->dataTaskWithRequest(
+            request,
+            [completion, logged](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
+                if (error || data.empty()) {
+                    VLLog(VLLogLevelError, VLLogContextWebS,
+                          pf::format("Moments API Request Failed - %@ \n Error: %@", logged,
+                                     error ? error->localizedDescription() : std::string("no data")));
+                    if (completion) completion(std::nullopt);
+                    return;
+                }
+                const pf::Value root = pf::JSON::JSONObjectWithData(data);
+                const pf::Dictionary* answer = root["data"].dictionary();
+                if (!root.isDictionary() || !answer) {
+                    VLLog(VLLogLevelError, VLLogContextWebS,
+                          pf::format("!!! Moments API Request Finished - %@ \n Json response data NOK %@", logged,
+                                     root.isDictionary() ? std::string("no data dictionary")
+                                                         : std::string("not a dictionary")));
+                    if (completion) completion(std::nullopt);
+                    return;
+                }
+                VLLog(VLLogLevelDebug, VLLogContextWebS,
+                      pf::format("Moments API Request Finished - %@ \n Json response data OK", logged));
+                if (completion) completion(*answer);
+            })
         ->resume();
 }
 
@@ -155,16 +155,16 @@ void VLMomentsProxy::getMomentDateChecksum(const std::string& day, DayChecksumCo
     const std::string encoded = momentsQueryValue(day);
     const std::string query =
         pf::format("?checksumType=momentDetailsCheckValue&newestDate=%@&oldestDate=%@", encoded, encoded);
-    genericRequestWithHostname(
-        zrvDeviceBaseURL, kVLMomentsChecksumEndpoint, query, filtersPostDataForMoments(),
-        [completion, day](const std::optional<pf::Dictionary>& data) {
-            if (!completion) return;
-            if (!data) return completion(pf::Value(), pf::Value(), std::nullopt);
-            pf::Value dayCheck;
-            const pf::Array* items = (*data)[kVLMomentsJSONItems].array();
-            if (items && items->size() == 1) dayCheck = (*items)[0][kVLMomentsJSONDetailsCheckValue];
-            completion((*data)[kVLMomentsJSONDatesCheckValue], dayCheck, day);
-        });
+    genericRequestWithHostname(zrvDeviceBaseURL, kVLMomentsChecksumEndpoint, query, filtersPostDataForMoments(),
+                               [completion, day](const std::optional<pf::Dictionary>& data) {
+                                   if (!completion) return;
+                                   if (!data) return completion(pf::Value(), pf::Value(), std::nullopt);
+                                   pf::Value dayCheck;
+                                   const pf::Array* items = (*data)[kVLMomentsJSONItems].array();
+                                   if (items && items->size() == 1)
+                                       dayCheck = (*items)[0][kVLMomentsJSONDetailsCheckValue];
+                                   completion((*data)[kVLMomentsJSONDatesCheckValue], dayCheck, day);
+                               });
 }
 
 void VLMomentsProxy::getMomentsSummaryWithcompletion(SummaryCompletion completion) const {
@@ -253,23 +253,22 @@ void VLMomentsProxy::fetchDayPage(const std::string& dayString, long itemsCount,
         page.set(kVLMomentsArgDatesCheckValue, check);
         page.set(kVLMomentsArgOffset, static_cast<unsigned long>(range.location));
         page.set(kVLMomentsArgCount, static_cast<unsigned long>(range.length));
-        self->getMomentDetailsWithArgumentsDictionary(
-            page, [self, dayString, itemsCount, range, sender, completion, cacheKey, last](
-                      const std::optional<pf::Dictionary>&, const pf::Value&, const std::optional<pf::Array>& items) {
-                if (!items || items->empty()) {
-                    if (completion) completion(std::nullopt, false);
-                    return;
-                }
-                VLMomentsPersistencer::updateMomentsDateString(
-                    dayString, *items, cacheKey, [self, dayString, itemsCount, range, sender, completion, cacheKey,
-                                                  last] {
-                        if (!last)
-                            self->fetchDayPage(dayString, itemsCount,
-                                               pf::Range(range.location + range.length, range.length), sender,
-                                               completion);
-                        if (completion)
-                            completion(VLMomentsPersistencer::sortedDateItemsForDate(dayString, cacheKey), last);
-                    });
-            });
+        self->getMomentDetailsWithArgumentsDictionary(page, [self, dayString, itemsCount, range, sender, completion,
+                                                             cacheKey, last](const std::optional<pf::Dictionary>&,
+                                                                             const pf::Value&,
+                                                                             const std::optional<pf::Array>& items) {
+            if (!items || items->empty()) {
+                if (completion) completion(std::nullopt, false);
+                return;
+            }
+            VLMomentsPersistencer::updateMomentsDateString(
+                dayString, *items, cacheKey, [self, dayString, itemsCount, range, sender, completion, cacheKey, last] {
+                    if (!last)
+                        self->fetchDayPage(dayString, itemsCount,
+                                           pf::Range(range.location + range.length, range.length), sender, completion);
+                    if (completion)
+                        completion(VLMomentsPersistencer::sortedDateItemsForDate(dayString, cacheKey), last);
+                });
+        });
     });
 }

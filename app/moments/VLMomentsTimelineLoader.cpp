@@ -62,7 +62,8 @@ void VLMomentsTimelineLoader::reloadRootAndDays() {
     const std::string key = cacheKey();
     auto roots = VLMomentsPersistencer::rootItemForDevice(key);
     managedObjectDataSource = roots ? roots->front() : nullptr;
-    managedObjectDates = VLMomentsPersistencer::sortedDatesForDevice(key).value_or(std::vector<VLMomentsDateSummaryPtr>{});
+    managedObjectDates =
+        VLMomentsPersistencer::sortedDatesForDevice(key).value_or(std::vector<VLMomentsDateSummaryPtr>{});
     shownKey_ = key;
 }
 

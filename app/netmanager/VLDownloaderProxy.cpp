@@ -55,9 +55,8 @@ void VLDownloaderProxy::setCompletionHandlerSource(HandlerSource source) {
     handlerSource() = std::move(source);
 }
 
-std::shared_ptr<VLDownloaderProxy> VLDownloaderProxy::initWithServer(const std::optional<std::string>& server,
-                                                                     bool useForeground,
-                                                                     std::weak_ptr<VLDownloadProgressDelegate> delegate) {
+std::shared_ptr<VLDownloaderProxy> VLDownloaderProxy::initWithServer(
+    const std::optional<std::string>& server, bool useForeground, std::weak_ptr<VLDownloadProgressDelegate> delegate) {
     auto made = std::make_shared<VLDownloaderProxy>(0);
     made->progressDelegate_ = std::move(delegate);
     if (server) {
@@ -76,8 +75,8 @@ void VLDownloaderProxy::setupURLSessions() {
     if (!smallFilesSession_) {
         auto queue = pf::OperationQueue::create();
         queue->setQualityOfService(kQualityOfServiceUserInitiated);
-        auto configuration =
-            pf::URLSessionConfiguration::backgroundSessionConfigurationWithIdentifier(kBackgroundSessionSmallFilesIdentifier);
+        auto configuration = pf::URLSessionConfiguration::backgroundSessionConfigurationWithIdentifier(
+            kBackgroundSessionSmallFilesIdentifier);
         configuration.HTTPMaximumConnectionsPerHost = 5;
         if (!useForeground_) smallFilesSession_ = pf::URLSession::sessionWithConfiguration(configuration, self, queue);
         if (!smallFilesSession_ || useForeground_) {
@@ -89,8 +88,8 @@ void VLDownloaderProxy::setupURLSessions() {
     if (!largeFilesSession_) {
         auto queue = pf::OperationQueue::create();
         queue->setQualityOfService(kQualityOfServiceBackground);
-        auto configuration =
-            pf::URLSessionConfiguration::backgroundSessionConfigurationWithIdentifier(kBackgroundSessionLargeFilesIdentifier);
+        auto configuration = pf::URLSessionConfiguration::backgroundSessionConfigurationWithIdentifier(
+            kBackgroundSessionLargeFilesIdentifier);
         if (!useForeground_) largeFilesSession_ = pf::URLSession::sessionWithConfiguration(configuration, self, queue);
         if (!largeFilesSession_ || useForeground_) {
             auto fallback = pf::URLSessionConfiguration::ephemeralSessionConfiguration();
@@ -123,8 +122,8 @@ pf::URLSessionDownloadTaskPtr VLDownloaderProxy::downloadTaskWithURlString(
         pf::SystemLog::log("Refused download path: not a path of the server");
         return nullptr;
     }
-    auto request = pf::URLRequest::requestWithURL(url, pf::URLRequestCachePolicy::UseProtocolCachePolicy,
-                                                  kDownloadTimeout);
+    auto request =
+        pf::URLRequest::requestWithURL(url, pf::URLRequestCachePolicy::UseProtocolCachePolicy, kDownloadTimeout);
     return session->downloadTaskWithRequest(request);
 }
 
@@ -229,7 +228,8 @@ void VLDownloaderProxy::listRunningTasks() {
         session->getTasksWithCompletionHandler(
             [mark](const auto&, const auto&, const std::vector<pf::URLSessionDownloadTaskPtr>& downloads) {
                 for (const auto& task : downloads)
-                    pf::SystemLog::log(pf::LogLevel::debug, pf::format("(%s) task: %s, %ld", mark.c_str(), task->taskDescription().c_str(),
+                    pf::SystemLog::log(pf::LogLevel::debug,
+                                       pf::format("(%s) task: %s, %ld", mark.c_str(), task->taskDescription().c_str(),
                                                   static_cast<long>(task->state())));
             });
     }
@@ -241,7 +241,8 @@ void VLDownloaderProxy::didWriteData(pf::URLSession&, pf::URLSessionDownloadTask
     if (!delegate || !delegate->respondsToProgressUpdate()) return;
     // An unknown total (-1) or none at all gives 0, never a negative share.
     const long long progress = expected > 0 ? static_cast<long long>(totalWritten * 100 / expected) : 0;
-    delegate->progressUpdateReceivedForItem(report(task.taskDescription(), expected, VLDownloadStateDownloading, progress));
+    delegate->progressUpdateReceivedForItem(
+        report(task.taskDescription(), expected, VLDownloadStateDownloading, progress));
 }
 
 void VLDownloaderProxy::didFinishDownloadingToURL(pf::URLSession&, pf::URLSessionDownloadTask& task,
@@ -270,14 +271,16 @@ void VLDownloaderProxy::didBecomeInvalidWithError(pf::URLSession&, const pf::Err
 
 void VLDownloaderProxy::didReceiveChallenge(pf::URLSession&, const pf::URLAuthenticationChallenge& challenge,
                                             pf::URLSessionChallengeCompletion completion) {
-    pf::SystemLog::log(pf::LogLevel::info, pf::format("Authentication challenge from %s", challenge.protectionSpace.host.c_str()));
+    pf::SystemLog::log(pf::LogLevel::info,
+                       pf::format("Authentication challenge from %s", challenge.protectionSpace.host.c_str()));
     // Answered at once: a challenge left waiting would hold the download for good.
     completion(pf::URLSessionAuthChallengeDisposition::PerformDefaultHandling, std::nullopt);
 }
 
 void VLDownloaderProxy::didFinishEventsForBackgroundURLSession(pf::URLSession& session) {
     const std::string identifier = session.configuration().identifier.value_or("");
-    pf::SystemLog::log(pf::LogLevel::info, pf::format("Background URL session %s finished events.\n", identifier.c_str()));
+    pf::SystemLog::log(pf::LogLevel::info,
+                       pf::format("Background URL session %s finished events.\n", identifier.c_str()));
     if (identifier != kBackgroundSessionSmallFilesIdentifier && identifier != kBackgroundSessionLargeFilesIdentifier)
         return;
     pf::DispatchQueue::main().async([identifier] {

@@ -31,8 +31,12 @@ inline constexpr char kVLDownloadItemURLKey[] = "url";
 inline constexpr char kVLDownloadItemSizeKey[] = "size";
 inline constexpr char kVLDownloadStateKey[] = "downloadState";
 inline constexpr char kVLDownloadProgressKey[] = "progress";
-enum VLDownloadState : long { VLDownloadStateDownloading = 0, VLDownloadStatePaused = 1, VLDownloadStateFailed = 2,
-                              VLDownloadStateComplete = 3 };
+enum VLDownloadState : long {
+    VLDownloadStateDownloading = 0,
+    VLDownloadStatePaused = 1,
+    VLDownloadStateFailed = 2,
+    VLDownloadStateComplete = 3
+};
 /// What updateTask:withState: applies.
 enum VLDownloadControl : long { VLDownloadControlResume = 0, VLDownloadControlPause = 1, VLDownloadControlCancel = 2 };
 
@@ -65,7 +69,9 @@ public:
                                                              std::weak_ptr<VLDownloadProgressDelegate> delegate = {});
 
     const std::string& server() const { return server_; }
-    void setProgressDelegate(std::weak_ptr<VLDownloadProgressDelegate> delegate) { progressDelegate_ = std::move(delegate); }
+    void setProgressDelegate(std::weak_ptr<VLDownloadProgressDelegate> delegate) {
+        progressDelegate_ = std::move(delegate);
+    }
     bool useForeground() const { return useForeground_; }
     const std::shared_ptr<pf::URLSession>& smallFilesSession() const { return smallFilesSession_; }
     const std::shared_ptr<pf::URLSession>& largeFilesSession() const { return largeFilesSession_; }
@@ -84,7 +90,7 @@ public:
     static void updateTask(const pf::URLSessionTaskPtr& task, long state);
     /// None when the relative URL is not a path of the server.
     pf::URLSessionDownloadTaskPtr downloadTaskWithURlString(const std::string& relativeURL,
-                                                           const std::shared_ptr<pf::URLSession>& session);
+                                                            const std::shared_ptr<pf::URLSession>& session);
     /// The server's URL of a relative one: it must start with a single "/".
     pf::URLPtr URLForRelativeURL(const std::string& relativeURL) const;
 

@@ -75,8 +75,8 @@ std::string viewsURLValue(const std::string& url) {
     std::string out;
     static const char* hex = "0123456789ABCDEF";
     for (unsigned char c : url) {
-        const bool escape = c == '&' || c == '#' || c == '+' || c == '=' || c == '%' || c == ' ' || c < 0x20 ||
-                            c >= 0x7F;
+        const bool escape =
+            c == '&' || c == '#' || c == '+' || c == '=' || c == '%' || c == ' ' || c < 0x20 || c >= 0x7F;
         if (escape) {
             out += '%';
             out += hex[c >> 4];
@@ -229,8 +229,8 @@ void VLNetManager::bounceWirelessClientAsync(bool async) {
     detachAndDrop(Family::bounceWirelessClient);
     std::shared_ptr<VLBounceWirelessClientAPI> made = VLBounceWirelessClientAPI::create();
     setAPI(Family::bounceWirelessClient, made);
-    made->setDelegate(std::static_pointer_cast<VLBounceWirelessClientAPIDelegate>(
-        VLPelloranConnectionManager::sharedInstance()));
+    made->setDelegate(
+        std::static_pointer_cast<VLBounceWirelessClientAPIDelegate>(VLPelloranConnectionManager::sharedInstance()));
     made->bounceWirelessClientAsync(async);
 }
 
@@ -294,7 +294,8 @@ void VLNetManager::setEconoModeStatus(bool on) {
 }
 
 void VLNetManager::setConcurrentModeWithStatus(bool on) {
-    if (!serviceIsUp() || !gates()->isSetConcurrentModeSupported()) return setConcurrentStatusAPIFailedWithError(nullptr);
+    if (!serviceIsUp() || !gates()->isSetConcurrentModeSupported())
+        return setConcurrentStatusAPIFailedWithError(nullptr);
     replaceCancelling<VLSetConcurrentModeAPI>(*this, Family::setConcurrentMode, asDelegate())
         ->setConcurrentModeWithStatus(on);
 }
@@ -362,8 +363,9 @@ void VLNetManager::incViewCountOfItem(const pf::Value& item) {
     } else {
         const pf::Value& u = (*dictionary)[kVLBaseItemUrl];
         if (u.isString()) url = u.stringValue();
-        contentType = dictionary->contains(kVLBaseItemContentType) ? contentTypeForKey(*dictionary, kVLBaseItemContentType)
-                                                                  : typeForKey(*dictionary, kVLBaseItemType);
+        contentType = dictionary->contains(kVLBaseItemContentType)
+                          ? contentTypeForKey(*dictionary, kVLBaseItemContentType)
+                          : typeForKey(*dictionary, kVLBaseItemType);
         libraryAsset = (*dictionary)[kVLBaseItemIsLibraryAsset].boolValue();
         local = (*dictionary)[kVLBaseItemIsLocalContent].boolValue();
     }
@@ -373,12 +375,24 @@ void VLNetManager::incViewCountOfItem(const pf::Value& item) {
     const std::string value = recentList ? encodedURLParameterString(*url) : viewsURLValue(*url);
     std::string type;
     switch (contentType) {
-        case 1: type = "VIDEO"; break;
-        case 2: type = "MUSIC"; break;
-        case 3: type = "PHOTO"; break;
-        case 4: type = "DOC"; break;
-        case 14: type = "PL"; break;
-        default: type = "MISC"; break;
+        case 1:
+            type = "VIDEO";
+            break;
+        case 2:
+            type = "MUSIC";
+            break;
+        case 3:
+            type = "PHOTO";
+            break;
+        case 4:
+            type = "DOC";
+            break;
+        case 14:
+            type = "PL";
+            break;
+        default:
+            type = "MISC";
+            break;
     }
     if (value.empty()) return;
     const pf::URLPtr requestURL = URLForAPIMethod(endpoint, std::vector<std::string>{"url=" + value, "type=" + type});
@@ -404,7 +418,8 @@ std::vector<std::pair<std::string, std::optional<std::string>>> queuedDownloadTe
         if (!request) continue;
         const pf::Value& info = request->userInfo();
         if (const std::shared_ptr<VLBaseItem> item = info["item"].objectAs<VLBaseItem>()) {
-            if (std::optional<std::string> url = item->url()) queued.emplace_back(std::move(*url), item->downloadTempURL());
+            if (std::optional<std::string> url = item->url())
+                queued.emplace_back(std::move(*url), item->downloadTempURL());
             continue;
         }
         const pf::Dictionary* d = info[kVLDictionaryRepresentingVLBaseItemKey].dictionary();

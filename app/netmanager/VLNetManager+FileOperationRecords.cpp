@@ -65,7 +65,7 @@ std::string firstKey(const VLBatchOperationPtr& batch) {
 }
 
 std::optional<std::vector<pf::ManagedObjectPtr>> fetchRecords(const Context& context, const char* entity,
-                                                       std::optional<pf::Predicate> predicate) {
+                                                              std::optional<pf::Predicate> predicate) {
     pf::FetchRequest request(entity);
     request.setPredicate(std::move(predicate));
     pf::ErrorPtr error;
@@ -202,7 +202,7 @@ void VLNetManager::restoreFileOperations() {
     inContext([&](const Context& context) {
         const auto operations =
             fetchRecords(context, kVLFileOperationEntity,
-                  pf::Predicate::comparison(kVLOperationDeviceUID, pf::Predicate::Operator::Equal, *uid));
+                         pf::Predicate::comparison(kVLOperationDeviceUID, pf::Predicate::Operator::Equal, *uid));
         if (!operations) return;
         bool deleted = false;
         for (const auto& object : *operations) {

@@ -48,7 +48,8 @@ std::optional<std::string> onDeviceBaseURL(const std::string& url) {
     }
     std::vector<std::string> bases;
     const auto connection = VLPelloranConnectionManager::sharedInstance();
-    if (const std::optional<VLHostedAgent> agent = connection->selectedAgent()) bases.push_back(agent->cloudServerBaseUrl);
+    if (const std::optional<VLHostedAgent> agent = connection->selectedAgent())
+        bases.push_back(agent->cloudServerBaseUrl);
     if (const std::optional<std::string> address = connection->pelloranIPAddress(); address && !address->empty())
         bases.push_back("http://" + *address + "/");
     for (std::string base : bases) {
@@ -126,8 +127,7 @@ void VLNetManager::getCloudStatus() {
 
 void VLNetManager::getCloudAuthUrlForCloudType(long cloudType) {
     startCloud(Family::cloudAuth, gates()->isGetDropboxAuthUrlSupported() || gates()->isGetCloudAuthUrlSupported(),
-               "VLCloudAuthAPI", "getCloudAuthUrlForCloudType:", {cloudType},
-               kVLGetDropboxAuthUrlFinishedNotification);
+               "VLCloudAuthAPI", "getCloudAuthUrlForCloudType:", {cloudType}, kVLGetDropboxAuthUrlFinishedNotification);
 }
 
 void VLNetManager::getCloudAuthorizedWithURL(const std::string& url, long cloudType) {
@@ -140,19 +140,18 @@ void VLNetManager::getCloudAuthorizedWithURL(const std::string& url, long cloudT
             cloudType == 1 ? kVLCloudServiceSetGoogleTokenFinishedNotification
                            : kVLGetDropboxAuthorizedFinishedNotification,
             nullptr,
-            pf::Dictionary{{"success", false},
-                           {"cloudType", cloudType},
-                           {"error", pf::Value(defaultCloudAPIError())}});
+            pf::Dictionary{{"success", false}, {"cloudType", cloudType}, {"error", pf::Value(defaultCloudAPIError())}});
         return;
     }
-    startCloud(Family::cloudAuth, true, "VLCloudAuthAPI", "getCloudAuthorizedWithURL:cloudType:",
-               {*checked, cloudType}, nullptr);
+    startCloud(Family::cloudAuth, true, "VLCloudAuthAPI", "getCloudAuthorizedWithURL:cloudType:", {*checked, cloudType},
+               nullptr);
 }
 
 void VLNetManager::setGoogleDriveAccessToken(const std::string& accessToken, const std::string& refreshToken,
                                              const pf::Value& expiryDate) {
-    startCloud(Family::cloudAuth, true, "VLCloudAuthAPI", "setAuthorizedCloudService:refreshToken:andExpiryDate:",
-               {accessToken, refreshToken, expiryDate}, nullptr);
+    startCloud(Family::cloudAuth, true, "VLCloudAuthAPI",
+               "setAuthorizedCloudService:refreshToken:andExpiryDate:", {accessToken, refreshToken, expiryDate},
+               nullptr);
 }
 
 void VLNetManager::disableCloudType(long cloudType, bool deleteFiles) {
@@ -183,15 +182,15 @@ void VLNetManager::setCloudSyncFolders(const pf::Array& folders, long cloudType)
 }
 
 void VLNetManager::startSyncForCloudType(long cloudType) {
-    startCloud(Family::cloudSyncStartStop, gates()->isDropboxStartSyncSupported() || gates()->isCloudStartSyncSupported(),
-               "VLCloudSyncStartStopAPI", "startSyncForCloudType:", {cloudType},
-               kVLDropboxStartSyncFinishedNotification);
+    startCloud(
+        Family::cloudSyncStartStop, gates()->isDropboxStartSyncSupported() || gates()->isCloudStartSyncSupported(),
+        "VLCloudSyncStartStopAPI", "startSyncForCloudType:", {cloudType}, kVLDropboxStartSyncFinishedNotification);
 }
 
 void VLNetManager::stopSyncForCloudType(long cloudType) {
-    startCloud(Family::cloudSyncStartStop, gates()->isCancelDropboxSyncSupported() || gates()->isCancelCloudSyncSupported(),
-               "VLCloudSyncStartStopAPI", "stopSyncForCloudType:", {cloudType},
-               kVLCancelDropboxSyncFinishedNotification);
+    startCloud(
+        Family::cloudSyncStartStop, gates()->isCancelDropboxSyncSupported() || gates()->isCancelCloudSyncSupported(),
+        "VLCloudSyncStartStopAPI", "stopSyncForCloudType:", {cloudType}, kVLCancelDropboxSyncFinishedNotification);
 }
 
 void VLNetManager::getSyncStatus() {
@@ -266,7 +265,8 @@ void VLNetManager::scheduleDataRatesInformation(double delay) {
 }
 
 void VLNetManager::cancelDataRatesPooling() {
-    if (const auto& advanced = api(Family::advancedScreen)) pf::RunLoop::main().cancelPreviousPerformRequests(advanced.get());
+    if (const auto& advanced = api(Family::advancedScreen))
+        pf::RunLoop::main().cancelPreviousPerformRequests(advanced.get());
     pf::RunLoop::main().cancelPreviousPerformRequests(this, "getDataRatesInformation", pf::Value());
     if (const auto& clientMode = api(Family::clientMode)) {
         pf::RunLoop::main().cancelPreviousPerformRequests(clientMode.get(), "getNetworkSecurityStatus", pf::Value());

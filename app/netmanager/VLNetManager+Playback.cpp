@@ -201,8 +201,8 @@ std::shared_ptr<RQEHTTPRequestDelegate> VLNetManager::documentReceiver() {
 void VLNetManager::fetchDocumentForUrl(const std::string& url, const std::string& downloadPath,
                                        const std::shared_ptr<VLDocumentDownloadTarget>& target,
                                        const std::string& action) {
-    pf::Dictionary record{{kVLWSAction, action}, {kVLDocumentDownloadUrlKey, url},
-                          {kVLDocumentDownloadPathKey, downloadPath}};
+    pf::Dictionary record{
+        {kVLWSAction, action}, {kVLDocumentDownloadUrlKey, url}, {kVLDocumentDownloadPathKey, downloadPath}};
     if (target) record.set(kVLWSTarget, pf::Value(std::static_pointer_cast<pf::Object>(target)));
     // The caller waits for its answer even when nothing can be fetched.
     if (!serviceUp()) {
@@ -242,7 +242,8 @@ void VLNetManager::documentPreviewFinished(const std::shared_ptr<RQEHTTPRequest>
     const long status = request->responseStatusCode();
     // A refusal's body (a missing file, a busy device) is no document: it must not be shown or cached as one.
     if (status < 200 || status > 299) {
-        logDocument(__func__, "document not fetched, status " + std::to_string(status) + ": " + urlText(request->url()));
+        logDocument(__func__,
+                    "document not fetched, status " + std::to_string(status) + ": " + urlText(request->url()));
         if (const std::string* path = request->userInfo()[kVLDocumentDownloadPathKey].string())
             (void)pf::FileManager::defaultManager()->removeItemAtPath(*path, nullptr);
         return reportDocumentDownload(request->userInfo(), false);
@@ -267,8 +268,7 @@ void VLNetManager::reportDocumentDownload(const pf::Value& record, bool success)
                               [target, action, result] { target->performDocumentAction(action, result); });
 }
 
-void VLNetManager::requestWillRedirectToURL(const std::shared_ptr<RQEHTTPRequest>& request,
-                                            const pf::URLPtr& newURL) {
+void VLNetManager::requestWillRedirectToURL(const std::shared_ptr<RQEHTTPRequest>& request, const pf::URLPtr& newURL) {
     if (!request) return;
     logDocument(__func__, "redirect from " + urlText(request->url()) + " to " + urlText(newURL));
     request->redirectToURL(newURL);

@@ -295,4 +295,3 @@ std::shared_ptr<VLBaseWebServiceAPI> VLNetManager::keepIfNeeded(const std::share
     families_[index(*family)] = made;
     return made;
 }
-

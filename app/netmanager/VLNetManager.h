@@ -54,7 +54,7 @@ class OperationQueue;
 class Notification;
 class AssetRepresentation;
 class ManagedObjectContext;
-}
+}  // namespace pf
 class RQEHTTPRequest;
 class RQEHTTPRequestDelegate;
 class VLPingAPI;
@@ -68,7 +68,8 @@ class VLAssetItem;
 class VLNetManagerImageDownloadDelegate;
 
 /// Posted after a view count, sent or failed: the recently viewed lists reload.
-inline constexpr char kVLMarkAsRecentlyPlayedNotification[] = "com.halvorn.pelloran.kVLMarkAsRecentlyPlayedNotification";
+inline constexpr char kVLMarkAsRecentlyPlayedNotification[] =
+    "com.halvorn.pelloran.kVLMarkAsRecentlyPlayedNotification";
 
 /// The local download-and-play proxy, as the facade sees it.
 class VLMovieProxy {
@@ -602,7 +603,8 @@ public:
     /// The existence check of the asset's destination and the hand-over to its body file; a video's
     /// data is none at 100 MiB or more (its size alone is given).
     void performPHAssetUpload(const pf::AssetPtr& asset, const pf::URLPtr& localPath,
-                              const std::optional<pf::Data>& imageData, long long size, std::function<void()> completion);
+                              const std::optional<pf::Data>& imageData, long long size,
+                              std::function<void()> completion);
     void suspendAllAutoUploadTasks();
     void resumeAllAutoUploadTasks();
     /// Checks under way, body files being written and background tasks.

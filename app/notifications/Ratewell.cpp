@@ -40,11 +40,17 @@ VLRatewellNeighbours& ratewellNeighbours() {
     return *VLRatewellNeighboursProvider::requiredOr<VLRatewellAppNeighbours>();
 }
 
-std::string ratewellVersion() { return ratewellNeighbours().bundleVersion(); }
+std::string ratewellVersion() {
+    return ratewellNeighbours().bundleVersion();
+}
 
-std::shared_ptr<pf::UserDefaults> ratewellDefaults() { return pf::UserDefaults::standardUserDefaults(); }
+std::shared_ptr<pf::UserDefaults> ratewellDefaults() {
+    return pf::UserDefaults::standardUserDefaults();
+}
 
-double ratewellNow() { return pf::Date::now().timeIntervalSince1970(); }
+double ratewellNow() {
+    return pf::Date::now().timeIntervalSince1970();
+}
 
 /// One serial queue for every counter operation (read, add, write).
 pf::DispatchQueue& ratewellCounterQueue() {
@@ -90,7 +96,9 @@ std::string VLRatewellAppNeighbours::bundleName() const {
     return pf::Bundle::mainBundle()->objectForInfoDictionaryKey("CFBundleName").stringValue();
 }
 
-long VLRatewellAppNeighbours::applicationFlavour() const { return ::applicationFlavour(); }
+long VLRatewellAppNeighbours::applicationFlavour() const {
+    return ::applicationFlavour();
+}
 
 std::optional<std::string> VLRatewellAppNeighbours::connectedNetwork() const {
     return VLPelloranConnectionManager::sharedInstance()->connectedNetwork();
@@ -113,7 +121,9 @@ std::shared_ptr<pf::AnalyticsTracker> VLRatewellAppNeighbours::analyticsTracker(
     return delegate ? delegate->googleDataFormatTracker() : nullptr;
 }
 
-void VLRatewellAppNeighbours::showCantSendEmailError() { ::showCantSendEmailError(); }
+void VLRatewellAppNeighbours::showCantSendEmailError() {
+    ::showCantSendEmailError();
+}
 
 void VLRatewellAppNeighbours::addRateAppNotifications() {
     VLNotificationsManager::sharedInstance()->addRateAppNotifications();
@@ -158,7 +168,9 @@ void Ratewell::observeResignActive() {
                                                          pf::kApplicationWillResignActiveNotification);
 }
 
-void Ratewell::onWillResignActive(const pf::Notification&) { appWillResignActive(); }
+void Ratewell::onWillResignActive(const pf::Notification&) {
+    appWillResignActive();
+}
 
 // ---- Class operations
 
@@ -210,7 +222,9 @@ bool Ratewell::rateAppIfInternetConnection() {
     return true;
 }
 
-void Ratewell::appWillResignActive() { sharedInstance()->hideRatingAlert(); }
+void Ratewell::appWillResignActive() {
+    sharedInstance()->hideRatingAlert();
+}
 
 // ---- Counters
 
@@ -283,9 +297,13 @@ void Ratewell::incrementSignificantEventWihtValueAndRate(long weight, bool canPr
         showRatingAlertOnMain();
 }
 
-void Ratewell::rateApp() { rateAppFromUserInitiative(false); }
+void Ratewell::rateApp() {
+    rateAppFromUserInitiative(false);
+}
 
-void Ratewell::userInitiatedRateApp() { rateAppFromUserInitiative(true); }
+void Ratewell::userInitiatedRateApp() {
+    rateAppFromUserInitiative(true);
+}
 
 void Ratewell::rateAppFromUserInitiative(bool userInitiative) {
     if (ratingConditionsHaveBeenMetAndUserInitiatedRateAction(userInitiative) && connectedToNetwork() &&
@@ -293,7 +311,9 @@ void Ratewell::rateAppFromUserInitiative(bool userInitiative) {
         showRatingAlertOnMain();
 }
 
-bool Ratewell::ratingConditionsHaveBeenMet() { return ratingConditionsHaveBeenMetAndUserInitiatedRateAction(false); }
+bool Ratewell::ratingConditionsHaveBeenMet() {
+    return ratingConditionsHaveBeenMetAndUserInitiatedRateAction(false);
+}
 
 bool Ratewell::ratingConditionsHaveBeenMetAndUserInitiatedRateAction(bool userInitiated) {
     if (userInitiated) return true;
@@ -371,12 +391,10 @@ void Ratewell::showRatingAlert() {
     auto& n = ratewellNeighbours();
     n.addRateAppNotifications();
     const std::string name = n.bundleName();
-    ratingAlert_ = VLRatingAlertView::create(pf::format(pf::FormatString(VLLocalizedString("Rate %@")), name),
-                                             pf::format(pf::FormatString(VLLocalizedString(
-                                                            "How would you rate your %@ experience?")),
-                                                        name),
-                                             shared_from_this(), VLLocalizedString("No, thanks"),
-                                             {VLLocalizedString("Remind me later")});
+    ratingAlert_ = VLRatingAlertView::create(
+        pf::format(pf::FormatString(VLLocalizedString("Rate %@")), name),
+        pf::format(pf::FormatString(VLLocalizedString("How would you rate your %@ experience?")), name),
+        shared_from_this(), VLLocalizedString("No, thanks"), {VLLocalizedString("Remind me later")});
     ratingAlert_->show();
 }
 

@@ -84,13 +84,20 @@ void VLActivitiesViewController::didPerformCancelAll(const pf::ObjectPtr&) {
     auto transfers = VLNotificationsTransfers();
     if (!transfers) return;
     switch (contentType()) {
-        case kVLNotificationsContentTypeDownloads: transfers->cancelAllItemsAndSuspend(false); break;
-        case kVLNotificationsContentTypeUploads: transfers->cancelAllUploads(); break;
+        case kVLNotificationsContentTypeDownloads:
+            transfers->cancelAllItemsAndSuspend(false);
+            break;
+        case kVLNotificationsContentTypeUploads:
+            transfers->cancelAllUploads();
+            break;
         case kVLNotificationsContentTypeFileOperations:
             VLNotificationsNeighbours()->cancelAllFileOperationsAndCancelOtherRunningOperations(false);
             break;
-        case kVLNotificationsContentTypeImports: transfers->cancelAllImportOperations(); break;
-        default: break;
+        case kVLNotificationsContentTypeImports:
+            transfers->cancelAllImportOperations();
+            break;
+        default:
+            break;
     }
     std::weak_ptr<VLActivitiesViewController> weak =
         std::static_pointer_cast<VLActivitiesViewController>(shared_from_this());
@@ -121,7 +128,8 @@ void VLActivitiesViewController::removeProgressDelegates() {
     for (const auto& row : dataSourceArray()) {
         auto item = std::dynamic_pointer_cast<VLDummyActivityItem>(row);
         if (!item) continue;
-        if (item->activityType() == kVLActivityTypeDownload) transfers->removeDownloadProgressDelegateItem(*item);
+        if (item->activityType() == kVLActivityTypeDownload)
+            transfers->removeDownloadProgressDelegateItem(*item);
         else if (item->activityType() == kVLActivityTypeUpload || item->activityType() == kVLActivityTypeAutoUpload)
             transfers->removeUploadProgressDelegateItem(*item);
     }

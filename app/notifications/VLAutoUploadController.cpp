@@ -37,6 +37,5 @@ std::string VLAutoUploadController::explanationText() const {
     const std::string supports = localizedStringWithFormat(
         "%@ now supports automatic upload to your storage device. Sync your photos and videos from your %@ now.",
         {pf::Value(mediaApplicationName()), pf::Value(gettingStartedNeighbours()->currentAssetCollectionName())});
-    return pf::format("%@ %@", supports,
-                      VLLocalizedString("Requires more than 1 GB of free space on your iOS device"));
+    return pf::format("%@ %@", supports, VLLocalizedString("Requires more than 1 GB of free space on your iOS device"));
 }

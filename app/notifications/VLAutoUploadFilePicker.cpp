@@ -82,24 +82,28 @@ std::shared_ptr<VLAutoUploadFilePicker> VLAutoUploadFilePicker::instantiateFromS
 void VLAutoUploadFilePicker::checkAthorisationAndInitAssetsManager() {
     using Status = pf::PhotoAuthorizationStatus;
     switch (pf::PhotoLibrary::authorizationStatus()) {
-    case Status::NotDetermined: {
-        std::weak_ptr<VLAutoUploadFilePicker> weak = self<VLAutoUploadFilePicker>();
-        pf::PhotoLibrary::requestAuthorization([weak](Status answer) {
-            // The answer may come on any thread.
-            pf::DispatchQueue::main().async([weak, answer] {
-                auto me = weak.lock();
-                if (!me) return;
-                if (answer == Status::Authorized) {
-                    me->initAssetsManager();
-                } else {
-                    me->shouldDismissAndShowNoPermissionAlert_ = true;
-                }
+        case Status::NotDetermined: {
+            std::weak_ptr<VLAutoUploadFilePicker> weak = self<VLAutoUploadFilePicker>();
+            pf::PhotoLibrary::requestAuthorization([weak](Status answer) {
+                // The answer may come on any thread.
+                pf::DispatchQueue::main().async([weak, answer] {
+                    auto me = weak.lock();
+                    if (!me) return;
+                    if (answer == Status::Authorized) {
+                        me->initAssetsManager();
+                    } else {
+                        me->shouldDismissAndShowNoPermissionAlert_ = true;
+                    }
+                });
             });
-        });
-        break;
-    }
-    case Status::Authorized: initAssetsManager(); break;
-    default: shouldDismissAndShowNoPermissionAlert_ = true; break;
+            break;
+        }
+        case Status::Authorized:
+            initAssetsManager();
+            break;
+        default:
+            shouldDismissAndShowNoPermissionAlert_ = true;
+            break;
     }
 }
 
@@ -118,12 +122,12 @@ void VLAutoUploadFilePicker::loadView() {
     table->setDelegate(me);
     tableView_ = table;
     std::weak_ptr<VLAutoUploadFilePicker> weak = me;
-    navigationItem()->setLeftBarButtonItem(std::make_shared<pf::BarButtonItem>(
-        VLLocalizedString("Cancel"), pf::BarButtonItemStyle::Plain, [weak] {
+    navigationItem()->setLeftBarButtonItem(
+        std::make_shared<pf::BarButtonItem>(VLLocalizedString("Cancel"), pf::BarButtonItemStyle::Plain, [weak] {
             if (auto picker = weak.lock()) picker->cancelButton(pf::ObjectPtr());
         }));
-    navigationItem()->setRightBarButtonItem(std::make_shared<pf::BarButtonItem>(
-        VLLocalizedString("Upload"), pf::BarButtonItemStyle::Done, [weak] {
+    navigationItem()->setRightBarButtonItem(
+        std::make_shared<pf::BarButtonItem>(VLLocalizedString("Upload"), pf::BarButtonItemStyle::Done, [weak] {
             if (auto picker = weak.lock()) picker->uploadButton(pf::ObjectPtr());
         }));
     setView(table);
@@ -160,9 +164,9 @@ void VLAutoUploadFilePicker::removeZombieAssets() {
             if (!me) return;
             auto& list = me->dataSource_;
             const auto before = list.size();
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const std::string& u) { return vanished.count(u) > 0; }),
-                       list.end());
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [&](const std::string& u) { return vanished.count(u) > 0; }),
+                list.end());
             if (list.size() != before)
                 if (auto table = me->tableView()) table->reloadData();
         });
@@ -200,8 +204,7 @@ void VLAutoUploadFilePicker::uploadAssetWithUrl(const std::string& url, const st
                     auto representation = asset->defaultRepresentation();
                     auto item = VLBaseItem::baseItem();
                     item->setSize(representation ? static_cast<unsigned long long>(representation->size()) : 0);
-                    if (representation && representation->url())
-                        item->setUrl(representation->url()->absoluteString());
+                    if (representation && representation->url()) item->setUrl(representation->url()->absoluteString());
                     item->setIsLibraryAsset(true);
                     item->setAsset(asset);
                     item->setItemContentType(static_cast<long>(kPickedLargeFileContentType));
@@ -247,7 +250,8 @@ std::shared_ptr<pf::TableViewCell> VLAutoUploadFilePicker::cellForRowAtIndexPath
                                         [weakCell, tag, name](const pf::ImagePtr& image, const pf::Dictionary&) {
                                             auto shown = weakCell.lock();
                                             // A cell reused for another row meanwhile ignores the late image.
-                                            if (shown && shown->tag() == tag) shown->setupCellWithImageAndName(image, name);
+                                            if (shown && shown->tag() == tag)
+                                                shown->setupCellWithImageAndName(image, name);
                                         });
     return cell;
 }

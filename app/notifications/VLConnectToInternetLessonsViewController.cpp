@@ -27,17 +27,16 @@ VLConnectToInternetLessonsViewController::~VLConnectToInternetLessonsViewControl
 
 void VLConnectToInternetLessonsViewController::viewDidLoad() {
     pf::NavigationController::viewDidLoad();
-    pf::NotificationCenter::defaultCenter()->addObserver(
-        self<VLConnectToInternetLessonsViewController>(), &VLConnectToInternetLessonsViewController::wakeUpResult,
-        kVLNetManWakeUpResultNotification);
+    pf::NotificationCenter::defaultCenter()->addObserver(self<VLConnectToInternetLessonsViewController>(),
+                                                         &VLConnectToInternetLessonsViewController::wakeUpResult,
+                                                         kVLNetManWakeUpResultNotification);
 }
 
 void VLConnectToInternetLessonsViewController::viewWillAppear(bool animated) {
     pf::NavigationController::viewWillAppear(animated);
     displayScreenDependingOnConenctionType(pf::ObjectPtr());
-    sendGoogleAnalitycsInfoForContentTypeAndActiveControllerType(self<pf::ViewController>(),
-                                                                 kConnectToInternetLessonCode,
-                                                                 kConnectLessonControllerType);
+    sendGoogleAnalitycsInfoForContentTypeAndActiveControllerType(
+        self<pf::ViewController>(), kConnectToInternetLessonCode, kConnectLessonControllerType);
 }
 
 void VLConnectToInternetLessonsViewController::viewDidDisappear(bool animated) {
@@ -63,17 +62,16 @@ void VLConnectToInternetLessonsViewController::displayScreenDependingOnConenctio
     }
     if (std::dynamic_pointer_cast<VLZRVConnectionsTableViewController>(current_)) return;
     show(VLZRVConnectionsTableViewController::create(), kDeviceListButtonTag);
-    pf::NotificationCenter::defaultCenter()->postNotificationName(
-        kFinishedGettingDevicesFor, nullptr, pf::Dictionary{{"key", "GettingStartedDone"}});
+    pf::NotificationCenter::defaultCenter()->postNotificationName(kFinishedGettingDevicesFor, nullptr,
+                                                                  pf::Dictionary{{"key", "GettingStartedDone"}});
 }
 
-void VLConnectToInternetLessonsViewController::show(const std::shared_ptr<pf::ViewController>& screen,
-                                                    long buttonTag) {
+void VLConnectToInternetLessonsViewController::show(const std::shared_ptr<pf::ViewController>& screen, long buttonTag) {
     std::weak_ptr<VLConnectToInternetLessonsViewController> weak = self<VLConnectToInternetLessonsViewController>();
-    auto close = std::make_shared<pf::BarButtonItem>(VLLocalizedString(kVLCloseText), pf::BarButtonItemStyle::Plain,
-                                                     [weak] {
-                                                         if (auto me = weak.lock()) me->dismissModals(pf::ObjectPtr());
-                                                     });
+    auto close =
+        std::make_shared<pf::BarButtonItem>(VLLocalizedString(kVLCloseText), pf::BarButtonItemStyle::Plain, [weak] {
+            if (auto me = weak.lock()) me->dismissModals(pf::ObjectPtr());
+        });
     close->setTag(buttonTag);
     screen->navigationItem()->setRightBarButtonItem(close);
     current_ = screen;

@@ -20,13 +20,19 @@ namespace {
 std::atomic<double> gSheetButtonHeight{0};
 std::atomic<double> gSheetSeparatorHeight{0};
 
-pf::ColorPtr sheetGrey(double white) { return pf::Color::colorWithWhite(white / 255, 1); }
+pf::ColorPtr sheetGrey(double white) {
+    return pf::Color::colorWithWhite(white / 255, 1);
+}
 
 }  // namespace
 
-double VLContentAlertView::sheetButtonHeight() { return gSheetButtonHeight.load(); }
+double VLContentAlertView::sheetButtonHeight() {
+    return gSheetButtonHeight.load();
+}
 
-double VLContentAlertView::sheetSeparatorHeight() { return gSheetSeparatorHeight.load(); }
+double VLContentAlertView::sheetSeparatorHeight() {
+    return gSheetSeparatorHeight.load();
+}
 
 void VLContentAlertView::observeOrientation() {
     auto centre = pf::NotificationCenter::defaultCenter();
@@ -68,9 +74,9 @@ std::shared_ptr<pf::View> VLContentAlertView::createContainerViewForSheetStyleBu
 
 std::shared_ptr<pf::View> VLContentAlertView::setUpDialogContainerForDialogSize(pf::Size dialogSize,
                                                                                 pf::Size screenSize) {
-    auto dialog = pf::View::create(pf::Rect((screenSize.width - dialogSize.width) / 2,
-                                            (screenSize.height - dialogSize.height) / 2, dialogSize.width,
-                                            dialogSize.height));
+    auto dialog =
+        pf::View::create(pf::Rect((screenSize.width - dialogSize.width) / 2,
+                                  (screenSize.height - dialogSize.height) / 2, dialogSize.width, dialogSize.height));
     auto gradient = pf::GradientLayer::layer();
     gradient->setFrame(dialog->bounds());
     gradient->setColors({sheetGrey(218), sheetGrey(233), sheetGrey(218)});
@@ -105,8 +111,7 @@ void VLContentAlertView::addButtonsToViewSheetStyle(const std::shared_ptr<pf::Vi
     buttons_.clear();
     for (std::size_t i = 0; i < buttonTitles_.size(); ++i) {
         auto button = makeDialogButton(buttonTitles_[i], static_cast<long>(i));
-        button->setFrame(
-            pf::Rect(0, bounds.size.height - static_cast<double>(i + 1) * row, bounds.size.width, row));
+        button->setFrame(pf::Rect(0, bounds.size.height - static_cast<double>(i + 1) * row, bounds.size.width, row));
         view->addSubview(button);
     }
 }
@@ -147,7 +152,6 @@ void VLContentAlertView::handleOrientationChange(const pf::Notification& notific
         setFrame(pf::Rect(0, 0, screen.width, screen.height));
         const pf::Size size = dialogView_->bounds().size;
         dialogView_->setFrame(pf::Rect((screen.width - size.width) / 2,
-                                       (screen.height - keyboardHeight - size.height) / 2, size.width,
-                                       size.height));
+                                       (screen.height - keyboardHeight - size.height) / 2, size.width, size.height));
     });
 }

@@ -31,8 +31,9 @@ VLDummyActivityItem::VLDummyActivityItem(long long activityType, long long statu
     for (const char* selector : {kRQEDidReceiveBytesSelector, kRQEDidSendBytesSelector,
                                  kRQEIncrementDownloadSizeBySelector, kRQEIncrementUploadSizeBySelector})
         setHandler(selector, [](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value&) {});
-    setHandler(kRQESetProgressSelector,
-               [this](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value& value) { setProgress(value.doubleValue()); });
+    setHandler(kRQESetProgressSelector, [this](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value& value) {
+        setProgress(value.doubleValue());
+    });
 }
 
 VLDummyActivityItem::~VLDummyActivityItem() {
@@ -80,7 +81,7 @@ void VLDummyActivityItem::setProgress(double progress) {
     willChangeValueForKey(kDummyProgressKey);
     progress_ = progress;
     didChangeValueForKey(kDummyProgressKey);
-    setActivityStatus(progress >= 1   ? kVLActivityStatusTypeComplete
+    setActivityStatus(progress >= 1  ? kVLActivityStatusTypeComplete
                       : progress > 0 ? kVLActivityStatusTypeInProgress
                                      : kVLActivityStatusTypeWaiting);
 }

@@ -22,11 +22,10 @@ class VLDummyActivityItem : public VLDummyNotificationItem, public RQEProgressDe
 public:
     /// Progress at least 0, kind 6, `shouldRemoveTransferDelegates` set, and
     /// the notices of its activity type observed.
-    static std::shared_ptr<VLDummyActivityItem> dummyActivityItemWithType(long long activityType,
-                                                                          long long statusType, double progress,
+    static std::shared_ptr<VLDummyActivityItem> dummyActivityItemWithType(long long activityType, long long statusType,
+                                                                          double progress,
                                                                           const pf::Dictionary& activityUserInfo);
-    VLDummyActivityItem(long long activityType, long long statusType, double progress,
-                        pf::Dictionary activityUserInfo);
+    VLDummyActivityItem(long long activityType, long long statusType, double progress, pf::Dictionary activityUserInfo);
     ~VLDummyActivityItem() override;
 
     long long activityType() const { return activityType_; }

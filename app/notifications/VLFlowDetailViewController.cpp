@@ -60,7 +60,9 @@ std::shared_ptr<VLFlowDetailViewController> VLFlowDetailViewController::create(c
     return std::make_shared<VLFlowDetailViewController>(nibName);
 }
 
-VLFlowDetailViewController::~VLFlowDetailViewController() { flowScreenLog("dealloc"); }
+VLFlowDetailViewController::~VLFlowDetailViewController() {
+    flowScreenLog("dealloc");
+}
 
 void VLFlowDetailViewController::loadView() {
     if (nibName() == kVLFlowDetailsVCXib && !pf::Nib::exists(kVLFlowDetailsVCXib))

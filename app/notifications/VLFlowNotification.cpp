@@ -25,8 +25,7 @@ std::vector<std::shared_ptr<VLNotificationDetail>> VLFlowNotification::details()
     std::vector<std::shared_ptr<VLNotificationDetail>> pages;
     for (const pf::ManagedObjectPtr& object : relatedObjects(kVLNotificationFlowDetailsKey))
         if (auto page = std::dynamic_pointer_cast<VLNotificationDetail>(object)) pages.push_back(page);
-    std::stable_sort(pages.begin(), pages.end(),
-                     [](const auto& a, const auto& b) { return a->order() < b->order(); });
+    std::stable_sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a->order() < b->order(); });
     return pages;
 }
 

@@ -14,7 +14,7 @@ class VLFlowNotification : public VLGenericNotification {
 public:
     static std::shared_ptr<VLFlowNotification> notification(const pf::ManagedObjectContextPtr& context);
     static std::shared_ptr<VLFlowNotification> notificationWithDictionary(const pf::Dictionary& dictionary,
-                                                                         const pf::ManagedObjectContextPtr& context);
+                                                                          const pf::ManagedObjectContextPtr& context);
 
     void setupWithDictionary(const pf::Dictionary& dictionary) override;
     std::string className() const override { return kVLFlowNotificationIdentifier; }

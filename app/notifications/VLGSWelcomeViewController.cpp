@@ -13,6 +13,5 @@ std::string VLGSWelcomeViewController::titleText() const {
 }
 
 std::string VLGSWelcomeViewController::explanationText() const {
-    return VLLocalizedString(
-        "Make sure your device is plugged in. We will guide you through the connectivity flow");
+    return VLLocalizedString("Make sure your device is plugged in. We will guide you through the connectivity flow");
 }

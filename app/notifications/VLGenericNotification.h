@@ -24,8 +24,8 @@ public:
     /// none when the model lacks the entity.
     static std::shared_ptr<VLGenericNotification> notification(const pf::ManagedObjectContextPtr& context);
     /// The same, then set up from the dictionary.
-    static std::shared_ptr<VLGenericNotification> notificationWithDictionary(const pf::Dictionary& dictionary,
-                                                                            const pf::ManagedObjectContextPtr& context);
+    static std::shared_ptr<VLGenericNotification> notificationWithDictionary(
+        const pf::Dictionary& dictionary, const pf::ManagedObjectContextPtr& context);
 
     virtual void setupWithDictionary(const pf::Dictionary& dictionary);
     /// A new dictionary in the exchange form, after `ensureValidState`.

@@ -7,6 +7,7 @@ std::string VLGettingStartedDRMContentCard::titleText() const {
 }
 
 std::string VLGettingStartedDRMContentCard::explanationText() const {
-    return VLLocalizedString("As of iOS 8, streaming support for content purchased on iTunes, such as movies and "
-                             "DRM-protected music, is no longer available for this device.");
+    return VLLocalizedString(
+        "As of iOS 8, streaming support for content purchased on iTunes, such as movies and "
+        "DRM-protected music, is no longer available for this device.");
 }

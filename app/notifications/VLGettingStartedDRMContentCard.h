@@ -6,7 +6,9 @@
 
 class VLGettingStartedDRMContentCard : public VLGettingStartedCard {
 public:
-    static std::shared_ptr<VLGettingStartedDRMContentCard> create() { return std::make_shared<VLGettingStartedDRMContentCard>(); }
+    static std::shared_ptr<VLGettingStartedDRMContentCard> create() {
+        return std::make_shared<VLGettingStartedDRMContentCard>();
+    }
     long representedIdentifierType() const override { return 4; }
     unsigned long analyticsContentCode() const override { return 61; }
     Completion completion() const override { return Completion::AfterAppear; }

@@ -6,7 +6,9 @@
 
 class VLGettingStartedFerrowynContentCard : public VLGettingStartedCard {
 public:
-    static std::shared_ptr<VLGettingStartedFerrowynContentCard> create() { return std::make_shared<VLGettingStartedFerrowynContentCard>(); }
+    static std::shared_ptr<VLGettingStartedFerrowynContentCard> create() {
+        return std::make_shared<VLGettingStartedFerrowynContentCard>();
+    }
     long representedIdentifierType() const override { return 5; }
     unsigned long analyticsContentCode() const override { return 62; }
     Completion completion() const override { return Completion::AfterAppear; }

@@ -20,7 +20,9 @@
 
 namespace {
 
-std::shared_ptr<VLPelloranAppDelegate> gsApplication() { return VLAppDelegateProvider::current(); }
+std::shared_ptr<VLPelloranAppDelegate> gsApplication() {
+    return VLAppDelegateProvider::current();
+}
 
 template <class T>
 std::shared_ptr<T> gsRootAs(const VLGettingStartedNeighbours& n) {
@@ -92,7 +94,7 @@ void VLGettingStartedAppNeighbours::loadVideoScreenForPlayAVideoLesson(bool less
 }
 
 void VLGettingStartedAppNeighbours::loadVideoScreenOfRootForPlayAVideoLesson(const Controller& root, bool lesson,
-                                                                          bool autoNavigate) {
+                                                                             bool autoNavigate) {
     if (isTablet()) {
         if (auto main = std::dynamic_pointer_cast<VLMainViewController>(root))
             main->loadVideoCategoryForPlayAVideoLesson(lesson, autoNavigate);
@@ -145,7 +147,8 @@ void VLGettingStartedAppNeighbours::playThroughVorrelVideo(const Controller& roo
     auto item = std::dynamic_pointer_cast<VLVideoItem>(video);
     const VLListScreenParts top = gsTopScreen(root);
     if (!item || !top.dispatcher || !top.dispatcher->hasVideoPlayHandler()) {
-        VLFileLog(VLLogLevelInfo, VLLogContextShowC, "%@", std::string("No video play handler to play the lesson video"));
+        VLFileLog(VLLogLevelInfo, VLLogContextShowC, "%@",
+                  std::string("No video play handler to play the lesson video"));
         return;
     }
     top.dispatcher->playThroughVorrelVideo(item, nullptr);

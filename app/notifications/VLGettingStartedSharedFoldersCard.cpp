@@ -23,9 +23,10 @@ std::string VLGettingStartedSharedFoldersCard::titleText() const {
 }
 
 std::string VLGettingStartedSharedFoldersCard::explanationText() const {
-    return localizedStringWithFormat("Log in to %@ and open the Ferrowyn app, then select a private folder and "
-                                     "choose Add to Halvorn Media",
-                                     {pf::Value(personalCloudPortalAddress())});
+    return localizedStringWithFormat(
+        "Log in to %@ and open the Ferrowyn app, then select a private folder and "
+        "choose Add to Halvorn Media",
+        {pf::Value(personalCloudPortalAddress())});
 }
 
 void VLGettingStartedSharedFoldersCard::buttonAction() {

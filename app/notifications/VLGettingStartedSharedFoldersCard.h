@@ -6,7 +6,9 @@
 
 class VLGettingStartedSharedFoldersCard : public VLGettingStartedCard {
 public:
-    static std::shared_ptr<VLGettingStartedSharedFoldersCard> create() { return std::make_shared<VLGettingStartedSharedFoldersCard>(); }
+    static std::shared_ptr<VLGettingStartedSharedFoldersCard> create() {
+        return std::make_shared<VLGettingStartedSharedFoldersCard>();
+    }
     long representedIdentifierType() const override { return 6; }
     unsigned long analyticsContentCode() const override { return 62; }
     Completion completion() const override { return Completion::AfterAppear; }

@@ -65,7 +65,8 @@ void VLImportNotificationCell::awakeFromNib() {
     }
     if (auto progress = importProgressView()) progress->setProgressTintColor(halvornBlueColor());
     if (auto button = retryButton()) {
-        std::weak_ptr<VLImportNotificationCell> weak = std::static_pointer_cast<VLImportNotificationCell>(shared_from_this());
+        std::weak_ptr<VLImportNotificationCell> weak =
+            std::static_pointer_cast<VLImportNotificationCell>(shared_from_this());
         button->addTarget(
             [weak] {
                 if (auto cell = weak.lock()) cell->retryImport(cell->retryButton());
@@ -145,5 +146,6 @@ void VLImportNotificationCell::handleFieldPopulation() {
 void VLImportNotificationCell::retryImport(const pf::ObjectPtr&) {
     if (auto button = retryButton()) button->setHidden(true);
     if (auto title = titleLabel()) title->setTextColor(pf::Color::darkGrayColor());
-    if (auto delegate = delegate_.lock()) delegate->didPerformNotificationAction(kVLNotificationActionRetryImport, notification_);
+    if (auto delegate = delegate_.lock())
+        delegate->didPerformNotificationAction(kVLNotificationActionRetryImport, notification_);
 }

@@ -9,8 +9,8 @@
 class VLMessageNotification : public VLGenericNotification {
 public:
     static std::shared_ptr<VLMessageNotification> notification(const pf::ManagedObjectContextPtr& context);
-    static std::shared_ptr<VLMessageNotification> notificationWithDictionary(const pf::Dictionary& dictionary,
-                                                                            const pf::ManagedObjectContextPtr& context);
+    static std::shared_ptr<VLMessageNotification> notificationWithDictionary(
+        const pf::Dictionary& dictionary, const pf::ManagedObjectContextPtr& context);
 
     void setupWithDictionary(const pf::Dictionary& dictionary) override;
     void setupDefaults() override;

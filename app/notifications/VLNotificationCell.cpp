@@ -85,8 +85,7 @@ void VLNotificationCell::awakeFromNib() {
     if (auto message = notificationMessageLabel()) message->setFont(messageFont());
     if (auto progress = notificationProgressView()) progress->setProgressTintColor(halvornBlueColor());
     if (auto button = notificationActionButton()) {
-        std::weak_ptr<VLNotificationCell> weak =
-            std::static_pointer_cast<VLNotificationCell>(shared_from_this());
+        std::weak_ptr<VLNotificationCell> weak = std::static_pointer_cast<VLNotificationCell>(shared_from_this());
         button->addTarget(
             [weak] {
                 if (auto cell = weak.lock()) cell->didPerformAction(cell->notificationActionButton());
@@ -127,8 +126,8 @@ double VLNotificationCell::requiredCellHeightForNotificationDisplay(const pf::Ob
                                                                     double cellWidth) {
     if (!notification) return kMinimumHeight;
     const double width = cellWidth * kMeasureWidthShare;
-    const double height =
-        titleHeightForNotification(notification, width).height + messageHeightForNotification(notification, width).height;
+    const double height = titleHeightForNotification(notification, width).height +
+                          messageHeightForNotification(notification, width).height;
     return std::max(height, kMinimumHeight);
 }
 
@@ -262,8 +261,7 @@ void VLNotificationCell::layoutSubviews() {
     const bool titleEmpty = titleForNotification(notification_).empty();
     const bool messageEmpty = messageForNotification(notification_).empty();
     pf::Rect titleFrame{kTextLeft, kTextTop, columnWidth, titleHeight};
-    pf::Rect messageFrame{kTextLeft, titleHeight + kTextTop, columnWidth,
-                          content.size.height - titleHeight - kTextTop};
+    pf::Rect messageFrame{kTextLeft, titleHeight + kTextTop, columnWidth, content.size.height - titleHeight - kTextTop};
     const pf::Rect whole{kTextLeft, kTextTop, columnWidth, content.size.height - 2 * kTextTop};
     if (titleEmpty) {
         titleFrame = pf::Rect{};

@@ -66,7 +66,8 @@ public:
     }
     pf::Value dummyActivityItem(long activityType, long status, double progress,
                                 const pf::Dictionary& activityUserInfo) const override {
-        return pf::Value(VLDummyActivityItem::dummyActivityItemWithType(activityType, status, progress, activityUserInfo));
+        return pf::Value(
+            VLDummyActivityItem::dummyActivityItemWithType(activityType, status, progress, activityUserInfo));
     }
     pf::Dictionary convertDictionaryForActivityNotification(const pf::Dictionary& dictionary) const override {
         return ::convertDictionaryForActivityNotification(dictionary);

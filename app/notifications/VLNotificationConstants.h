@@ -252,5 +252,5 @@ inline constexpr char kVLActivityNotificationRenamed[] = "'%@' to '%@'";
 inline constexpr char kVLActivityNotificationOneFolderCreated[] = "1 folder created";
 
 static_assert(kVLNotificationTypeAlert == 1 && kVLNotificationTypeWarning == 2);
-static_assert(kVLNotificationIdentifierTypeConnectivity == 24 && kVLNotificationIdentifierTypeDatabaseNotMounted == 25 &&
-              kVLNotificationIdentifierTypeDebugOnly == 32);
+static_assert(kVLNotificationIdentifierTypeConnectivity == 24 &&
+              kVLNotificationIdentifierTypeDatabaseNotMounted == 25 && kVLNotificationIdentifierTypeDebugOnly == 32);

@@ -160,7 +160,7 @@ long detailIconTypeForGenericNotification(const pf::ObjectPtr& object) {
                    ? kVLDetailIconTypeRetryLargeFiles
                    : kVLDetailIconTypeDismiss;
     return notification->actionType() == kVLNotificationActionTypeDetailDisplay ? kVLDetailIconTypeDisclosure
-                                                                                  : kVLDetailIconTypeNone;
+                                                                                : kVLDetailIconTypeNone;
 }
 
 long detailIconTypeForDummyNotification(const pf::ObjectPtr& object) {

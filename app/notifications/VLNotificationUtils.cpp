@@ -18,9 +18,8 @@
 namespace {
 
 constexpr std::array<const char*, 7> kNotifTypeStrings = {
-    "VLNotificationTypeUnknown", "kVLNotificationTypeAlert", "kVLNotificationTypeWarning",
-    "kVLNotificationTypeTask",   "kVLNotificationTypeLesson", "kVLNotificationTypeActivity",
-    "VLNotificationTypeCount"};
+    "VLNotificationTypeUnknown", "kVLNotificationTypeAlert",    "kVLNotificationTypeWarning", "kVLNotificationTypeTask",
+    "kVLNotificationTypeLesson", "kVLNotificationTypeActivity", "VLNotificationTypeCount"};
 
 constexpr std::array<const char*, 41> kNotifIdentifierTypeStrings = {
     "kVLNotificationIdentifierTypeUnknown",
@@ -106,18 +105,20 @@ constexpr std::array<const char*, 38> kNotifActionTypeStrings = {
     "kVLNotificationActionTypeCount"};
 
 constexpr std::array<const char*, 4> kNotifDetailDisplayTypeStrings = {
-    "kVLDetailDisplayTypeNone", "kVLDetailDisplayTypeModal", "kVLDetailDisplayTypePush",
-    "kVLDetailDisplayTypeCount"};
+    "kVLDetailDisplayTypeNone", "kVLDetailDisplayTypeModal", "kVLDetailDisplayTypePush", "kVLDetailDisplayTypeCount"};
 
 constexpr std::array<const char*, 8> kNotifActivityStatusStrings = {
-    "kVLActivityStatusTypeUnknown",   "kVLActivityStatusTypeWaiting", "kVLActivityStatusTypeInProgress",
-    "kVLActivityStatusTypePaused",    "kVLActivityStatusTypeCancelled", "kVLActivityStatusTypeFailed",
-    "kVLActivityStatusTypeComplete",  "kVLActivityStatusTypeCount"};
+    "kVLActivityStatusTypeUnknown",  "kVLActivityStatusTypeWaiting",   "kVLActivityStatusTypeInProgress",
+    "kVLActivityStatusTypePaused",   "kVLActivityStatusTypeCancelled", "kVLActivityStatusTypeFailed",
+    "kVLActivityStatusTypeComplete", "kVLActivityStatusTypeCount"};
 
 constexpr std::array<const char*, 13> kNotifActivityTypeStrings = {
-    "kVLActivityTypeUnknown", "kVLActivityTypeUpload", "kVLActivityTypeAutoUpload",   "kVLActivityTypeDownload",
-    "kVLActivityTypeMove",    "kVLActivityTypeCopy",   "kVLActivityTypeDelete",       "kVLActivityTypePin",
-    "kVLActivityTypeRename",  "",                      "kVLActivityTypeCreateFolder", "kVLActivityTypeImport",
+    "kVLActivityTypeUnknown",      "kVLActivityTypeUpload",
+    "kVLActivityTypeAutoUpload",   "kVLActivityTypeDownload",
+    "kVLActivityTypeMove",         "kVLActivityTypeCopy",
+    "kVLActivityTypeDelete",       "kVLActivityTypePin",
+    "kVLActivityTypeRename",       "",
+    "kVLActivityTypeCreateFolder", "kVLActivityTypeImport",
     "kVLActivityTypeCount"};
 
 template <std::size_t N>
@@ -164,9 +165,9 @@ const char* notifTitleForStatus(const NotifActivityTitles& row, long status) {
     }
 }
 
-constexpr NotifActivityTitles kNotifUploadTitles{kVLActivityNotificationUploadComplete, kVLActivityNotificationUploadInProgress,
-                                       kVLActivityNotificationUploadQueued, kVLActivityNotificationUploadCancelled,
-                                       kVLActivityNotificationUploadFailed};
+constexpr NotifActivityTitles kNotifUploadTitles{
+    kVLActivityNotificationUploadComplete, kVLActivityNotificationUploadInProgress, kVLActivityNotificationUploadQueued,
+    kVLActivityNotificationUploadCancelled, kVLActivityNotificationUploadFailed};
 // A finished, failed or cancelled automatic upload is not "in progress": it
 // reads as the plain upload does.
 constexpr NotifActivityTitles kNotifAutoUploadTitles{
@@ -177,20 +178,20 @@ constexpr NotifActivityTitles kNotifDownloadTitles{
     kVLActivityNotificationDownloadComplete, kVLActivityNotificationDownloadInProgress,
     kVLActivityNotificationDownloadQueued, kVLActivityNotificationDownloadCanceled,
     kVLActivityNotificationDownloadFailed};
-constexpr NotifActivityTitles kNotifMoveTitles{kVLActivityNotificationMoveComplete, kVLActivityNotificationMoveInProgress,
-                                     kVLActivityNotificationMoveQueued, kVLActivityNotificationMoveCancelled,
-                                     kVLActivityNotificationMoveFailed};
-constexpr NotifActivityTitles kNotifCopyTitles{kVLActivityNotificationCopyComplete, kVLActivityNotificationCopyInProgress,
-                                     kVLActivityNotificationCopyQueued, kVLActivityNotificationCopyCancelled,
-                                     kVLActivityNotificationCopyFailed};
-constexpr NotifActivityTitles kNotifDeleteTitles{kVLActivityNotificationDeleteComplete, kVLActivityNotificationDeleteInProgress,
-                                       kVLActivityNotificationDeleteQueued, kVLActivityNotificationDeleteCancelled,
-                                       kVLActivityNotificationDeleteFailed};
+constexpr NotifActivityTitles kNotifMoveTitles{kVLActivityNotificationMoveComplete,
+                                               kVLActivityNotificationMoveInProgress, kVLActivityNotificationMoveQueued,
+                                               kVLActivityNotificationMoveCancelled, kVLActivityNotificationMoveFailed};
+constexpr NotifActivityTitles kNotifCopyTitles{kVLActivityNotificationCopyComplete,
+                                               kVLActivityNotificationCopyInProgress, kVLActivityNotificationCopyQueued,
+                                               kVLActivityNotificationCopyCancelled, kVLActivityNotificationCopyFailed};
+constexpr NotifActivityTitles kNotifDeleteTitles{
+    kVLActivityNotificationDeleteComplete, kVLActivityNotificationDeleteInProgress, kVLActivityNotificationDeleteQueued,
+    kVLActivityNotificationDeleteCancelled, kVLActivityNotificationDeleteFailed};
 // The catalogue has no in-progress text for a rename; it reads as the others do.
 constexpr char kNotifRenameInProgress[] = "Rename in progress";
-constexpr NotifActivityTitles kNotifRenameTitles{kVLActivityNotificationRenameComplete, kNotifRenameInProgress,
-                                       kVLActivityNotificationRenameQueued, kVLActivityNotificationRenameCancelled,
-                                       kVLActivityNotificationRenameFailed};
+constexpr NotifActivityTitles kNotifRenameTitles{
+    kVLActivityNotificationRenameComplete, kNotifRenameInProgress, kVLActivityNotificationRenameQueued,
+    kVLActivityNotificationRenameCancelled, kVLActivityNotificationRenameFailed};
 
 /// A stored list with its delimiters as line breaks, percent escapes decoded.
 std::string notifDecodedList(const std::optional<std::string>& joined) {
@@ -234,7 +235,8 @@ NotifActivityFacts notifFactsOfRunningRow(const pf::Dictionary& info) {
 }
 
 std::string notifCountedMessage(const char* single, const char* several, const NotifActivityFacts& facts) {
-    return localizedStringWithFormat(facts.total > 1 ? several : single, {pf::Value(facts.done), pf::Value(facts.total)});
+    return localizedStringWithFormat(facts.total > 1 ? several : single,
+                                     {pf::Value(facts.done), pf::Value(facts.total)});
 }
 
 // Where several information keys give one activity key, the higher rank
@@ -298,29 +300,71 @@ pf::Value notifActivityValue(const std::string& activityKey, const pf::Value& va
 
 }  // namespace
 
-std::string stringFromNotificationType(long value) { return notifStringOf(kNotifTypeStrings, value); }
-std::string stringFromNotificationIdentifierType(long value) { return notifStringOf(kNotifIdentifierTypeStrings, value); }
-std::string stringFromNotificationActionType(long value) { return notifStringOf(kNotifActionTypeStrings, value); }
-std::string stringFromDetailDisplayType(long value) { return notifStringOf(kNotifDetailDisplayTypeStrings, value); }
-std::string stringFromActivityStatusType(long value) { return notifStringOf(kNotifActivityStatusStrings, value); }
-std::string stringFromActivityType(long value) { return notifStringOf(kNotifActivityTypeStrings, value); }
-std::string stringFromDetailType(long) { return {}; }
+std::string stringFromNotificationType(long value) {
+    return notifStringOf(kNotifTypeStrings, value);
+}
+std::string stringFromNotificationIdentifierType(long value) {
+    return notifStringOf(kNotifIdentifierTypeStrings, value);
+}
+std::string stringFromNotificationActionType(long value) {
+    return notifStringOf(kNotifActionTypeStrings, value);
+}
+std::string stringFromDetailDisplayType(long value) {
+    return notifStringOf(kNotifDetailDisplayTypeStrings, value);
+}
+std::string stringFromActivityStatusType(long value) {
+    return notifStringOf(kNotifActivityStatusStrings, value);
+}
+std::string stringFromActivityType(long value) {
+    return notifStringOf(kNotifActivityTypeStrings, value);
+}
+std::string stringFromDetailType(long) {
+    return {};
+}
 
-long notificationTypeFromString(std::string_view s) { return notifValueOf(kNotifTypeStrings, s); }
-long notificationIdentifierTypeFromString(std::string_view s) { return notifValueOf(kNotifIdentifierTypeStrings, s); }
-long notificationActionTypeFromString(std::string_view s) { return notifValueOf(kNotifActionTypeStrings, s); }
-long detailDisplayTypeFromString(std::string_view s) { return notifValueOf(kNotifDetailDisplayTypeStrings, s); }
-long activityStatusTypeFromString(std::string_view s) { return notifValueOf(kNotifActivityStatusStrings, s); }
-long activityTypeFromString(std::string_view s) { return notifValueOf(kNotifActivityTypeStrings, s); }
-long detailTypeFromString(std::string_view) { return 0; }
+long notificationTypeFromString(std::string_view s) {
+    return notifValueOf(kNotifTypeStrings, s);
+}
+long notificationIdentifierTypeFromString(std::string_view s) {
+    return notifValueOf(kNotifIdentifierTypeStrings, s);
+}
+long notificationActionTypeFromString(std::string_view s) {
+    return notifValueOf(kNotifActionTypeStrings, s);
+}
+long detailDisplayTypeFromString(std::string_view s) {
+    return notifValueOf(kNotifDetailDisplayTypeStrings, s);
+}
+long activityStatusTypeFromString(std::string_view s) {
+    return notifValueOf(kNotifActivityStatusStrings, s);
+}
+long activityTypeFromString(std::string_view s) {
+    return notifValueOf(kNotifActivityTypeStrings, s);
+}
+long detailTypeFromString(std::string_view) {
+    return 0;
+}
 
-long notificationTypeFromInteger(long long v) { return notifInRange(v, VLNotificationTypeCount); }
-long notificationIdentifierTypeFromInteger(long long v) { return notifInRange(v, kVLNotificationIdentifierTypeCount); }
-long notificationActionTypeFromInteger(long long v) { return notifInRange(v, kVLNotificationActionTypeCount); }
-long detailDisplayTypeFromInteger(long long v) { return notifInRange(v, kVLDetailDisplayTypeCount); }
-long activityStatusTypeFromInteger(long long v) { return notifInRange(v, kVLActivityStatusTypeCount); }
-long activityTypeFromInteger(long long v) { return notifInRange(v, kVLActivityTypeCount); }
-long detailTypeFromInteger(long long v) { return notifInRange(v, kVLNotificationDetailTypeCount - 1); }
+long notificationTypeFromInteger(long long v) {
+    return notifInRange(v, VLNotificationTypeCount);
+}
+long notificationIdentifierTypeFromInteger(long long v) {
+    return notifInRange(v, kVLNotificationIdentifierTypeCount);
+}
+long notificationActionTypeFromInteger(long long v) {
+    return notifInRange(v, kVLNotificationActionTypeCount);
+}
+long detailDisplayTypeFromInteger(long long v) {
+    return notifInRange(v, kVLDetailDisplayTypeCount);
+}
+long activityStatusTypeFromInteger(long long v) {
+    return notifInRange(v, kVLActivityStatusTypeCount);
+}
+long activityTypeFromInteger(long long v) {
+    return notifInRange(v, kVLActivityTypeCount);
+}
+long detailTypeFromInteger(long long v) {
+    return notifInRange(v, kVLNotificationDetailTypeCount - 1);
+}
 
 long activityTypeFromFileOperationType(long fileOperationType) {
     switch (fileOperationType) {
@@ -423,7 +467,8 @@ std::string activityMessageForNotification(const pf::Object* object) {
             std::string target = *facts.target;
             const std::string extension = pf::pathExtension(facts.source);
             if (!extension.empty()) target += "." + extension;
-            return localizedStringWithFormat(kVLActivityNotificationRenamed, {pf::Value(facts.source), pf::Value(target)});
+            return localizedStringWithFormat(kVLActivityNotificationRenamed,
+                                             {pf::Value(facts.source), pf::Value(target)});
         }
         case kVLActivityTypeCreateFolder:
             return VLLocalizedString(kVLActivityNotificationOneFolderCreated);

@@ -49,10 +49,10 @@ VLNotificationList VLNotificationsManager::fetchCompleteActivityNotifications(bo
 
 std::vector<pf::ObjectPtr> VLNotificationsManager::fetchNonActivityNotifications(bool forCurrentDeviceOnly) {
     std::optional<VLNotificationList> stored =
-        forCurrentDeviceOnly ? persistenceHandler_.fetchNotificationsExcludingType(
-                                   kVLNotificationTypeActivity, currentDeviceID(), true, true, context())
-                             : persistenceHandler_.fetchNotificationsExcludingType(kVLNotificationTypeActivity, true,
-                                                                                   context());
+        forCurrentDeviceOnly
+            ? persistenceHandler_.fetchNotificationsExcludingType(kVLNotificationTypeActivity, currentDeviceID(), true,
+                                                                  true, context())
+            : persistenceHandler_.fetchNotificationsExcludingType(kVLNotificationTypeActivity, true, context());
     std::vector<pf::ObjectPtr> list;
     if (stored) list.assign(stored->begin(), stored->end());
     std::shared_ptr<VLNotificationTransfers> transfers = VLNotificationsTransfers();
@@ -225,9 +225,8 @@ void VLNotificationsManager::runCount() {
     running.fileOperations = neighbours->retrieveNumberOfFileOperationRequests() > 0;
     running.autoUploads = transfers && transfers->totalNumberOfAutouploads() > 0;
     const bool imports = transfers && transfers->retrieveNumberOfImportRequests() > 0;
-    if (count.leadsWithRunningRow &&
-        (running.downloads || running.uploads || running.fileOperations || imports ||
-         (running.autoUploads && neighbours->serviceOK() == 1)))
+    if (count.leadsWithRunningRow && (running.downloads || running.uploads || running.fileOperations || imports ||
+                                      (running.autoUploads && neighbours->serviceOK() == 1)))
         count.leadingType = 0;
     // With everything read on the main queue, a trip through a background
     // queue would only add two thread switches to every count.

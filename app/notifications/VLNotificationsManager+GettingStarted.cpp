@@ -15,20 +15,19 @@
 namespace {
 
 constexpr std::array<long, 7> kNotifLessonTypes = {
-    kVLNotificationIdentifierTypeTourOfTheApp,  kVLNotificationIdentifierTypeBuildingMediaLibrary,
-    kVLNotificationIdentifierTypeEnjoyMedia,    kVLNotificationIdentifierTypeAutoUpload,
-    kVLNotificationIdentifierTypeDRMContent,    kVLNotificationIdentifierTypeAutouploaFailedForLargeFilesActivity,
+    kVLNotificationIdentifierTypeTourOfTheApp,   kVLNotificationIdentifierTypeBuildingMediaLibrary,
+    kVLNotificationIdentifierTypeEnjoyMedia,     kVLNotificationIdentifierTypeAutoUpload,
+    kVLNotificationIdentifierTypeDRMContent,     kVLNotificationIdentifierTypeAutouploaFailedForLargeFilesActivity,
     kVLNotificationIdentifierTypeManagingContent};
 
-constexpr std::array<long, 8> kNotifGettingStartedSteps = {
-    kVLNotificationIdentifierTypeWelcome,
-    kVLNotificationIdentifierTypeStreamingService,
-    kVLNotificationIdentifierTypeAutoUpload,
-    kVLNotificationIdentifierTypeDRMContent,
-    kVLNotificationIdentifierTypeConnectToTheZRVDevice,
-    kVLNotificationIdentifierTypeOpenConnectToTheInternet,
-    kVLNotificationIdentifierTypePlayAVideo,
-    kVLNotificationIdentifierTypeOpenNotifications};
+constexpr std::array<long, 8> kNotifGettingStartedSteps = {kVLNotificationIdentifierTypeWelcome,
+                                                           kVLNotificationIdentifierTypeStreamingService,
+                                                           kVLNotificationIdentifierTypeAutoUpload,
+                                                           kVLNotificationIdentifierTypeDRMContent,
+                                                           kVLNotificationIdentifierTypeConnectToTheZRVDevice,
+                                                           kVLNotificationIdentifierTypeOpenConnectToTheInternet,
+                                                           kVLNotificationIdentifierTypePlayAVideo,
+                                                           kVLNotificationIdentifierTypeOpenNotifications};
 
 /// Steps shown, once the flow was shown in full, while they are not complete.
 bool notifStepStaysUntilComplete(long step) {
@@ -82,7 +81,8 @@ void VLNotificationsManager::setupGettingStartedFlows() {
 void VLNotificationsManager::updateGettingStartedLessonsArray() {
     bool showInFull = false;
     if (!VLNotificationsNeighbours()->isDuringGettingStartedFlow())
-        showInFull = !pf::UserDefaults::standardUserDefaults()->boolForKey(didAutoDisplayGettingStartedUserDefaultsKey());
+        showInFull =
+            !pf::UserDefaults::standardUserDefaults()->boolForKey(didAutoDisplayGettingStartedUserDefaultsKey());
     std::vector<long> steps;
     for (long step : kNotifGettingStartedSteps) {
         const bool complete = checkIfNotificationIsCompleted(step);
@@ -124,8 +124,8 @@ bool VLNotificationsManager::isSetupTaskAlreadyPerformedForIdentifier(long ident
 }
 
 bool VLNotificationsManager::setupTaskForItemWithIdentifier(long identifierType) {
-    const VLNotificationList stored =
-        persistenceHandler_.fetchNotificationsForIdentifierType(identifierType, context()).value_or(VLNotificationList{});
+    const VLNotificationList stored = persistenceHandler_.fetchNotificationsForIdentifierType(identifierType, context())
+                                          .value_or(VLNotificationList{});
     if (isSetupTaskSupportedByFWForIdentifier(identifierType)) {
         const bool performed = isSetupTaskAlreadyPerformedForIdentifier(identifierType);
         if (!stored.empty()) {

@@ -213,7 +213,8 @@ bool VLNotificationsManager::addActivityNotification(long activityType, long sta
     if (finished && !data.contains(kVLNotificationCompletionTimeKey))
         data.set(kVLNotificationCompletionTimeKey, pf::Date::now());
     if (!data.contains(kVLNotificationDeviceIDKey)) data.set(kVLNotificationDeviceIDKey, currentDeviceID());
-    if (!data.contains(kVLNotificationActivityNrOfSourceItemsKey)) data.set(kVLNotificationActivityNrOfSourceItemsKey, 1);
+    if (!data.contains(kVLNotificationActivityNrOfSourceItemsKey))
+        data.set(kVLNotificationActivityNrOfSourceItemsKey, 1);
     data.set(kVLNotificationActivityTypeKey, stringFromActivityType(activityType));
     data.set(kVLNotificationActivityStatusKey, stringFromActivityStatusType(status));
     return persistenceHandler_.insertActivityNotification(data, context(), true) != nullptr;

@@ -24,7 +24,8 @@
 
 class VLDummyActivityItem;
 
-class VLNotificationsManager : public pf::KeyValueObserver, public std::enable_shared_from_this<VLNotificationsManager> {
+class VLNotificationsManager : public pf::KeyValueObserver,
+                               public std::enable_shared_from_this<VLNotificationsManager> {
 public:
     /// The shared manager, made (observing the connection manager, and
     /// seeded) on first use, on the main thread.

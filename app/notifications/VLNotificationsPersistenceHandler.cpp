@@ -66,8 +66,7 @@ std::shared_ptr<VLActivityNotification> VLNotificationsPersistenceHandler::inser
 }
 
 std::shared_ptr<VLFlowNotification> VLNotificationsPersistenceHandler::insertFlowNotification(
-    const pf::Dictionary& dictionary, const pf::Array& details, const pf::ManagedObjectContextPtr& context,
-    bool save) {
+    const pf::Dictionary& dictionary, const pf::Array& details, const pf::ManagedObjectContextPtr& context, bool save) {
     if (!context) return nullptr;
     auto flow = VLFlowNotification::notificationWithDictionary(dictionary, context);
     if (!flow) return nullptr;
@@ -90,8 +89,8 @@ std::shared_ptr<VLFlowNotification> VLNotificationsPersistenceHandler::insertFlo
 pf::Predicate VLNotificationsPersistenceHandler::deviceIDPredicateForValue(const std::optional<std::string>& deviceID,
                                                                            bool includeBlankDeviceIDs) {
     // An absent identifier equals no stored one.
-    pf::Predicate exact = deviceID ? pf::key(kNotifDeviceIDAttribute) == pf::Value(*deviceID)
-                                   : pf::Predicate::falsePredicate();
+    pf::Predicate exact =
+        deviceID ? pf::key(kNotifDeviceIDAttribute) == pf::Value(*deviceID) : pf::Predicate::falsePredicate();
     if (!includeBlankDeviceIDs) return exact;
     return blankDeviceIDPredicate() || exact;
 }
@@ -133,9 +132,9 @@ pf::Predicate VLNotificationsPersistenceHandler::typePredicate(long type, bool t
 
 // MARK: - Fetching
 
-std::optional<VLNotificationList> VLNotificationsPersistenceHandler::fetch(const pf::ManagedObjectContextPtr& context,
-                                                                          const pf::Predicate& predicate,
-                                                                          const std::vector<pf::SortDescriptor>& order) {
+std::optional<VLNotificationList> VLNotificationsPersistenceHandler::fetch(
+    const pf::ManagedObjectContextPtr& context, const pf::Predicate& predicate,
+    const std::vector<pf::SortDescriptor>& order) {
     if (!context) return std::nullopt;
     std::optional<VLManagedObjects> found =
         coreDataItemsForPredicateAndSortDescriptors(context, kVLGenericNotificationIdentifier, predicate, order);
@@ -222,7 +221,7 @@ std::optional<std::vector<pf::Dictionary>> VLNotificationsPersistenceHandler::fe
 }
 
 long VLNotificationsPersistenceHandler::fetchNotificationCountForType(long type, bool excludeCompleteItems,
-                                                                     const pf::ManagedObjectContextPtr& context) {
+                                                                      const pf::ManagedObjectContextPtr& context) {
     if (!context) return 0;
     pf::Predicate predicate = typePredicate(type, false);
     if (excludeCompleteItems) predicate = predicate && excludeCompleteItemsPredicate();
@@ -266,10 +265,10 @@ std::optional<VLNotificationList> VLNotificationsPersistenceHandler::fetchFirstN
 std::optional<VLNotificationList> VLNotificationsPersistenceHandler::fetchOpenMessageNotifications(
     const std::vector<long>& identifierTypes, const std::optional<std::string>& deviceID, std::size_t limit,
     const pf::ManagedObjectContextPtr& context) {
-    return fetchLimited(context, kVLMessageNotificationIdentifier,
-                        pf::key(kNotifIdentifierTypeAttribute).in(notifArrayOf(identifierTypes)) &&
-                            openNonActivityPredicate(deviceID),
-                        defaultSortDescriptors(), limit);
+    return fetchLimited(
+        context, kVLMessageNotificationIdentifier,
+        pf::key(kNotifIdentifierTypeAttribute).in(notifArrayOf(identifierTypes)) && openNonActivityPredicate(deviceID),
+        defaultSortDescriptors(), limit);
 }
 
 std::optional<VLNotificationList> VLNotificationsPersistenceHandler::fetchLimited(
@@ -310,7 +309,8 @@ bool VLNotificationsPersistenceHandler::deleteNotificationsForIdentifierType(lon
     return deleteMatching(context, pf::key(kNotifIdentifierTypeAttribute) == pf::Value(identifierType), save);
 }
 
-bool VLNotificationsPersistenceHandler::deleteNotificationsForType(long type, const pf::ManagedObjectContextPtr& context,
+bool VLNotificationsPersistenceHandler::deleteNotificationsForType(long type,
+                                                                   const pf::ManagedObjectContextPtr& context,
                                                                    bool save) {
     return deleteMatching(context, typePredicate(type, false), save);
 }

@@ -90,7 +90,8 @@ public:
         const std::optional<std::string>& deviceID, bool includeBlankDeviceIDItems, bool excludeCompleteItems,
         const pf::ManagedObjectContextPtr& context);
     /// On every device; 0 when none is stored.
-    long fetchNotificationCountForType(long type, bool excludeCompleteItems, const pf::ManagedObjectContextPtr& context);
+    long fetchNotificationCountForType(long type, bool excludeCompleteItems,
+                                       const pf::ManagedObjectContextPtr& context);
     /// Whether one of the kind is stored on any device, complete or not: one row looked up.
     bool hasNotificationsOfType(long type, const pf::ManagedObjectContextPtr& context);
     /// Whether an open one of the identifier types is stored on any device: one row looked up.
@@ -138,8 +139,7 @@ public:
     const std::vector<pf::SortDescriptor>& completedActivitiesSortDescriptors();
 
 private:
-    std::optional<VLNotificationList> fetch(const pf::ManagedObjectContextPtr& context,
-                                            const pf::Predicate& predicate,
+    std::optional<VLNotificationList> fetch(const pf::ManagedObjectContextPtr& context, const pf::Predicate& predicate,
                                             const std::vector<pf::SortDescriptor>& order);
     /// At most `limit` objects of the entity (and its sub-entities).
     std::optional<VLNotificationList> fetchLimited(const pf::ManagedObjectContextPtr& context, const char* entity,

@@ -44,7 +44,9 @@ constexpr char kPanelFlowStep[] = "Notifications Opened";
 constexpr char kPanelRetryImportSelector[] = "handleScreenPupulation";
 
 /// The in-app languages whose main-panel title is shortened.
-bool panelShortensTitle(long language) { return language == 3 || language == 9 || language == 2; }
+bool panelShortensTitle(long language) {
+    return language == 3 || language == 9 || language == 2;
+}
 
 /// A list layout: the table over the whole view, the empty state in its middle, and the
 /// list's button ("Clear" or "Cancel All") along the top.
@@ -67,9 +69,8 @@ std::vector<pf::ObjectPtr> buildPanelLayout(const pf::ObjectPtr& owner, bool act
     button->setFrame(pf::Rect(w - 110, 0, 100, kPanelClearButtonHeight));
     button->setHidden(!activities);
     (activities ? outlets.cancelAllButton : outlets.clearAllButton) = button;
-    for (const auto& v : std::vector<std::shared_ptr<pf::View>>{outlets.tableView, outlets.statusImageView,
-                                                                outlets.statusTitleLabel, outlets.statusMessageLabel,
-                                                                button})
+    for (const auto& v : std::vector<std::shared_ptr<pf::View>>{
+             outlets.tableView, outlets.statusImageView, outlets.statusTitleLabel, outlets.statusMessageLabel, button})
         view->addSubview(v);
     if (auto panel = std::dynamic_pointer_cast<VLNotificationsViewController>(owner)) {
         panel->setView(view);
@@ -89,7 +90,9 @@ void registerPanelLayouts() {
 }
 
 /// Whether a value answers as a number would (a number or a text).
-bool panelAnswersNumber(const pf::Value& value) { return value.isNumber() || value.isString(); }
+bool panelAnswersNumber(const pf::Value& value) {
+    return value.isNumber() || value.isString();
+}
 
 }  // namespace
 
@@ -129,16 +132,20 @@ std::string VLNotificationsViewController::listTitle() const {
     switch (contentType_) {
         case kVLNotificationsContentTypeCompleteActivities:
             return VLLocalizedString(kVLNotificationCompleteActivitiesTitle);
-        case kVLNotificationsContentTypeDownloads: return VLLocalizedString(kVLNotificationActiveDownloadsTitle);
-        case kVLNotificationsContentTypeUploads: return VLLocalizedString(kVLNotificationActiveUploadsTitle);
+        case kVLNotificationsContentTypeDownloads:
+            return VLLocalizedString(kVLNotificationActiveDownloadsTitle);
+        case kVLNotificationsContentTypeUploads:
+            return VLLocalizedString(kVLNotificationActiveUploadsTitle);
         case kVLNotificationsContentTypeFileOperations:
             return VLLocalizedString(kVLNotificationActiveFileOperationsTitle);
-        case kVLNotificationsContentTypeImports: return VLLocalizedString(kVLNotificationActiveImportsTitle);
+        case kVLNotificationsContentTypeImports:
+            return VLLocalizedString(kVLNotificationActiveImportsTitle);
         case kVLNotificationsContentTypeMain: {
             const std::string text = VLLocalizedString(kVLNotificationsTitle);
             return panelShortensTitle(currentVLLanguage()) ? adjustLengthForString(text, 11) : text;
         }
-        default: return VLLocalizedString(kVLNotificationsTitle);
+        default:
+            return VLLocalizedString(kVLNotificationsTitle);
     }
 }
 
@@ -227,7 +234,8 @@ void VLNotificationsViewController::handleScreenPupulation() {
     retrieveData();
 }
 
-std::vector<pf::ObjectPtr> VLNotificationsViewController::filteredMainRows(const std::vector<pf::ObjectPtr>& rows) const {
+std::vector<pf::ObjectPtr> VLNotificationsViewController::filteredMainRows(
+    const std::vector<pf::ObjectPtr>& rows) const {
     auto manager = VLNotificationsManager::sharedInstance();
     auto neighbours = VLNotificationsNeighbours();
     std::vector<pf::ObjectPtr> out;
@@ -247,8 +255,8 @@ std::vector<pf::ObjectPtr> VLNotificationsViewController::filteredMainRows(const
                 break;
             }
             case kVLNotificationIdentifierTypeAutouploaFailedForLargeFilesActivity: {
-                const pf::Value list =
-                    pf::UserDefaults::standardUserDefaults()->objectForKey(userDefaultsAutoUploadLargeFilesURLArrayKey());
+                const pf::Value list = pf::UserDefaults::standardUserDefaults()->objectForKey(
+                    userDefaultsAutoUploadLargeFilesURLArrayKey());
                 const bool any = list.array() && !list.array()->empty();
                 manager->needsToDecreaseCounterForLargeFileAutoUploadFail(!any);
                 if (any) out.push_back(row);
@@ -262,7 +270,8 @@ std::vector<pf::ObjectPtr> VLNotificationsViewController::filteredMainRows(const
                 if (!offerSeen && neighbours->shouldDisplayFerrowynOption()) out.push_back(row);
                 offerSeen = true;
                 break;
-            default: out.push_back(row);
+            default:
+                out.push_back(row);
         }
     }
     return out;
@@ -281,11 +290,20 @@ void VLNotificationsViewController::retrieveData() {
             updateUIForRetreievedData(std::vector<pf::ObjectPtr>(stored.begin(), stored.end()));
             break;
         }
-        case kVLNotificationsContentTypeDownloads: fetchRunningActivities(kVLActivityTypeDownload); break;
-        case kVLNotificationsContentTypeUploads: fetchRunningActivities(kVLActivityTypeUpload); break;
-        case kVLNotificationsContentTypeFileOperations: fetchRunningActivities(kVLActivityTypeFileOperations); break;
-        case kVLNotificationsContentTypeImports: fetchRunningActivities(kVLActivityTypeImport); break;
-        default: break;
+        case kVLNotificationsContentTypeDownloads:
+            fetchRunningActivities(kVLActivityTypeDownload);
+            break;
+        case kVLNotificationsContentTypeUploads:
+            fetchRunningActivities(kVLActivityTypeUpload);
+            break;
+        case kVLNotificationsContentTypeFileOperations:
+            fetchRunningActivities(kVLActivityTypeFileOperations);
+            break;
+        case kVLNotificationsContentTypeImports:
+            fetchRunningActivities(kVLActivityTypeImport);
+            break;
+        default:
+            break;
     }
     retrieveDataInProgress_ = false;
 }
@@ -320,8 +338,8 @@ void VLNotificationsViewController::handleDisplayForCurrentData() {
         handleDisplayForNoData();
         return;
     }
-    for (const std::shared_ptr<pf::View>& v : std::vector<std::shared_ptr<pf::View>>{
-             statusTitleLabel(), statusMessageLabel(), statusImageView()})
+    for (const std::shared_ptr<pf::View>& v :
+         std::vector<std::shared_ptr<pf::View>>{statusTitleLabel(), statusMessageLabel(), statusImageView()})
         if (v) v->setHidden(true);
     if (auto table = tableView()) {
         table->setHidden(false);
@@ -332,8 +350,8 @@ void VLNotificationsViewController::handleDisplayForCurrentData() {
 void VLNotificationsViewController::handleDisplayForNoData() {
     handleComponentTextUpdates();
     if (auto table = tableView()) table->setHidden(true);
-    for (const std::shared_ptr<pf::View>& v : std::vector<std::shared_ptr<pf::View>>{
-             statusTitleLabel(), statusMessageLabel(), statusImageView()})
+    for (const std::shared_ptr<pf::View>& v :
+         std::vector<std::shared_ptr<pf::View>>{statusTitleLabel(), statusMessageLabel(), statusImageView()})
         if (v) v->setHidden(false);
 }
 
@@ -348,7 +366,9 @@ void VLNotificationsViewController::didPerformNotificationAction(long action, co
         return;
     auto generic = std::dynamic_pointer_cast<VLGenericNotification>(notification);
     switch (action) {
-        case kVLNotificationActionTypeDismiss: handleNotificationDismissal(notification); return;
+        case kVLNotificationActionTypeDismiss:
+            handleNotificationDismissal(notification);
+            return;
         case kVLNotificationActionTypeDetailDisplay:
             if (!generic) {
                 handleViewControllerPushForNotification(notification);
@@ -371,7 +391,8 @@ void VLNotificationsViewController::didPerformNotificationAction(long action, co
             });
             return;
         }
-        default: break;
+        default:
+            break;
     }
     if (!generic) return;
     const bool opened = handleNotificationRedirectionAction(generic->actionType());
@@ -407,11 +428,20 @@ bool VLNotificationsViewController::handleViewControllerPushForNotification(cons
             next = VLNotificationsViewController::create(kVLNotificationsVCXib);
             type = kVLNotificationsContentTypeCompleteActivities;
             break;
-        case kVLDummyNotificationItemTypeUploadsGroup: type = kVLNotificationsContentTypeUploads; break;
-        case kVLDummyNotificationItemTypeDownloadsGroup: type = kVLNotificationsContentTypeDownloads; break;
-        case kVLDummyNotificationItemTypeFileOperationsGroup: type = kVLNotificationsContentTypeFileOperations; break;
-        case kVLDummyNotificationItemTypeImportsGroup: type = kVLNotificationsContentTypeImports; break;
-        default: return false;
+        case kVLDummyNotificationItemTypeUploadsGroup:
+            type = kVLNotificationsContentTypeUploads;
+            break;
+        case kVLDummyNotificationItemTypeDownloadsGroup:
+            type = kVLNotificationsContentTypeDownloads;
+            break;
+        case kVLDummyNotificationItemTypeFileOperationsGroup:
+            type = kVLNotificationsContentTypeFileOperations;
+            break;
+        case kVLDummyNotificationItemTypeImportsGroup:
+            type = kVLNotificationsContentTypeImports;
+            break;
+        default:
+            return false;
     }
     if (!next) next = VLActivitiesViewController::create(kVLActivitiesVCXib);
     next->setContentType(type);
@@ -468,8 +498,8 @@ void VLNotificationsViewController::addInitialObservers() {
     auto me = self();
     auto updates = &VLNotificationsViewController::notificationUpdatesOccurred;
     center->addObserver(me, updates, kVLNotificationsUpdateCountNotification);
-    const bool panelLists =
-        contentType_ == kVLNotificationsContentTypeMain || contentType_ == kVLNotificationsContentTypeCompleteActivities;
+    const bool panelLists = contentType_ == kVLNotificationsContentTypeMain ||
+                            contentType_ == kVLNotificationsContentTypeCompleteActivities;
     if (panelLists) {
         for (const char* name :
              {kVLUploadFailedNotification, kVLUploadCanceledNotification, kVLUploadFinishedNotification,
@@ -513,7 +543,8 @@ void VLNotificationsViewController::notificationUpdatesOccurred(const pf::Notifi
 
 void VLNotificationsViewController::notificationAutoUploadProgressOccurred(const pf::Notification& notification) {
     auto manager = VLNotificationsManager::sharedInstance();
-    const pf::Value value = notification.userInfo().find(kProgressKey) ? *notification.userInfo().find(kProgressKey) : pf::Value();
+    const pf::Value value =
+        notification.userInfo().find(kProgressKey) ? *notification.userInfo().find(kProgressKey) : pf::Value();
     if (!panelAnswersNumber(value)) {
         if (auto item = manager->autoUploadDummyActivityItem()) item->setProgress(0);
         return;

@@ -30,10 +30,10 @@ void VLPlayAVideoLessonViewController::prepareOverlay() {
     auto root = delegate() ? delegate() : neighbours->currentViewController();
     if (root) neighbours->hideModalsAndMenues(root, false);
     const bool hosted = VLPelloranConnectionManager::sharedInstance()->selectedAgent().has_value();
-    showOverlay(VLGrayOverlayWithCutOutZone::kVLCutOutStyleRectangle,
-                VLLocalizedString(hosted ? kVLGettingStartedLessonPlayAVideoTalmetText
-                                         : kVLGettingStartedLessonPlayAVideoText),
-                kPlayAVideoLessonCode);
+    showOverlay(
+        VLGrayOverlayWithCutOutZone::kVLCutOutStyleRectangle,
+        VLLocalizedString(hosted ? kVLGettingStartedLessonPlayAVideoTalmetText : kVLGettingStartedLessonPlayAVideoText),
+        kPlayAVideoLessonCode);
 }
 
 void VLPlayAVideoLessonViewController::itemTapped(pf::GestureRecognizer& recognizer) {

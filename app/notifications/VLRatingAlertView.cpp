@@ -6,9 +6,10 @@ std::shared_ptr<VLRatingAlertView> VLRatingAlertView::create() {
     return alert;
 }
 
-std::shared_ptr<VLRatingAlertView> VLRatingAlertView::create(
-    const std::string& title, const std::string& message, const std::shared_ptr<VLRatingAlertViewDelegate>& delegate,
-    const std::string& cancelButtonTitle, const std::vector<std::string>& otherButtonTitles) {
+std::shared_ptr<VLRatingAlertView> VLRatingAlertView::create(const std::string& title, const std::string& message,
+                                                             const std::shared_ptr<VLRatingAlertViewDelegate>& delegate,
+                                                             const std::string& cancelButtonTitle,
+                                                             const std::vector<std::string>& otherButtonTitles) {
     auto alert = create();
     if (alert->ratingView_) {
         alert->ratingView_->title()->setText(title);

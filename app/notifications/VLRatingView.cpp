@@ -25,7 +25,8 @@ std::vector<pf::ObjectPtr> buildRatingView(const pf::ObjectPtr&) {
     outlets.message->setNumberOfLines(0);
     view->addSubview(outlets.title);
     view->addSubview(outlets.message);
-    const double row = VLRatingView::kNumberOfStars * kRatingStarSide + (VLRatingView::kNumberOfStars - 1) * kRatingStarGap;
+    const double row =
+        VLRatingView::kNumberOfStars * kRatingStarSide + (VLRatingView::kNumberOfStars - 1) * kRatingStarGap;
     double x = (kRatingViewWidth - row) / 2;
     for (int i = 0; i < VLRatingView::kNumberOfStars; ++i) {
         auto star = pf::ImageView::create(pf::Image::imageNamed("VLRatingStar"));
@@ -69,9 +70,13 @@ void VLRatingView::rateAtTouch(const pf::TouchSet& touches) {
     setSelectedStarsHighlighted();
 }
 
-void VLRatingView::touchesBegan(const pf::TouchSet& touches, const pf::Event*) { rateAtTouch(touches); }
+void VLRatingView::touchesBegan(const pf::TouchSet& touches, const pf::Event*) {
+    rateAtTouch(touches);
+}
 
-void VLRatingView::touchesMoved(const pf::TouchSet& touches, const pf::Event*) { rateAtTouch(touches); }
+void VLRatingView::touchesMoved(const pf::TouchSet& touches, const pf::Event*) {
+    rateAtTouch(touches);
+}
 
 void VLRatingView::touchesEnded(const pf::TouchSet&, const pf::Event*) {
     setSelectedStarsHighlighted();

@@ -103,7 +103,9 @@ long redirHelpTopic(long action) {
 }
 
 /// The router's services; none is a composition fault (reported by name).
-std::shared_ptr<VLScreenRouterServices> redirServices() { return VLScreenRouterServicesProvider::required(); }
+std::shared_ptr<VLScreenRouterServices> redirServices() {
+    return VLScreenRouterServicesProvider::required();
+}
 
 pf::UserInterfaceIdiom redirIdiom() {
     const auto value = pf::Device::currentDevice()->userInterfaceIdiom();

@@ -74,8 +74,9 @@ void VLSecureWirelessNetworkController::updateStringsForLocalisation() {
         title->setText(ssid.empty() ? VLLocalizedString("Secure Your Device")
                                     : localizedStringWithFormat("Secure Your %@", {pf::Value(ssid)}));
     if (auto description = labelSecureDeviceDescription())
-        description->setText(VLLocalizedString("Set a password to secure your wireless device. If no password is set, "
-                                               "anyone can access your device."));
+        description->setText(
+            VLLocalizedString("Set a password to secure your wireless device. If no password is set, "
+                              "anyone can access your device."));
     if (auto secure = buttonSecure()) secure->setTitle(VLLocalizedString("Set Password"), pf::kControlStateNormal);
     if (auto notNow = buttonNotNow()) notNow->setTitle(VLLocalizedString("Not now"), pf::kControlStateNormal);
 }

@@ -11,7 +11,7 @@ void VLStreamingServiceController::viewWillAppear(bool animated) {
     VLGettingStartedCard::viewWillAppear(animated);
     if (auto art = cardBackground())
         art->setImage(pf::Image::imageNamed(gettingStartedNeighbours()->isTablet() ? "streaming-artwork-ipad"
-                                                                                 : "streaming-artwork-ipod"));
+                                                                                   : "streaming-artwork-ipod"));
 }
 
 std::string VLStreamingServiceController::titleText() const {

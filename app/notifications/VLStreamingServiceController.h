@@ -6,7 +6,9 @@
 
 class VLStreamingServiceController : public VLGettingStartedCard {
 public:
-    static std::shared_ptr<VLStreamingServiceController> create() { return std::make_shared<VLStreamingServiceController>(); }
+    static std::shared_ptr<VLStreamingServiceController> create() {
+        return std::make_shared<VLStreamingServiceController>();
+    }
     long representedIdentifierType() const override { return 2; }
     unsigned long analyticsContentCode() const override { return 59; }
     void viewWillAppear(bool animated) override;

@@ -51,7 +51,9 @@ std::shared_ptr<BrowseNowPlayingDone> nowPlayingDone() {
     return done;
 }
 
-std::shared_ptr<VLPelloranAppDelegate> player() { return VLPelloranAppDelegate::sharedInstance(); }
+std::shared_ptr<VLPelloranAppDelegate> player() {
+    return VLPelloranAppDelegate::sharedInstance();
+}
 
 }  // namespace
 
@@ -114,7 +116,9 @@ std::shared_ptr<pf::ViewController> VLBrowseMenuAppNeighbours::makeImportScreen(
     return VLMakeImportController(pf::URL::URLWithString(sourceFileURL), {});
 }
 
-void VLBrowseMenuAppNeighbours::showImportToast(const std::shared_ptr<pf::View>& host) { VLShowImportToast(host); }
+void VLBrowseMenuAppNeighbours::showImportToast(const std::shared_ptr<pf::View>& host) {
+    VLShowImportToast(host);
+}
 
 // ---- Notifications
 
@@ -143,7 +147,9 @@ void VLBrowseMenuAppNeighbours::addSharedFoldersGSCardNotification() {
     (void)VLNotificationsManager::sharedInstance()->addSharedFoldersGSCardNotification();
 }
 
-void VLBrowseMenuAppNeighbours::showConnectionLostWhileDownloadingNotice() { showConnectionLostWhileDownloadingAlertView(); }
+void VLBrowseMenuAppNeighbours::showConnectionLostWhileDownloadingNotice() {
+    showConnectionLostWhileDownloadingAlertView();
+}
 
 bool VLBrowseMenuAppNeighbours::deviceWirelessNetworkSecured() const {
     return VLPelloranConnectionManager::sharedInstance()->isWirelessDeviceNetworkSecured();
@@ -230,9 +236,13 @@ void VLBrowseMenuAppNeighbours::openWebFileManager(const std::string& link) {
     if (auto presenter = menuPresenter()) (void)presentFerrowyn(presenter, link);
 }
 
-void VLBrowseMenuAppNeighbours::cancelAllAutoUploads() { VLNetManager::sharedInstance()->cancelAllAutoUploads(); }
+void VLBrowseMenuAppNeighbours::cancelAllAutoUploads() {
+    VLNetManager::sharedInstance()->cancelAllAutoUploads();
+}
 
-bool VLBrowseMenuAppNeighbours::gettingStartedScreensAvailable() const { return false; }
+bool VLBrowseMenuAppNeighbours::gettingStartedScreensAvailable() const {
+    return false;
+}
 
 void VLBrowseMenuAppNeighbours::sendEvent(const std::string& category, const std::string& action,
                                           const std::string& label) {

@@ -104,9 +104,11 @@ void VLBrowseTableViewControlleriPhone::addInitialObservers() {
             if (auto s = weak.lock()) s->prepareForBackground();
         },
         kVLPrepareForBackgroundNotification);
-    center->addObserver(me, [](const pf::Notification&) {}, kVLApplicationBecameActiveNotification);
+    center->addObserver(
+        me, [](const pf::Notification&) {}, kVLApplicationBecameActiveNotification);
     if (isTabletMenu()) return;
-    on(kConnectedToADifferentPelloranNotification, &VLBrowseTableViewControlleriPhone::connectedPelloranChangedNotification);
+    on(kConnectedToADifferentPelloranNotification,
+       &VLBrowseTableViewControlleriPhone::connectedPelloranChangedNotification);
     on(kVLReestablishConnectionFailedNotification,
        &VLBrowseTableViewControlleriPhone::reestablishConnectionFailedNotification);
     on(kVLShowNowPlayingViewNotification, &VLBrowseTableViewControlleriPhone::showNowPlayingNotification);
@@ -138,8 +140,8 @@ void VLBrowseTableViewControlleriPhone::observeValueForKeyPath(const std::string
             if (actionBarProxy_) actionBarProxy_->refreshActionItems();
             auto net = VLNetManager::sharedInstance();
             const bool downloads = net->itemQueue && net->itemQueue->operationCount() > 0;
-            if (!deviceConnectionOK() && !isTabletMenu() && VLVorrelConnectionManager::sharedInstance()->selectedAgent() &&
-                downloads)
+            if (!deviceConnectionOK() && !isTabletMenu() &&
+                VLVorrelConnectionManager::sharedInstance()->selectedAgent() && downloads)
                 VLBrowseMenuNeighbours::current()->showConnectionLostWhileDownloadingNotice();
         }
     } else if (keyPath == kBrowseTotalDocumentsKey) {

@@ -56,7 +56,9 @@ void VLBrowseTableViewControlleriPhone::reloadData() {
     if (auto table = rootTableView()) table->reloadData();
 }
 
-void VLBrowseTableViewControlleriPhone::reloadDisplayData() { reloadData(); }
+void VLBrowseTableViewControlleriPhone::reloadDisplayData() {
+    reloadData();
+}
 
 // ---- The faux pop-over
 
@@ -113,7 +115,8 @@ void VLBrowseTableViewControlleriPhone::presentSearch(const pf::ObjectPtr&) {
     if (!searchController_) searchController_ = neighbours->simpleSearchScreen();
     if (!searchController_) return;
     pf::ObjectPtr button;
-    if (actionBarProxy_) button = std::static_pointer_cast<pf::Object>(actionBarProxy_->actionBarButtonForType(kBrowseSearchButtonType));
+    if (actionBarProxy_)
+        button = std::static_pointer_cast<pf::Object>(actionBarProxy_->actionBarButtonForType(kBrowseSearchButtonType));
     displayFauxPopoverWithViewController(searchController_, button,
                                          {kBrowseSearchPopoverWidth, kBrowseSearchPopoverHeight});
 }
@@ -196,14 +199,15 @@ void VLBrowseTableViewControlleriPhone::presentWiFiConnections(const pf::ObjectP
 
 void VLBrowseTableViewControlleriPhone::presentOpenFile(const pf::ObjectPtr&) {
     documentMenu_ = std::make_shared<pf::DocumentMenuViewController>(std::vector<std::string>{"public.data"},
-                                                                      pf::DocumentPickerMode::Import);
+                                                                     pf::DocumentPickerMode::Import);
     documentMenu_->setDelegate(std::dynamic_pointer_cast<pf::DocumentMenuDelegate>(browseSelf()));
     documentMenu_->setModalPresentationStyle(pf::ModalPresentationStyle::FormSheet);
     presentViewController(documentMenu_, true, nullptr);
 }
 
-void VLBrowseTableViewControlleriPhone::didPickDocumentPicker(const std::shared_ptr<pf::DocumentMenuViewController>&,
-                                                              const std::shared_ptr<pf::DocumentPickerViewController>& picker) {
+void VLBrowseTableViewControlleriPhone::didPickDocumentPicker(
+    const std::shared_ptr<pf::DocumentMenuViewController>&,
+    const std::shared_ptr<pf::DocumentPickerViewController>& picker) {
     if (!picker) return;
     VLBrowseMenuNeighbours::current()->sendEvent(
         "Activity", "User picked a shared extension via <Open File> PNX option", "OpenDocumentPickerOfExternalApp");
@@ -246,13 +250,16 @@ void VLBrowseTableViewControlleriPhone::didFinishActivity() {
     if (auto app = VLAppDelegateProvider::current()) app->dismissImportController();
 }
 
-void VLBrowseTableViewControlleriPhone::didEncounterSpaceProblemWithAlert(const std::shared_ptr<pf::AlertController>& alert) {
+void VLBrowseTableViewControlleriPhone::didEncounterSpaceProblemWithAlert(
+    const std::shared_ptr<pf::AlertController>& alert) {
     if (alert) presentViewController(alert, true, nullptr);
 }
 
 // ---- Notifications panel and now playing
 
-void VLBrowseTableViewControlleriPhone::presentNotifications(const pf::ObjectPtr& sender) { displayNotificationsPanel(sender); }
+void VLBrowseTableViewControlleriPhone::presentNotifications(const pf::ObjectPtr& sender) {
+    displayNotificationsPanel(sender);
+}
 
 void VLBrowseTableViewControlleriPhone::displayNotificationsPanel(const pf::ObjectPtr& sender) {
     auto neighbours = VLBrowseMenuNeighbours::current();
@@ -268,7 +275,8 @@ void VLBrowseTableViewControlleriPhone::displayNotificationsPanel(const pf::Obje
 }
 
 void VLBrowseTableViewControlleriPhone::showNowPlaying(const pf::ObjectPtr&) {
-    if (!nowPlayingViewController_) nowPlayingViewController_ = VLBrowseMenuNeighbours::current()->makeNowPlayingScreen();
+    if (!nowPlayingViewController_)
+        nowPlayingViewController_ = VLBrowseMenuNeighbours::current()->makeNowPlayingScreen();
     if (!nowPlayingViewController_ || presentedViewController() == nowPlayingViewController_) return;
     presentViewController(nowPlayingViewController_, true, nullptr);
 }

@@ -127,9 +127,8 @@ std::shared_ptr<VLBrowseTableViewControlleriPhone> VLBrowseTableViewControlleriP
 }
 
 std::shared_ptr<VLBrowseTableViewControlleriPhone> VLBrowseTableViewControlleriPhone::browseSelf() const {
-    return std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(
-        std::const_pointer_cast<pf::ViewController>(
-            std::static_pointer_cast<const pf::ViewController>(shared_from_this())));
+    return std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(std::const_pointer_cast<pf::ViewController>(
+        std::static_pointer_cast<const pf::ViewController>(shared_from_this())));
 }
 
 VLBrowseTableViewControlleriPhone::~VLBrowseTableViewControlleriPhone() {
@@ -164,7 +163,9 @@ bool VLBrowseTableViewControlleriPhone::isTabletMenu() const {
     return pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad;
 }
 
-double VLBrowseTableViewControlleriPhone::statusBarOffset() const { return 20; }
+double VLBrowseTableViewControlleriPhone::statusBarOffset() const {
+    return 20;
+}
 
 pf::Rect VLBrowseTableViewControlleriPhone::containerFrame() const {
     const pf::Rect bounds = const_cast<VLBrowseTableViewControlleriPhone*>(this)->view()->bounds();
@@ -192,7 +193,8 @@ void VLBrowseTableViewControlleriPhone::addAppFlowStep(const std::string& step) 
 // ---- Life cycle
 
 void VLBrowseTableViewControlleriPhone::loadView() {
-    if (!pf::Nib::exists(kNibName)) pf::Nib::registerNib(kNibName, pf::Screen::mainScreen()->bounds().size, buildBrowseMenuNib);
+    if (!pf::Nib::exists(kNibName))
+        pf::Nib::registerNib(kNibName, pf::Screen::mainScreen()->bounds().size, buildBrowseMenuNib);
     pf::Nib::loadNibNamed(kNibName, browseSelf());
     if (!isViewLoaded()) pf::ViewController::loadView();
 }
@@ -262,7 +264,8 @@ void VLBrowseTableViewControlleriPhone::viewDidAppear(bool animated) {
     updateNavigationBarButtons();
     updateNavigationLayout();
     if (auto table = rootTableView(); table && !table->isHidden()) table->reloadData();
-    if (actionBarProxy_ && navigationControllerForScreens_ && navigationControllerForScreens_->viewControllers().empty())
+    if (actionBarProxy_ && navigationControllerForScreens_ &&
+        navigationControllerForScreens_->viewControllers().empty())
         actionBarProxy_->setProxyDelegate(browseSelf());
     if (auto app = VLAppDelegateProvider::current();
         app && VLBrowseMenuNeighbours::current()->gettingStartedScreensAvailable())
@@ -305,12 +308,14 @@ long VLBrowseTableViewControlleriPhone::numberOfRowsInSection(const std::shared_
 }
 
 long VLBrowseTableViewControlleriPhone::tagForRowAtIndexPath(const pf::IndexPath& indexPath) const {
-    if (!deviceConnectionOK()) return indexPath.section == 0 && indexPath.row == 0 ? static_cast<long>(kTagLocalContent) : -1L;
+    if (!deviceConnectionOK())
+        return indexPath.section == 0 && indexPath.row == 0 ? static_cast<long>(kTagLocalContent) : -1L;
     if (indexPath.section == 0) {
         const auto row = static_cast<std::size_t>(indexPath.row);
         return row < orderedMenuItems_.size() ? orderedMenuItems_[row] : -1;
     }
-    if (indexPath.section == 1) return indexPath.row == 0 ? static_cast<long>(kTagDeviceFolders) : static_cast<long>(kTagLocalContent);
+    if (indexPath.section == 1)
+        return indexPath.row == 0 ? static_cast<long>(kTagDeviceFolders) : static_cast<long>(kTagLocalContent);
     return -1;
 }
 
@@ -396,14 +401,15 @@ std::shared_ptr<pf::TableViewCell> VLBrowseTableViewControlleriPhone::cellForRow
     if (isTabletMenu()) {
         auto main = delegate();
         auto marked = main ? main->searchContentType() : std::nullopt;
-        if (marked && *marked == browseContentTypeForTag(tag)) cell->setAccessoryType(pf::TableViewCellAccessoryType::Checkmark);
+        if (marked && *marked == browseContentTypeForTag(tag))
+            cell->setAccessoryType(pf::TableViewCellAccessoryType::Checkmark);
     }
     tableView->deselectRowAtIndexPath(indexPath, true);
     return cell;
 }
 
 std::optional<double> VLBrowseTableViewControlleriPhone::heightForHeaderInSection(const std::shared_ptr<pf::TableView>&,
-                                                                                   long) {
+                                                                                  long) {
     return kHeaderHeight;
 }
 
@@ -511,7 +517,7 @@ void VLBrowseTableViewControlleriPhone::handleSelectionWithTag(long tag, bool au
             folders->shouldAutoNavigate = autoNavigate;
             auto data = VLDataManager::sharedInstance();
             folders->fileOperationProxy()->setCurrentFolder(data->partitions().size() == 1 ? data->partitionItem()
-                                                                                         : nullptr);
+                                                                                           : nullptr);
             pushIntoContainer(folders);
             return;
         }
@@ -528,7 +534,8 @@ void VLBrowseTableViewControlleriPhone::handleSelectionWithTag(long tag, bool au
 
 void VLBrowseTableViewControlleriPhone::loadVideoScreenAndAutoNavigate(bool autoNavigate) {
     auto connection = VLPelloranConnectionManager::sharedInstance();
-    if (connection->isBrisolaDevice() && !pf::UserDefaults::standardUserDefaults()->boolForKey(kBrowseFerrowynCardsShownKey)) {
+    if (connection->isBrisolaDevice() &&
+        !pf::UserDefaults::standardUserDefaults()->boolForKey(kBrowseFerrowynCardsShownKey)) {
         connection->showFerrowynCardsIfNeededAfterDelay(0);
         return;
     }
@@ -545,7 +552,8 @@ void VLBrowseTableViewControlleriPhone::loadVideoScreenForPlayAVideoLesson(bool 
     auto container = navigationControllerForScreens_;
     if (activeControllerType_ == kActiveVideos && container && !container->viewControllers().empty()) {
         container->popToRootViewControllerAnimated(true);
-        if (auto videos = std::dynamic_pointer_cast<VLItemVideosViewControlleriPhone>(container->visibleViewController())) {
+        if (auto videos =
+                std::dynamic_pointer_cast<VLItemVideosViewControlleriPhone>(container->visibleViewController())) {
             videos->shouldShowPlayAVideoLesson = lesson;
             videos->refreshView();
         }
@@ -687,7 +695,8 @@ bool VLBrowseTableViewControlleriPhone::shouldDismissPresentingViewController() 
 
 std::shared_ptr<VLItemBaseViewControlleriPhone> VLBrowseTableViewControlleriPhone::visibleItemScreen() const {
     if (!navigationControllerForScreens_) return nullptr;
-    return std::dynamic_pointer_cast<VLItemBaseViewControlleriPhone>(navigationControllerForScreens_->visibleViewController());
+    return std::dynamic_pointer_cast<VLItemBaseViewControlleriPhone>(
+        navigationControllerForScreens_->visibleViewController());
 }
 
 void VLBrowseTableViewControlleriPhone::refresh(const pf::ObjectPtr&) {
@@ -698,7 +707,9 @@ void VLBrowseTableViewControlleriPhone::refresh(const pf::ObjectPtr&) {
     }
 }
 
-void VLBrowseTableViewControlleriPhone::refreshView() { refresh(nullptr); }
+void VLBrowseTableViewControlleriPhone::refreshView() {
+    refresh(nullptr);
+}
 
 void VLBrowseTableViewControlleriPhone::forcePersistentItemsToBeRemoved() {
     if (navigationControllerForScreens_) navigationControllerForScreens_->popToRootViewControllerAnimated(false);
@@ -747,7 +758,9 @@ void VLBrowseTableViewControlleriPhone::prepareForBackground() {
     hideModalsAndMenues(false);
 }
 
-void VLBrowseTableViewControlleriPhone::presentWiFiConnections(bool) { presentWiFiConnections(pf::ObjectPtr()); }
+void VLBrowseTableViewControlleriPhone::presentWiFiConnections(bool) {
+    presentWiFiConnections(pf::ObjectPtr());
+}
 
 void VLBrowseTableViewControlleriPhone::showLocalContentSubfolder(const std::string& path) {
     if (!isViewLoaded()) view();

@@ -50,16 +50,40 @@ public:
 class VLBrowseMenuDelegate {
 public:
     virtual ~VLBrowseMenuDelegate() = default;
-    virtual bool loadVideoCategoryAndAutoNavigate(bool autoNavigate) { (void)autoNavigate; return false; }
-    virtual bool loadPhotosCategoryAndAutoNavigate(bool autoNavigate) { (void)autoNavigate; return false; }
-    virtual bool loadMusicCategoryAndAutoNavigate(bool autoNavigate) { (void)autoNavigate; return false; }
-    virtual bool loadDocumentsCategoryAndAutoNavigate(bool autoNavigate) { (void)autoNavigate; return false; }
+    virtual bool loadVideoCategoryAndAutoNavigate(bool autoNavigate) {
+        (void)autoNavigate;
+        return false;
+    }
+    virtual bool loadPhotosCategoryAndAutoNavigate(bool autoNavigate) {
+        (void)autoNavigate;
+        return false;
+    }
+    virtual bool loadMusicCategoryAndAutoNavigate(bool autoNavigate) {
+        (void)autoNavigate;
+        return false;
+    }
+    virtual bool loadDocumentsCategoryAndAutoNavigate(bool autoNavigate) {
+        (void)autoNavigate;
+        return false;
+    }
     virtual bool loadRecentlyViewedCategory() { return false; }
-    virtual bool loadMomentsScreenAndAutoNavigate(bool autoNavigate) { (void)autoNavigate; return false; }
-    virtual bool loadOnHalvornWirelessCategoryAndAutoNavigate(bool autoNavigate) { (void)autoNavigate; return false; }
-    virtual bool loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) { (void)autoNavigate; return false; }
+    virtual bool loadMomentsScreenAndAutoNavigate(bool autoNavigate) {
+        (void)autoNavigate;
+        return false;
+    }
+    virtual bool loadOnHalvornWirelessCategoryAndAutoNavigate(bool autoNavigate) {
+        (void)autoNavigate;
+        return false;
+    }
+    virtual bool loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) {
+        (void)autoNavigate;
+        return false;
+    }
     virtual bool loadPinsCategory() { return false; }
-    virtual bool didPerformConnectivityViewGesture(const pf::ObjectPtr& gesture) { (void)gesture; return false; }
+    virtual bool didPerformConnectivityViewGesture(const pf::ObjectPtr& gesture) {
+        (void)gesture;
+        return false;
+    }
     /// The main screen's search content type; none: not answered.
     virtual std::optional<unsigned long> searchContentType() const { return std::nullopt; }
     virtual void clearSearchKeyword() {}

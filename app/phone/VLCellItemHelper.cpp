@@ -98,8 +98,7 @@ void VLCellItemHelper::createObjects() {
     longPress_->setDelegate(me);
     itemView_->addGestureRecognizer(longPress_);
     pf::NotificationCenter::defaultCenter()->addObserver(
-        me,
-        pf::NotificationCenter::Handler([weak](const pf::Notification& notification) {
+        me, pf::NotificationCenter::Handler([weak](const pf::Notification& notification) {
             pf::DispatchQueue::main().async([weak, notification] {
                 if (auto helper = weak.lock()) helper->sendingFileToThirdPartyApp(notification);
             });
@@ -231,28 +230,28 @@ void VLCellItemHelper::applyDownloadState(long state) {
     const auto& progress = itemView_->progressView;
     if (!progress) return;
     switch (state) {
-    case 0:
-        progress->setHidden(true);
-        break;
-    case 1:
-        progress->setHidden(false);
-        progress->setWaitingState();
-        break;
-    case 2:
-        progress->setHidden(false);
-        progress->setPausedState();
-        progress->setProgress(0);
-        break;
-    case 3:
-        progress->setHidden(false);
-        progress->setDownloadingState();
-        break;
-    case 4:
-        progress->setDownloadFinishedState();
-        progress->setHidden(true);
-        break;
-    default:
-        break;
+        case 0:
+            progress->setHidden(true);
+            break;
+        case 1:
+            progress->setHidden(false);
+            progress->setWaitingState();
+            break;
+        case 2:
+            progress->setHidden(false);
+            progress->setPausedState();
+            progress->setProgress(0);
+            break;
+        case 3:
+            progress->setHidden(false);
+            progress->setDownloadingState();
+            break;
+        case 4:
+            progress->setDownloadFinishedState();
+            progress->setHidden(true);
+            break;
+        default:
+            break;
     }
     if (!progress->isHidden()) updateProgressView();
 }
@@ -384,8 +383,8 @@ void VLCellItemHelper::sendingFileToThirdPartyApp(const pf::Notification& notifi
 
 // ---- Observation
 
-void VLCellItemHelper::observeValueForKeyPath(const std::string& keyPath, pf::Observable* object,
-                                              const pf::Dictionary&, void*) {
+void VLCellItemHelper::observeValueForKeyPath(const std::string& keyPath, pf::Observable* object, const pf::Dictionary&,
+                                              void*) {
     // Lengths first: this runs for every change of every visible item.
     const std::string_view key = keyPath;
     unsigned change = kTileOther;

@@ -27,13 +27,13 @@ std::vector<pf::ObjectPtr> buildCellItemView(const pf::ObjectPtr&) {
     view->titleLabel->setTextAlignment(pf::TextAlignment::Center);
     view->checkMark = std::make_shared<pf::ImageView>(pf::Rect{4, 4, 22, 22});
     view->checkMark->setHidden(true);
-    view->smallFolderIndicatorView = std::make_shared<pf::ImageView>(pf::Rect{kTileDesignWidth - 24, kTileDesignWidth - 24, 24, 24});
+    view->smallFolderIndicatorView =
+        std::make_shared<pf::ImageView>(pf::Rect{kTileDesignWidth - 24, kTileDesignWidth - 24, 24, 24});
     view->smallFolderIndicatorView->setHidden(true);
     view->cloudStorageBadgeImageView = std::make_shared<pf::ImageView>(pf::Rect{kTileDesignWidth - 20, 4, 16, 16});
     view->cloudStorageBadgeImageView->setHidden(true);
-    view->progressView = VLProgressView::create({0, kTileDesignWidth - kVLCellItemViewProgressHeight, kTileDesignWidth,
-                                                 kVLCellItemViewProgressHeight},
-                                                3);
+    view->progressView = VLProgressView::create(
+        {0, kTileDesignWidth - kVLCellItemViewProgressHeight, kTileDesignWidth, kVLCellItemViewProgressHeight}, 3);
     view->progressView->setHidden(true);
     view->marrowindProgressView = VLMarrowindOverlayView::initWithFrame(image);
     view->marrowindProgressView->setHidden(true);
@@ -57,8 +57,8 @@ std::shared_ptr<VLCellItemView> VLCellItemView::create(const pf::Rect& frame) {
     registerLayout();
     auto owner = std::make_shared<VLCellItemView>(frame);
     std::vector<pf::ObjectPtr> objects = pf::Nib::loadNibNamed(kVLCellItemViewNib, owner);
-    std::shared_ptr<VLCellItemView> view = objects.empty() ? nullptr
-                                                           : std::dynamic_pointer_cast<VLCellItemView>(objects.back());
+    std::shared_ptr<VLCellItemView> view =
+        objects.empty() ? nullptr : std::dynamic_pointer_cast<VLCellItemView>(objects.back());
     if (!view) view = std::make_shared<VLCellItemView>(frame);
     view->setUserInteractionEnabled(true);
     view->createObjects();
@@ -95,8 +95,10 @@ void VLCellItemView::showGroupIndicator(bool show) {
 
 void VLCellItemView::showActivityOverlayWithTitle(const std::string& title) {
     if (!activityOverlayView) return;
-    if (!activityOverlayView->superview()) activityOverlayView->showActivityOverlayInView(placeholderImageView, title);
-    else activityOverlayView->showActivityOverlayWithTitle(title);
+    if (!activityOverlayView->superview())
+        activityOverlayView->showActivityOverlayInView(placeholderImageView, title);
+    else
+        activityOverlayView->showActivityOverlayWithTitle(title);
 }
 
 void VLCellItemView::hideActivityOverlay() {

@@ -51,9 +51,12 @@ class VLDownloadRecordAppQueries : public VLDownloadRecordQueries {
 public:
     std::optional<VLVorrelVideoDownloadRecord> checkIfItemIsBeingDownloaded(const std::shared_ptr<VLBaseItem>& item,
                                                                             bool localContent) override;
-    void retrieveDownloadingState(const std::shared_ptr<VLBaseItem>& item, bool localContent, StateCompletion completion) override;
-    std::optional<VLVorrelVideoDownloadRecord> getVorrelVideoDownloadingItemWithURL(const std::optional<std::string>& url) override;
-    std::optional<VLVorrelVideoDownloadRecord> getDownloadingItemForTemporaryItemWithURL(const std::optional<std::string>& url) override;
+    void retrieveDownloadingState(const std::shared_ptr<VLBaseItem>& item, bool localContent,
+                                  StateCompletion completion) override;
+    std::optional<VLVorrelVideoDownloadRecord> getVorrelVideoDownloadingItemWithURL(
+        const std::optional<std::string>& url) override;
+    std::optional<VLVorrelVideoDownloadRecord> getDownloadingItemForTemporaryItemWithURL(
+        const std::optional<std::string>& url) override;
     void cancelImageItem(const std::shared_ptr<VLBaseItem>& item, bool suspend) override;
     pf::Value unarchiveDownloadingItem(const pf::Data& data) override;
 };

@@ -74,8 +74,10 @@ int documentsCompareVersions(const std::string& a, const std::string& b) {
     std::size_t i = 0, j = 0;
     while (i < a.size() || j < b.size()) {
         long x = 0, y = 0;
-        while (i < a.size() && a[i] != '.') x = x * 10 + (std::isdigit(static_cast<unsigned char>(a[i])) ? a[i] - '0' : 0), ++i;
-        while (j < b.size() && b[j] != '.') y = y * 10 + (std::isdigit(static_cast<unsigned char>(b[j])) ? b[j] - '0' : 0), ++j;
+        while (i < a.size() && a[i] != '.')
+            x = x * 10 + (std::isdigit(static_cast<unsigned char>(a[i])) ? a[i] - '0' : 0), ++i;
+        while (j < b.size() && b[j] != '.')
+            y = y * 10 + (std::isdigit(static_cast<unsigned char>(b[j])) ? b[j] - '0' : 0), ++j;
         if (x != y) return x < y ? -1 : 1;
         ++i, ++j;
     }
@@ -223,11 +225,12 @@ void VLItemBaseViewControlleriPhone::showDocumentViewerWithURL(const std::shared
             const auto item = delegate->currentItemForSharing();
             if (item) {
                 const unsigned long long size = item->size();
-                openIn = (std::dynamic_pointer_cast<VLDocumentItem>(item) && size >= kVLMaxDocumentSizeForQuickLook) ||
-                         item->contentType() == 1 ||
-                         (std::dynamic_pointer_cast<VLMusicSongItem>(item) && size >= kVLMaxMusicSizeiPhoneForQuickLook) ||
-                         (item->contentType() == 3 && std::dynamic_pointer_cast<VLPhotoItem>(item) &&
-                          size >= kVLMaxPhotoSizeForQuickLook);
+                openIn =
+                    (std::dynamic_pointer_cast<VLDocumentItem>(item) && size >= kVLMaxDocumentSizeForQuickLook) ||
+                    item->contentType() == 1 ||
+                    (std::dynamic_pointer_cast<VLMusicSongItem>(item) && size >= kVLMaxMusicSizeiPhoneForQuickLook) ||
+                    (item->contentType() == 3 && std::dynamic_pointer_cast<VLPhotoItem>(item) &&
+                     size >= kVLMaxPhotoSizeForQuickLook);
             }
         }
         presented = openIn ? interaction->presentOpenInMenuFromRect(pf::Rect{}, current->view(), true)
@@ -293,7 +296,8 @@ void VLItemBaseViewControlleriPhone::documentInteractionControllerWillBeginPrevi
     enableUserInteractionByShowingActivity();
 }
 
-std::shared_ptr<pf::ViewController> VLItemBaseViewControlleriPhone::documentInteractionControllerViewControllerForPreview(
+std::shared_ptr<pf::ViewController>
+VLItemBaseViewControlleriPhone::documentInteractionControllerViewControllerForPreview(
     const std::shared_ptr<pf::DocumentInteractionController>& controller) {
     (void)controller;
     auto delegate = documentsAppDelegate();
@@ -329,8 +333,8 @@ void VLItemBaseViewControlleriPhone::downloadedForSharingFinishedNotification(co
     const pf::Dictionary& info = notification.userInfo();
     auto delegate = documentsAppDelegate();
     auto net = VLNetManager::sharedInstance();
-    const std::string handedOver = delegate ? documentsString(delegate->URLsTransferedBetweenApps(), kVLBaseItemLocalUrl)
-                                            : std::string();
+    const std::string handedOver =
+        delegate ? documentsString(delegate->URLsTransferedBetweenApps(), kVLBaseItemLocalUrl) : std::string();
     if (!info[kVLErrorKey].hasValue() && handedOver.empty()) {
         const pf::Value& itemValue = info[kVLDictionaryRepresentingVLBaseItemKey];
         if (const pf::Dictionary* item = itemValue.dictionary()) {
@@ -409,7 +413,7 @@ bool VLItemBaseViewControlleriPhone::renameFolderOrFile(const std::string& newNa
         const std::string shown = updatefinalNameExtensionFormSource(oldPath, newPath, isFolder);
         if (actionBarProxy_ && actionBarProxy_->hintBarWriter())
             actionBarProxy_->hintBarWriter()->showRenameOperationOutcomeInitialName(pf::lastPathComponent(oldPath),
-                                                                                   shown, true);
+                                                                                    shown, true);
         auto local = VLLocalContentManager::sharedInstance();
         for (const auto& entry : local->fetchLocalContentInFolder(folder, 1, 1)) {
             if (entry->url() == newPath) {
@@ -537,7 +541,9 @@ VLPlaylistOperationCompletionBlock VLItemBaseViewControlleriPhone::playlistOpera
         const std::string name = s->operationPerformer_ ? s->operationPerformer_->nameForPlaylist() : std::string();
         s->handlePlaylistOperationCompletion(type);
         const unsigned long contentType = s->displayProxy_->contentType();
-        const std::string kind = isMusicContent(contentType) ? "playlist" : isPhotoContent(contentType) ? "slideshow" : "";
+        const std::string kind = isMusicContent(contentType)   ? "playlist"
+                                 : isPhotoContent(contentType) ? "slideshow"
+                                                               : "";
         auto hint = s->actionBarProxy_ ? s->actionBarProxy_->hintBarWriter() : nullptr;
         if (!hint) return;
         if (type == 1)
@@ -662,9 +668,8 @@ void VLItemBaseViewControlleriPhone::updateHintViewWithCorrectStatusOfFileOperat
     if (endedInFailure) {
         // A batch that ended in failure leaves nothing to do: what the device never reported failed.
         const long own = std::max(documentsNumber(batch->totalOperations()), static_cast<long>(batch->items().size()));
-        failed += std::max(own - documentsNumber(batch->completedOperations()) -
-                               documentsNumber(batch->failedOperations()),
-                           0L);
+        failed += std::max(
+            own - documentsNumber(batch->completedOperations()) - documentsNumber(batch->failedOperations()), 0L);
     }
     total = std::max(total, failed + finished);
     auto hint = actionBarProxy_ ? actionBarProxy_->hintBarWriter() : nullptr;
@@ -764,9 +769,10 @@ void VLItemBaseViewControlleriPhone::fileOperationsFinished(const pf::Notificati
         // One refresh for a run of batches: a later one moves it on.
         pf::RunLoop::main().cancelPreviousPerformRequests(this, kDocsFileOperationRefreshSelector, pf::Value());
         std::weak_ptr<VLItemBaseViewControlleriPhone> weak = self();
-        pf::RunLoop::main().after(kDocsFileOperationRefreshDelay, this, kDocsFileOperationRefreshSelector, pf::Value(), [weak] {
-            if (auto s = weak.lock()) s->refreshView();
-        });
+        pf::RunLoop::main().after(kDocsFileOperationRefreshDelay, this, kDocsFileOperationRefreshSelector, pf::Value(),
+                                  [weak] {
+                                      if (auto s = weak.lock()) s->refreshView();
+                                  });
     } else {
         prepareScreenForDataChange();
         datasourceShouldRefresh_ = true;

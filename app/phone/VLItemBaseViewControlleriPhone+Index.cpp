@@ -81,8 +81,7 @@ void VLItemBaseViewControlleriPhone::tableViewScrollIfPossibleAtRow(long row, lo
 
 void VLItemBaseViewControlleriPhone::resolveScrollFocusingAfterPageFetch() {
     const pf::Array* keys = dataHelper_.sectionKeys();
-    const long letterSection =
-        lastSelectedIndexCharacter_ ? sectionOfIndexKey(keys, *lastSelectedIndexCharacter_) : -1;
+    const long letterSection = lastSelectedIndexCharacter_ ? sectionOfIndexKey(keys, *lastSelectedIndexCharacter_) : -1;
     if (!referenceVisibleItem) {
         const pf::Array* items = letterSection >= 0 ? dataHelper_.sectionItems(letterSection) : nullptr;
         if (items && !items->empty()) {
@@ -194,7 +193,8 @@ void VLItemBaseViewControlleriPhone::scrollToTopIfNeeded() {
 void VLItemBaseViewControlleriPhone::indexViewDidSelectIndex(VLTableIndexView& indexView, unsigned long index) {
     (void)indexView;
     shouldSkipScrollBasedActions = true;
-    const std::vector<std::string> letters = arrayWithLettersOfTheAlphabetReversed(displayProxy_->contentOrderMode() == 2);
+    const std::vector<std::string> letters =
+        arrayWithLettersOfTheAlphabetReversed(displayProxy_->contentOrderMode() == 2);
     // The strip shows these letters; a touch past them is ignored.
     if (index >= letters.size()) {
         shouldSkipScrollBasedActions = false;

@@ -171,9 +171,8 @@ void VLItemBaseViewControlleriPhone::enterScreenInSelectionModeWithView(const st
     if (auto delegate = VLAppDelegateProvider::current()) {
         if (auto main = delegate->managedObjectContext(); main && item->objectID()) {
             std::shared_ptr<VLBaseItem> again;
-            main->performBlockAndWait([&] {
-                again = std::dynamic_pointer_cast<VLBaseItem>(main->existingObjectWithID(item->objectID()));
-            });
+            main->performBlockAndWait(
+                [&] { again = std::dynamic_pointer_cast<VLBaseItem>(main->existingObjectWithID(item->objectID())); });
             if (again) item = again;
         }
     }

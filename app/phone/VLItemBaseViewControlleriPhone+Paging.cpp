@@ -46,8 +46,8 @@ void VLItemBaseViewControlleriPhone::setupFetchContentHandlerForFetch() {
 VLContentFetchCompletionBlock VLItemBaseViewControlleriPhone::completionBlock() {
     // Weak: a popped screen must go away and stop reacting to its late pages.
     std::weak_ptr<VLItemBaseViewControlleriPhone> weak = self();
-    return [weak](const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections,
-                  unsigned long total, const pf::ErrorPtr& error) {
+    return [weak](const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections, unsigned long total,
+                  const pf::ErrorPtr& error) {
         if (auto screen = weak.lock()) screen->pageArrived(pageItems, allItems, sections, total, error);
     };
 }
@@ -71,9 +71,8 @@ void VLItemBaseViewControlleriPhone::showPageErrorOnce(const pf::ErrorPtr& error
     }
 }
 
-
 pf::Value VLItemBaseViewControlleriPhone::entriesNotTakenForSaving(const pf::Value& pageItems,
-                                                                  const pf::Value& allItems) {
+                                                                   const pf::Value& allItems) {
     pf::Array fresh;
     if (const pf::Array* all = allItems.array()) {
         for (std::size_t i = savingListingCount_; i < all->size(); ++i) fresh.push_back((*all)[i]);
@@ -125,9 +124,8 @@ void VLItemBaseViewControlleriPhone::showSuccessfulPage(const pf::Value& pageIte
     // Running downloads report their progress to the items now shown.
     attachDownloadProgressToItems(allItems);
     if (tableView_) tableView_->setContentInset(pf::EdgeInsets{});
-    dataHelper_.setIsSectionEnabled(isTableIndexEnabled() ||
-                                    isAggregateItemsAvailableForContentAndSearch(displayProxy_->contentType(),
-                                                                                 isDuringSearch()));
+    dataHelper_.setIsSectionEnabled(isTableIndexEnabled() || isAggregateItemsAvailableForContentAndSearch(
+                                                                 displayProxy_->contentType(), isDuringSearch()));
     handleDataAfterSucessfulFetch();
     if (!lastSelectedIndexCharacter_) scrollToTopIfNeeded();
 }
@@ -145,7 +143,8 @@ void VLItemBaseViewControlleriPhone::setupAtSuccessfulFetch() {
 }
 
 void VLItemBaseViewControlleriPhone::handleDataAfterSucessfulFetch() {
-    if (!fileOperationProxy_->isMoveOrCopyFileOperation() && actionBarProxy_ && actionBarProxy_->actionBarState() == 0) {
+    if (!fileOperationProxy_->isMoveOrCopyFileOperation() && actionBarProxy_ &&
+        actionBarProxy_->actionBarState() == 0) {
         VLDataManager::sharedInstance()->flushPlaylistLocal();
         markDataAsSelected(false);
     }
@@ -214,15 +213,21 @@ void VLItemBaseViewControlleriPhone::clearPersistentDataIfNecessary() {
         clearPersistentDataShowingActivity(false);
     };
     switch (type) {
-    case 7: case 8: case 12: case 13:
-        clearOwn();
-        return;
-    case 14: case 15: case 34: case 42:
-        if (isModal() && !forcePersistenceClearWhenModal) return;
-        clearOwn();
-        return;
-    default:
-        break;
+        case 7:
+        case 8:
+        case 12:
+        case 13:
+            clearOwn();
+            return;
+        case 14:
+        case 15:
+        case 34:
+        case 42:
+            if (isModal() && !forcePersistenceClearWhenModal) return;
+            clearOwn();
+            return;
+        default:
+            break;
     }
     if (dataPurgeRequired_) {
         clearOwn();
@@ -275,9 +280,9 @@ void VLItemBaseViewControlleriPhone::reloadData() {
         auto edge = [&](std::shared_ptr<VLActivityView>& spinner, bool wanted) {
             if (wanted) {
                 if (!spinner)
-                    spinner = VLActivityView::create(
-                        pf::Rect(0, 0, tableView_->frame().size.width, kPagingSpinnerHeight), pf::Color::whiteColor(),
-                        pf::ActivityIndicatorViewStyle::Gray);
+                    spinner =
+                        VLActivityView::create(pf::Rect(0, 0, tableView_->frame().size.width, kPagingSpinnerHeight),
+                                               pf::Color::whiteColor(), pf::ActivityIndicatorViewStyle::Gray);
                 tableView_->addSubview(spinner);
             } else if (spinner) {
                 spinner->removeFromSuperview();
@@ -305,7 +310,8 @@ void VLItemBaseViewControlleriPhone::layoutPullView() {
         const double y = std::max(tableView_->contentSize().height, tableView_->bounds().size.height);
         footerRefreshView_->setFrame(pf::Rect(0, y, width, kPagingSpinnerHeight));
     }
-    if (headerRefreshView_) headerRefreshView_->setFrame(pf::Rect(0, -kPagingSpinnerHeight, width, kPagingSpinnerHeight));
+    if (headerRefreshView_)
+        headerRefreshView_->setFrame(pf::Rect(0, -kPagingSpinnerHeight, width, kPagingSpinnerHeight));
 }
 
 void VLItemBaseViewControlleriPhone::cancelRequests() {

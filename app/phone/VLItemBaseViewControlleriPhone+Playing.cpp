@@ -161,8 +161,8 @@ bool VLItemBaseViewControlleriPhone::playItem(const std::shared_ptr<VLBaseItem>&
                     const pf::Array list = getAllSupportedMusic(screen->dataItems());
                     std::vector<std::shared_ptr<VLBaseItem>> batch;
                     if (auto at = playingIndexOf(list, item)) {
-                        batch = playingItemsOf(getABatchOfItems(static_cast<long>(streaming->maxQueueLength()),
-                                                                list, static_cast<long>(*at)));
+                        batch = playingItemsOf(getABatchOfItems(static_cast<long>(streaming->maxQueueLength()), list,
+                                                                static_cast<long>(*at)));
                     }
                     long index = 0;
                     auto found = std::find(batch.begin(), batch.end(), item);
@@ -229,9 +229,9 @@ void VLItemBaseViewControlleriPhone::showAddToQueueMessageWithPlayAction(std::fu
                                                                          std::function<void()> enqueue) {
     std::string device;
     if (auto casting = VLCastingServicesProvider::current()) device = casting->getConnectedDeviceName();
-    auto alert = pf::AlertController::alertControllerWithTitle(
-        pf::format("%@ %@", playingText("Cast to"), device), playingText("Play now or add to queue?"),
-        pf::AlertControllerStyle::Alert);
+    auto alert = pf::AlertController::alertControllerWithTitle(pf::format("%@ %@", playingText("Cast to"), device),
+                                                               playingText("Play now or add to queue?"),
+                                                               pf::AlertControllerStyle::Alert);
     auto run = [](std::function<void()> action) {
         return [action = std::move(action)](const std::shared_ptr<pf::AlertAction>&) {
             if (action) action();
@@ -255,39 +255,40 @@ void VLItemBaseViewControlleriPhone::showOptionsForDownloadingItem(const std::sh
     auto sheet = pf::AlertController::alertControllerWithTitle(
         pf::format(playingText("Select action for %@"), item->title().value_or("")), "",
         pf::AlertControllerStyle::ActionSheet);
-    const bool playable = std::dynamic_pointer_cast<VLVideoItem>(item) || std::dynamic_pointer_cast<VLMusicSongItem>(item);
+    const bool playable =
+        std::dynamic_pointer_cast<VLVideoItem>(item) || std::dynamic_pointer_cast<VLMusicSongItem>(item);
     const bool photo = std::dynamic_pointer_cast<VLPhotoItem>(item) != nullptr;
     auto hint = [weak](const std::string& text) {
         auto screen = weak.lock();
         if (screen && screen->actionBarProxy_ && screen->actionBarProxy_->hintBarWriter())
             screen->actionBarProxy_->hintBarWriter()->showHintBarText(playingText(text), true);
     };
-    sheet->addAction(pf::AlertAction::actionWithTitle(
-        playingText(playable ? "Play" : "Open"), pf::AlertActionStyle::Default,
-        [weak, weakView, item](const std::shared_ptr<pf::AlertAction>&) {
-            if (auto screen = weak.lock()) screen->playItem(item, weakView.lock());
-        }));
-    sheet->addAction(pf::AlertAction::actionWithTitle(
-        playingText("Pause Download"), pf::AlertActionStyle::Default,
-        [weak, item, photo, hint](const std::shared_ptr<pf::AlertAction>&) {
-            if (!weak.lock()) return;
-            hint("Download paused, download again to resume");
-            if (photo) VLNetManager::sharedInstance()->cancelImageItem(item, true);
-            item->setDownloading(false);
-            VLDataManager::sharedInstance()->cancelItemDownload(item, true);
-        }));
-    sheet->addAction(pf::AlertAction::actionWithTitle(
-        playingText("Cancel Download"), pf::AlertActionStyle::Destructive,
-        [weak, item, photo, hint](const std::shared_ptr<pf::AlertAction>&) {
-            if (!weak.lock()) return;
-            hint("Download canceled");
-            if (photo) VLNetManager::sharedInstance()->cancelImageItem(item, false);
-            item->setProgress(0);
-            item->setDownloading(false);
-            VLDataManager::sharedInstance()->cancelItemDownload(item, false);
-        }));
+    sheet->addAction(pf::AlertAction::actionWithTitle(playingText(playable ? "Play" : "Open"),
+                                                      pf::AlertActionStyle::Default,
+                                                      [weak, weakView, item](const std::shared_ptr<pf::AlertAction>&) {
+                                                          if (auto screen = weak.lock())
+                                                              screen->playItem(item, weakView.lock());
+                                                      }));
     sheet->addAction(
-        pf::AlertAction::actionWithTitle(playingText("Dismiss"), pf::AlertActionStyle::Cancel, nullptr));
+        pf::AlertAction::actionWithTitle(playingText("Pause Download"), pf::AlertActionStyle::Default,
+                                         [weak, item, photo, hint](const std::shared_ptr<pf::AlertAction>&) {
+                                             if (!weak.lock()) return;
+                                             hint("Download paused, download again to resume");
+                                             if (photo) VLNetManager::sharedInstance()->cancelImageItem(item, true);
+                                             item->setDownloading(false);
+                                             VLDataManager::sharedInstance()->cancelItemDownload(item, true);
+                                         }));
+    sheet->addAction(
+        pf::AlertAction::actionWithTitle(playingText("Cancel Download"), pf::AlertActionStyle::Destructive,
+                                         [weak, item, photo, hint](const std::shared_ptr<pf::AlertAction>&) {
+                                             if (!weak.lock()) return;
+                                             hint("Download canceled");
+                                             if (photo) VLNetManager::sharedInstance()->cancelImageItem(item, false);
+                                             item->setProgress(0);
+                                             item->setDownloading(false);
+                                             VLDataManager::sharedInstance()->cancelItemDownload(item, false);
+                                         }));
+    sheet->addAction(pf::AlertAction::actionWithTitle(playingText("Dismiss"), pf::AlertActionStyle::Cancel, nullptr));
     presentViewController(sheet, true, nullptr);
 }
 
@@ -318,7 +319,8 @@ void VLItemBaseViewControlleriPhone::onPlay(const pf::ObjectPtr& sender) {
     }
     const auto selection = playingSelectionCopy();
     const unsigned long contentType = displayProxy_->contentType();
-    if ((contentType == kPlayingVideosContentType || contentType == kPlayingMusicContentType) && playingIsQueueCasting()) {
+    if ((contentType == kPlayingVideosContentType || contentType == kPlayingMusicContentType) &&
+        playingIsQueueCasting()) {
         showAddToQueueMessageWithPlayAction(playStep, [weak, selection] {
             auto streaming = VLStreamingServicesProvider::required();
             if (!streaming) return;

@@ -42,7 +42,8 @@ void VLItemBaseViewControlleriPhone::updateTitle() {
     const std::string text = title();
     navigationItem()->setTitle(text);
     displayProxy_->setDisplayTitle(text);
-    displayProxy_->setPreviousDisplayTitle(previousScreenTitle(std::static_pointer_cast<pf::ViewController>(self())).value_or(std::string()));
+    displayProxy_->setPreviousDisplayTitle(
+        previousScreenTitle(std::static_pointer_cast<pf::ViewController>(self())).value_or(std::string()));
     if (actionBarProxy_)
         if (const auto& controller = actionBarProxy_->actionBarController())
             controller->updateActionBarButtonForType(kCountButtonType);
@@ -75,7 +76,7 @@ void VLItemBaseViewControlleriPhone::setStatusCount() {
         const auto visible = tableView_->indexPathsForVisibleRows();
         if (!visible.empty()) {
             const auto numbers = dataHelper_.cachedIndexRangeFromSection(visible.front().section, visible.front().row,
-                                                                          visible.back().section, visible.back().row);
+                                                                         visible.back().section, visible.back().row);
             first = numbers.first;
             last = numbers.last;
             firstRowIndex_ = first;
@@ -133,8 +134,10 @@ void VLItemBaseViewControlleriPhone::setEditing(bool editing, bool animated) {
         tableView_->setEditing(editing);
         tableView_->reloadData();
     }
-    if ((!tableView_ || !tableView_->isEditing()) && actionBarProxy_) actionBarProxy_->hideHintBarAndReturnToDefaultState();
-    if (activityOverlay_ && activityOverlay_->superview() && isViewLoaded()) view()->bringSubviewToFront(activityOverlay_);
+    if ((!tableView_ || !tableView_->isEditing()) && actionBarProxy_)
+        actionBarProxy_->hideHintBarAndReturnToDefaultState();
+    if (activityOverlay_ && activityOverlay_->superview() && isViewLoaded())
+        view()->bringSubviewToFront(activityOverlay_);
 }
 
 bool VLItemBaseViewControlleriPhone::isEditing() const {
@@ -147,7 +150,7 @@ std::size_t VLItemBaseViewControlleriPhone::editableCount() const {
 }
 
 std::optional<bool> VLItemBaseViewControlleriPhone::canMoveRowAtIndexPath(const std::shared_ptr<pf::TableView>& table,
-                                                                         const pf::IndexPath& indexPath) {
+                                                                          const pf::IndexPath& indexPath) {
     (void)table;
     (void)indexPath;
     return dataHelper_.isEditing() && editableCount() > 1;
@@ -197,8 +200,8 @@ std::optional<std::string> VLItemBaseViewControlleriPhone::titleForDeleteConfirm
 
 // ---- Heights and selection
 
-std::optional<double> VLItemBaseViewControlleriPhone::heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>& table,
-                                                                             const pf::IndexPath& indexPath) {
+std::optional<double> VLItemBaseViewControlleriPhone::heightForRowAtIndexPath(
+    const std::shared_ptr<pf::TableView>& table, const pf::IndexPath& indexPath) {
     (void)table;
     (void)indexPath;
     if (dataHelper_.totalNumberOfDataSourceItems() == 0) return 60.0;
@@ -206,7 +209,7 @@ std::optional<double> VLItemBaseViewControlleriPhone::heightForRowAtIndexPath(co
     if (style == kListStyleRows) return 60.0;
     if (style == kListStyleThumbnails)
         return isModal() && pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad ? 204.0
-                                                                                                           : 148.0;
+                                                                                                             : 148.0;
     return 0.0;
 }
 
@@ -227,8 +230,8 @@ std::shared_ptr<pf::View> VLItemBaseViewControlleriPhone::viewForHeaderInSection
     return header;
 }
 
-std::optional<double> VLItemBaseViewControlleriPhone::heightForHeaderInSection(const std::shared_ptr<pf::TableView>& table,
-                                                                              long section) {
+std::optional<double> VLItemBaseViewControlleriPhone::heightForHeaderInSection(
+    const std::shared_ptr<pf::TableView>& table, long section) {
     (void)table;
     (void)section;
     return dataHelper_.isSectionEnabled() ? 25.0 : 0.0;
@@ -344,7 +347,8 @@ std::shared_ptr<pf::TableViewCell> VLItemBaseViewControlleriPhone::cellForRowAtI
     const long perRow = rowCellCount();
     std::optional<pf::Array> items;
     if (table == tableView_)
-        items = dataHelper_.currentDataSourceItemsWithRange(pf::Range(indexPath.row * perRow, perRow), indexPath.section);
+        items =
+            dataHelper_.currentDataSourceItemsWithRange(pf::Range(indexPath.row * perRow, perRow), indexPath.section);
     std::shared_ptr<pf::TableViewCell> cell;
     const long style = displayProxy_->listStyle();
     if (table != tableView_ || !items || items->empty() || (style != kListStyleRows && style != kListStyleThumbnails)) {

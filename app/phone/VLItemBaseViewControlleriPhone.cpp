@@ -194,9 +194,8 @@ void VLItemBaseViewControlleriPhone::viewDidLoad() {
     }
 
     const pf::Rect bounds = root->bounds();
-    tableView_ = pf::TableView::create(
-        pf::Rect(0, topInset_, bounds.size.width, bounds.size.height - topInset_),
-        static_cast<pf::TableViewStyle>(tableViewStyle));
+    tableView_ = pf::TableView::create(pf::Rect(0, topInset_, bounds.size.width, bounds.size.height - topInset_),
+                                       static_cast<pf::TableViewStyle>(tableViewStyle));
     tableView_->setDataSource(me);
     tableView_->setDelegate(me);
     tableView_->setAutoresizesSubviews(true);
@@ -231,17 +230,19 @@ void VLItemBaseViewControlleriPhone::viewDidLoad() {
     indexView_->setFlagViewSize(pf::Size{kIndexFlagSize, kIndexFlagSize});
     indexView_->setAutoresizesSubviews(true);
     indexView_->setAutoresizingMask(pf::kAutoresizingFlexibleLeftMargin | pf::kAutoresizingFlexibleHeight);
-    indexView_->setFrame(pf::Rect(bounds.size.width - kIndexStripWidth, topInset_, kIndexStripWidth,
-                                  tableView_->frame().size.height));
+    indexView_->setFrame(
+        pf::Rect(bounds.size.width - kIndexStripWidth, topInset_, kIndexStripWidth, tableView_->frame().size.height));
     indexView_->setBackgroundColor(pf::Color::colorWithWhite(0.9, 0.9));
     indexView_->setDelegate(me);
     indexView_->setHidden(!isTableIndexEnabled());
     root->addSubview(indexView_);
 
     const pf::Rect spinnerFrame(0, 0, bounds.size.width, kRefreshSpinnerHeight);
-    footerRefreshView_ = VLActivityView::create(spinnerFrame, pf::Color::clearColor(), pf::ActivityIndicatorViewStyle::Gray);
+    footerRefreshView_ =
+        VLActivityView::create(spinnerFrame, pf::Color::clearColor(), pf::ActivityIndicatorViewStyle::Gray);
     footerRefreshView_->setAutoresizingMask(pf::kAutoresizingFlexibleWidth);
-    headerRefreshView_ = VLActivityView::create(spinnerFrame, pf::Color::clearColor(), pf::ActivityIndicatorViewStyle::Gray);
+    headerRefreshView_ =
+        VLActivityView::create(spinnerFrame, pf::Color::clearColor(), pf::ActivityIndicatorViewStyle::Gray);
     headerRefreshView_->setAutoresizingMask(pf::kAutoresizingFlexibleWidth);
 
     if (ownsActionBarProxy_ && !picking) {
@@ -269,7 +270,8 @@ void VLItemBaseViewControlleriPhone::viewWillAppear(bool animated) {
     if (actionBarProxy_) actionBarProxy_->setProxyDelegate(self());
     refreshUIControlsState();
     isVisible_ = true;
-    sendGoogleAnalitycsInfoForContentTypeAndActiveControllerType(std::static_pointer_cast<pf::ViewController>(self()), displayProxy_->contentType(), 0);
+    sendGoogleAnalitycsInfoForContentTypeAndActiveControllerType(std::static_pointer_cast<pf::ViewController>(self()),
+                                                                 displayProxy_->contentType(), 0);
     setShouldAddFiltersHeader(false);
     filterProxy_ = VLFiltersProxy::create(filtersHintBar_ ? filtersHintBar_->currentFilterType : 0);
     if (filterProxy_->formatedArgumentForSelectedFiltersExcludingCategory(nullptr)) {
@@ -361,7 +363,8 @@ void VLItemBaseViewControlleriPhone::removeUIElements() {
 
 // ---- Orientation
 
-bool VLItemBaseViewControlleriPhone::shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation orientation) const {
+bool VLItemBaseViewControlleriPhone::shouldAutorotateToInterfaceOrientation(
+    pf::InterfaceOrientation orientation) const {
     if (itemListOnTablet())
         return orientation == pf::InterfaceOrientation::LandscapeLeft ||
                orientation == pf::InterfaceOrientation::LandscapeRight;
@@ -413,7 +416,8 @@ void VLItemBaseViewControlleriPhone::addInitialObservers() {
             name);
     };
     auto documents = [](const char* name) {
-        return [name](VLItemBaseViewControlleriPhone& s, const pf::Notification& n) { s.documentNotification(name, n); };
+        return
+            [name](VLItemBaseViewControlleriPhone& s, const pf::Notification& n) { s.documentNotification(name, n); };
     };
     on(kVLApplicationBecameActiveNotification,
        [](VLItemBaseViewControlleriPhone& s, const pf::Notification& n) { s.applicationBecameActive(n); });
@@ -469,7 +473,8 @@ void VLItemBaseViewControlleriPhone::languageChanged(const pf::Notification& not
 void VLItemBaseViewControlleriPhone::prefetchModeChanged(const pf::Notification& notification) {
     (void)notification;
     if (isLocalContent()) return;
-    prefetchHandler_->setIsPrefetchEnabled(pf::UserDefaults::standardUserDefaults()->boolForKey(kUserDefaultsPrefetchModeKey));
+    prefetchHandler_->setIsPrefetchEnabled(
+        pf::UserDefaults::standardUserDefaults()->boolForKey(kUserDefaultsPrefetchModeKey));
     // One above the maximum, so that the next first page clears the stored items.
     storeOverallPersistentFetchCount(21);
     if (isVisible_) refreshView();

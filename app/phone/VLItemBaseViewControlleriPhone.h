@@ -131,7 +131,9 @@ public:
     const std::shared_ptr<VLItemPlayDispatcher>& playDispatcher() const { return playDispatcher_; }
     const std::shared_ptr<VLContentHandler>& fetchContentHandler() const { return fetchContentHandler_; }
     /// Subclasses put the handler of their content in.
-    void setFetchContentHandler(std::shared_ptr<VLContentHandler> handler) { fetchContentHandler_ = std::move(handler); }
+    void setFetchContentHandler(std::shared_ptr<VLContentHandler> handler) {
+        fetchContentHandler_ = std::move(handler);
+    }
     const std::shared_ptr<VLFiltersHintBarViewController>& filtersHintBar() const { return filtersHintBar_; }
     const std::shared_ptr<VLFiltersProxy>& filterProxy() const { return filterProxy_; }
 
@@ -369,7 +371,8 @@ public:
     virtual bool isTableIndexEnabled();
     virtual void didPerformSwipe(const pf::ObjectPtr& sender);
     // ---- Item actions: rows' and tiles' callbacks, selection mode, marking
-    void cellItemViewItemTapped(const std::shared_ptr<pf::View>& view, const std::shared_ptr<VLBaseItem>& item) override;
+    void cellItemViewItemTapped(const std::shared_ptr<pf::View>& view,
+                                const std::shared_ptr<VLBaseItem>& item) override;
     void cellItemViewItemTappedForDelete(const std::shared_ptr<pf::View>& view,
                                          const std::shared_ptr<VLBaseItem>& item) override;
     bool cellItemViewRemoteItemLongPressed(const std::shared_ptr<pf::View>& view,

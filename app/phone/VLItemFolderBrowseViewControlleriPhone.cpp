@@ -125,8 +125,8 @@ void VLItemFolderBrowseViewControlleriPhone::viewDidLoad() {
         displayProxy()->setContentType(kFolderBrowseLocalContentType);
         setFetchContentHandler(VLLocalContentHandler::create());
         const pf::Rect bounds = view()->bounds();
-        uploadProgressBar_ = VLProgressBar::create(
-            {0, bounds.size.height - kUploadBarHeight, bounds.size.width, kUploadBarHeight});
+        uploadProgressBar_ =
+            VLProgressBar::create({0, bounds.size.height - kUploadBarHeight, bounds.size.width, kUploadBarHeight});
         uploadProgressBar_->setBackgroundColor(indexViewColor());
         uploadProgressBar_->setAutoresizingMask(pf::kAutoresizingFlexibleWidth | pf::kAutoresizingFlexibleTopMargin);
         uploadProgressBar_->setHidden(true);
@@ -217,7 +217,9 @@ void VLItemFolderBrowseViewControlleriPhone::setupFetchContentHandlerForFetch() 
     handler->setAddNavigationFolderToFetchedData(moveOrCopy && fileOperationProxy()->currentFolder() && deep);
 }
 
-void VLItemFolderBrowseViewControlleriPhone::applicationBecameActive(const pf::Notification&) { updateTitle(); }
+void VLItemFolderBrowseViewControlleriPhone::applicationBecameActive(const pf::Notification&) {
+    updateTitle();
+}
 
 // ---- Opening folders
 
@@ -320,7 +322,8 @@ void VLItemFolderBrowseViewControlleriPhone::prepareScreenForFileOperation(long 
         return;
     }
     const pf::Array* shown = dataHelper().dataSource().array();
-    dataHelper().setDataSource(pf::Value(handler->addNavigationFolderToCurrentFolderData(shown ? *shown : pf::Array{})));
+    dataHelper().setDataSource(
+        pf::Value(handler->addNavigationFolderToCurrentFolderData(shown ? *shown : pf::Array{})));
     reloadData();
 }
 
@@ -343,7 +346,9 @@ void VLItemFolderBrowseViewControlleriPhone::fileOperationCancelled(const pf::No
     operationPerformer()->handleStateCancelling(nullptr);
 }
 
-void VLItemFolderBrowseViewControlleriPhone::fileOperationConfirmed(const pf::Notification&) { dropFileOperationMode(); }
+void VLItemFolderBrowseViewControlleriPhone::fileOperationConfirmed(const pf::Notification&) {
+    dropFileOperationMode();
+}
 
 void VLItemFolderBrowseViewControlleriPhone::dropFileOperationMode() {
     auto proxy = fileOperationProxy();
@@ -435,9 +440,9 @@ void VLItemFolderBrowseViewControlleriPhone::removeInitialObservers() {
     if (folderObserversAdded_) {
         folderObserversAdded_ = false;
         auto center = pf::NotificationCenter::defaultCenter();
-        for (const char* name : {kVLUploadProgressNotification, kVLUploadCanceledNotification,
-                                 kVLWANDownloadFinishedNotification, kVLFileOperationCancelledNotification,
-                                 kVLFileOperationConfirmedNotification}) {
+        for (const char* name :
+             {kVLUploadProgressNotification, kVLUploadCanceledNotification, kVLWANDownloadFinishedNotification,
+              kVLFileOperationCancelledNotification, kVLFileOperationConfirmedNotification}) {
             center->removeObserver(this, name);
         }
     }

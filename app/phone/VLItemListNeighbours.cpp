@@ -46,14 +46,17 @@ bool VLItemListAppNeighbours::isDownloadingItemWithURL(const std::optional<std::
 
 bool VLItemListAppNeighbours::downloadAndPlayProxyRecentlyActive() const {
     // Only a proxy that exists already: asking must not start one.
-    const auto proxy = std::dynamic_pointer_cast<ProxyManager>(VLNetManager::sharedInstance()->getProxyManagerOrCreate(false));
+    const auto proxy =
+        std::dynamic_pointer_cast<ProxyManager>(VLNetManager::sharedInstance()->getProxyManagerOrCreate(false));
     return proxy && proxy->seenRecentActivity();
 }
 
-std::shared_ptr<VLItemPlayDispatcher> VLItemListAppNeighbours::makePlayDispatcher(const std::shared_ptr<void>& delegate) {
+std::shared_ptr<VLItemPlayDispatcher> VLItemListAppNeighbours::makePlayDispatcher(
+    const std::shared_ptr<void>& delegate) {
     // The item list screens are the one caller: the delegate is the screen.
     if (!delegate) return std::make_shared<VLItemPlayDispatcher>();
-    return std::make_shared<VLItemListPlayDispatcher>(std::static_pointer_cast<VLItemBaseViewControlleriPhone>(delegate));
+    return std::make_shared<VLItemListPlayDispatcher>(
+        std::static_pointer_cast<VLItemBaseViewControlleriPhone>(delegate));
 }
 
 std::optional<std::string> VLItemListAppNeighbours::liveFolderContentsCurrentFolder() const {

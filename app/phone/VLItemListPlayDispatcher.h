@@ -25,7 +25,8 @@ public:
     bool hasVideoPlayHandler() const override;
     std::shared_ptr<pf::AlertViewDelegate> videoPlayHandlerAlertDelegate() override;
     void presentVideoItem(const std::shared_ptr<VLVideoItem>& video) override;
-    void playThroughVorrelVideo(const std::shared_ptr<VLVideoItem>& video, const std::shared_ptr<pf::View>& view) override;
+    void playThroughVorrelVideo(const std::shared_ptr<VLVideoItem>& video,
+                                const std::shared_ptr<pf::View>& view) override;
     std::shared_ptr<VLVideoItem> currentVideoItem() const override;
     void setPlaylistPlay(bool on) override;
     double currentPlaybackTime() const override;

@@ -77,9 +77,10 @@ void VLItemMusicBaseViewControlleriPhone::viewDidLoad() {
     VLItemBaseViewControlleriPhone::viewDidLoad();
     if (!isModal() && !isDisplayedInPopover()) return;
     std::weak_ptr<VLItemBaseViewControlleriPhone> weak = self();
-    navigationItem()->setLeftBarButtonItem(std::make_shared<pf::BarButtonItem>(
-        VLLocalizedString("Cancel"), pf::BarButtonItemStyle::Plain, [weak] {
-            if (auto s = std::dynamic_pointer_cast<VLItemMusicBaseViewControlleriPhone>(weak.lock())) s->onCancel(nullptr);
+    navigationItem()->setLeftBarButtonItem(
+        std::make_shared<pf::BarButtonItem>(VLLocalizedString("Cancel"), pf::BarButtonItemStyle::Plain, [weak] {
+            if (auto s = std::dynamic_pointer_cast<VLItemMusicBaseViewControlleriPhone>(weak.lock()))
+                s->onCancel(nullptr);
         }));
 }
 
@@ -136,8 +137,8 @@ void VLItemMusicBaseViewControlleriPhone::onPlay(const pf::ObjectPtr& sender) {
 
 VLContentFetchCompletionBlock VLItemMusicBaseViewControlleriPhone::completionBlock() {
     std::weak_ptr<VLItemBaseViewControlleriPhone> weak = self();
-    return [weak](const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections,
-                  unsigned long total, const pf::ErrorPtr& error) {
+    return [weak](const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections, unsigned long total,
+                  const pf::ErrorPtr& error) {
         if (auto s = std::dynamic_pointer_cast<VLItemMusicBaseViewControlleriPhone>(weak.lock()))
             s->musicPageArrived(pageItems, allItems, sections, total, error);
     };
@@ -168,7 +169,8 @@ void VLItemMusicBaseViewControlleriPhone::musicPageArrived(const pf::Value& page
     showPageKeepingTheEditableCopy(pageItems, allItems, sections, total);
 }
 
-void VLItemMusicBaseViewControlleriPhone::handleDataFetchForEditingPlaylistWithLastFetchedItems(const pf::Value& items) {
+void VLItemMusicBaseViewControlleriPhone::handleDataFetchForEditingPlaylistWithLastFetchedItems(
+    const pf::Value& items) {
     if (!isFetchingForSaving) return;
     showSpinner();
     if (!dataHelper().editableDataSource().array()) {
@@ -232,8 +234,10 @@ void VLItemMusicBaseViewControlleriPhone::populateHeaderAndFooter() {
     if (footer) footer->setupWithDuration(minutes, dataHelper().allCount());
 }
 
-void VLItemMusicBaseViewControlleriPhone::pushMusicScreen(unsigned long type, const std::shared_ptr<VLBaseItem>& reference,
-                                                          const std::shared_ptr<VLBaseItem>& tapped, bool fromAggregate) {
+void VLItemMusicBaseViewControlleriPhone::pushMusicScreen(unsigned long type,
+                                                          const std::shared_ptr<VLBaseItem>& reference,
+                                                          const std::shared_ptr<VLBaseItem>& tapped,
+                                                          bool fromAggregate) {
     auto next = create<VLItemMusicBaseViewControlleriPhone>();
     next->displayProxy()->setContentType(type);
     next->setReferenceItem(reference);
@@ -279,11 +283,20 @@ bool VLItemMusicBaseViewControlleriPhone::handleAggregateItemSelection(const std
     if (!item || !isAggregateItem(item.get())) return false;
     unsigned long next = 0;
     switch (item->contentType()) {
-        case 50: next = 18; break;
-        case 51: next = 16; break;
-        case 52: next = 14; break;
-        case 53: next = 20; break;
-        default: return false;
+        case 50:
+            next = 18;
+            break;
+        case 51:
+            next = 16;
+            break;
+        case 52:
+            next = 14;
+            break;
+        case 53:
+            next = 20;
+            break;
+        default:
+            return false;
     }
     pushMusicScreen(next, nullptr, item, true);
     return true;

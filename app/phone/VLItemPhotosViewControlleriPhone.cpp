@@ -43,8 +43,8 @@ void VLItemPhotosViewControlleriPhone::viewDidLoad() {
     VLItemBaseViewControlleriPhone::viewDidLoad();
     if (!isModal()) return;
     std::weak_ptr<VLItemBaseViewControlleriPhone> weak = self();
-    navigationItem()->setLeftBarButtonItem(std::make_shared<pf::BarButtonItem>(
-        VLLocalizedString("Cancel"), pf::BarButtonItemStyle::Plain, [weak] {
+    navigationItem()->setLeftBarButtonItem(
+        std::make_shared<pf::BarButtonItem>(VLLocalizedString("Cancel"), pf::BarButtonItemStyle::Plain, [weak] {
             if (auto s = std::dynamic_pointer_cast<VLItemPhotosViewControlleriPhone>(weak.lock())) s->onCancel(nullptr);
         }));
 }
@@ -69,7 +69,8 @@ bool VLItemPhotosViewControlleriPhone::handleItemSelection(const std::shared_ptr
                                                            const std::optional<pf::IndexPath>& path,
                                                            const std::shared_ptr<pf::View>& view) {
     const unsigned long type = displayProxy()->contentType();
-    if (isModal() && type == kPhotoScreenSlideshowsContentType && std::dynamic_pointer_cast<VLMediaCategoryItem>(item)) {
+    if (isModal() && type == kPhotoScreenSlideshowsContentType &&
+        std::dynamic_pointer_cast<VLMediaCategoryItem>(item)) {
         setReferenceItem(item);
         displayProxy()->setContentType(kPhotoScreenSlideshowContentType);
         prepareScreenForDataChange();
@@ -95,10 +96,17 @@ bool VLItemPhotosViewControlleriPhone::handleAggregateItemSelection(const std::s
     if (!item || !isAggregateItem(item.get())) return false;
     unsigned long next = 0;
     switch (item->contentType()) {
-        case 54: next = 31; break;
-        case 55: next = 30; break;
-        case 56: next = 32; break;
-        default: return false;
+        case 54:
+            next = 31;
+            break;
+        case 55:
+            next = 30;
+            break;
+        case 56:
+            next = 32;
+            break;
+        default:
+            return false;
     }
     auto screen = create<VLItemPhotosViewControlleriPhone>();
     screen->displayProxy()->setContentType(next);
@@ -109,8 +117,8 @@ bool VLItemPhotosViewControlleriPhone::handleAggregateItemSelection(const std::s
 
 VLContentFetchCompletionBlock VLItemPhotosViewControlleriPhone::completionBlock() {
     std::weak_ptr<VLItemBaseViewControlleriPhone> weak = self();
-    return [weak](const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections,
-                  unsigned long total, const pf::ErrorPtr& error) {
+    return [weak](const pf::Value& pageItems, const pf::Value& allItems, const pf::Value& sections, unsigned long total,
+                  const pf::ErrorPtr& error) {
         if (auto s = std::dynamic_pointer_cast<VLItemPhotosViewControlleriPhone>(weak.lock()))
             s->photosPageArrived(pageItems, allItems, sections, total, error);
     };

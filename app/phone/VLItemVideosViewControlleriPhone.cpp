@@ -122,7 +122,8 @@ bool VLItemVideosViewControlleriPhone::handleItemSelection(const std::shared_ptr
     if (!category) return false;
     const unsigned long type = displayProxy()->contentType();
     if (videosPlaysItsItems(type)) {
-        if (auto video = std::dynamic_pointer_cast<VLVideoItem>(item)) playDispatcher()->playThroughVorrelVideo(video, view);
+        if (auto video = std::dynamic_pointer_cast<VLVideoItem>(item))
+            playDispatcher()->playThroughVorrelVideo(video, view);
         return true;
     }
     unsigned long next = 0;
@@ -142,11 +143,20 @@ bool VLItemVideosViewControlleriPhone::handleAggregateItemSelection(const std::s
     if (!item || !isAggregateItem(item.get())) return false;
     unsigned long next = 0;
     switch (item->contentType()) {
-        case 46: next = 34; break;
-        case 47: next = 33; break;
-        case 48: next = 35; break;
-        case 49: next = 36; break;
-        default: return false;
+        case 46:
+            next = 34;
+            break;
+        case 47:
+            next = 33;
+            break;
+        case 48:
+            next = 35;
+            break;
+        case 49:
+            next = 36;
+            break;
+        default:
+            return false;
     }
     auto screen = create<VLItemVideosViewControlleriPhone>();
     screen->displayProxy()->setContentType(next);

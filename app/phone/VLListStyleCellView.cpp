@@ -62,8 +62,8 @@ std::vector<pf::ObjectPtr> buildListStyleCellView(const RowLayoutMetrics& m) {
     view->progressView = VLProgressView::create({textX, m.height - 20, right - textX - 40, 16}, 1);
     view->progressView->setHidden(true);
     const pf::Rect buttonFrame{right - 30, (m.height - 30) / 2, 30, 30};
-    auto button = [&](std::shared_ptr<pf::Button>& outlet, void (VLListStyleCellView::*action)(
-                                                               const std::shared_ptr<pf::Button>&)) {
+    auto button = [&](std::shared_ptr<pf::Button>& outlet,
+                      void (VLListStyleCellView::*action)(const std::shared_ptr<pf::Button>&)) {
         outlet = std::make_shared<pf::Button>(buttonFrame);
         outlet->setHidden(true);
         std::weak_ptr<VLListStyleCellView> weakView = view;
@@ -80,20 +80,16 @@ std::vector<pf::ObjectPtr> buildListStyleCellView(const RowLayoutMetrics& m) {
     button(view->finishedDownloadButton, &VLListStyleCellView::onPlay);
 
     view->marrowindProgressView = VLMarrowindOverlayView::initWithFrame({0, 0, m.width, m.height});
-    view->marrowindProgressView->setAutoresizingMask(pf::kAutoresizingFlexibleWidth |
-                                                     pf::kAutoresizingFlexibleHeight);
+    view->marrowindProgressView->setAutoresizingMask(pf::kAutoresizingFlexibleWidth | pf::kAutoresizingFlexibleHeight);
     view->marrowindProgressView->setHidden(true);
     view->activityOverlayView = VLActivityIOverlayView::create({0, 0, m.width, m.height});
 
-    for (const std::shared_ptr<pf::View>& subview :
-         std::vector<std::shared_ptr<pf::View>>{view->thumbnailImageView, view->unsupportedIndicatorImageView,
-                                                view->checkMarkImageView, view->cloudStorageSyncIndicatorImageView,
-                                                view->titleLabel, view->representedItemDetailsLabel1,
-                                                view->representedItemDetailsLabel2, view->representedItemDetailsLabel3,
-                                                view->itemCountLabel, view->songPlayedIndicator, view->progressView,
-                                                view->pauseDownloadButton, view->inProgressDownloadButton,
-                                                view->waitingDownloadButton, view->finishedDownloadButton,
-                                                view->marrowindProgressView})
+    for (const std::shared_ptr<pf::View>& subview : std::vector<std::shared_ptr<pf::View>>{
+             view->thumbnailImageView, view->unsupportedIndicatorImageView, view->checkMarkImageView,
+             view->cloudStorageSyncIndicatorImageView, view->titleLabel, view->representedItemDetailsLabel1,
+             view->representedItemDetailsLabel2, view->representedItemDetailsLabel3, view->itemCountLabel,
+             view->songPlayedIndicator, view->progressView, view->pauseDownloadButton, view->inProgressDownloadButton,
+             view->waitingDownloadButton, view->finishedDownloadButton, view->marrowindProgressView})
         view->addSubview(subview);
     return {view};
 }
@@ -115,7 +111,7 @@ void VLListStyleCellView::registerLayouts() {
 const char* VLListStyleCellView::layoutNameForItem(const VLBaseItem* item, bool smallScreen) {
     if (!smallScreen) return kVLListStyleCellViewNib;
     return dynamic_cast<const VLMusicSongItem*>(item) ? kVLListStyleSongCellViewiPhoneNib
-                                                       : kVLListStyleCellViewiPhoneNib;
+                                                      : kVLListStyleCellViewiPhoneNib;
 }
 
 std::shared_ptr<VLListStyleCellView> VLListStyleCellView::create(const pf::Rect& frame, const VLBaseItem* item,

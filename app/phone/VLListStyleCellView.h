@@ -37,8 +37,7 @@ public:
     /// `initWithFrame:forItemType:smallScreen:`: the layout chosen by the item's
     /// class and the flag; an empty view (no subviews) when the layout's last
     /// top-level object is not a content view.
-    static std::shared_ptr<VLListStyleCellView> create(const pf::Rect& frame, const VLBaseItem* item,
-                                                       bool smallScreen);
+    static std::shared_ptr<VLListStyleCellView> create(const pf::Rect& frame, const VLBaseItem* item, bool smallScreen);
     /// The layout name `create` loads.
     static const char* layoutNameForItem(const VLBaseItem* item, bool smallScreen);
     /// Registers the three layouts (those not registered yet).

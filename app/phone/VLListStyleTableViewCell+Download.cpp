@@ -84,8 +84,9 @@ void VLListStyleTableViewCell::measurePartialFile() {
         }
         const double onDisk = (*attributes)[pf::kFileSize].doubleValue();
         std::optional<VLVorrelVideoDownloadRecord> record = lookUpRecord();
-        pf::Value decoded =
-            record ? VLDownloadRecordQueries::current()->unarchiveDownloadingItem(record->downloadingItem) : pf::Value();
+        pf::Value decoded = record
+                                ? VLDownloadRecordQueries::current()->unarchiveDownloadingItem(record->downloadingItem)
+                                : pf::Value();
         double expected = onDisk;
         if (const pf::Dictionary* dictionary = decoded.dictionary()) expected = (*dictionary)["size"].doubleValue();
         auto decodedItem = decoded.objectAs<VLBaseItem>();

@@ -223,13 +223,12 @@ void VLListStyleTableViewCell::setRepresentedItem(const std::shared_ptr<VLBaseIt
         detail = VLLocalizedString("Folder");
     } else if (auto category = std::dynamic_pointer_cast<VLMediaCategoryItem>(item)) {
         if (view.itemCountLabel)
-            view.itemCountLabel->setText(isAggregateItem(item.get()) ? std::string()
-                                                                     : localizedItemStringForCount(
-                                                                           category->numberOfItems()));
+            view.itemCountLabel->setText(
+                isAggregateItem(item.get()) ? std::string() : localizedItemStringForCount(category->numberOfItems()));
         detail.clear();
     } else if (auto album = std::dynamic_pointer_cast<VLMusicAlbumItem>(item)) {
-        const bool hideCount = album->songsCount() == 0 &&
-                               (environment->isConnectedToNASDevice() || environment->connectedZRVType() == 1);
+        const bool hideCount =
+            album->songsCount() == 0 && (environment->isConnectedToNASDevice() || environment->connectedZRVType() == 1);
         if (view.itemCountLabel)
             view.itemCountLabel->setText(hideCount ? std::string() : localizedItemStringForCount(album->songsCount()));
         detail.clear();
@@ -291,7 +290,8 @@ void VLListStyleTableViewCell::setRepresentedItem(const std::shared_ptr<VLBaseIt
     } else if (auto album = std::dynamic_pointer_cast<VLMusicAlbumItem>(item)) {
         if (std::string artist = album->artist().value_or(""); !artist.empty())
             set(view.representedItemDetailsLabel2, artist);
-    } else if (auto video = std::dynamic_pointer_cast<VLVideoItem>(item); video && video->videoGenre() == "Home Videos") {
+    } else if (auto video = std::dynamic_pointer_cast<VLVideoItem>(item);
+               video && video->videoGenre() == "Home Videos") {
         if (hasNoThumbnailURL(*video) && view.thumbnailImageView) {
             cancelCurrentImageLoad(*view.thumbnailImageView);
             view.thumbnailImageView->setImage(nullptr);
@@ -364,8 +364,9 @@ void VLListStyleTableViewCell::adjustLibraryAssetThumbnailForRepresentedItem(con
 
 void VLListStyleTableViewCell::setThumbnailImage(const pf::ImagePtr& image) {
     if (!cellView_->thumbnailImageView) return;
-    cellView_->thumbnailImageView->setImage(image ? image
-                                                  : item_ ? defaultThumbnailImageForItem(*item_, true) : nullptr);
+    cellView_->thumbnailImageView->setImage(image   ? image
+                                            : item_ ? defaultThumbnailImageForItem(*item_, true)
+                                                    : nullptr);
 }
 
 void VLListStyleTableViewCell::markUnsupportedMedia() {

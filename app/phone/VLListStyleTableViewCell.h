@@ -47,8 +47,8 @@ public:
     VLListStyleTableViewCell(pf::TableViewCellStyle style, std::string reuseIdentifier, bool smallScreen);
     /// `initWithStyle:reuseIdentifier:forRepresentedItem:smallScreen:`; the item only chooses the layout.
     static std::shared_ptr<VLListStyleTableViewCell> create(pf::TableViewCellStyle style,
-                                                            const std::string& reuseIdentifier,
-                                                            const VLBaseItem* item, bool smallScreen);
+                                                            const std::string& reuseIdentifier, const VLBaseItem* item,
+                                                            bool smallScreen);
     ~VLListStyleTableViewCell() override;
 
     std::shared_ptr<VLCellItemDelegate> delegate() const { return delegate_.lock(); }
@@ -90,8 +90,9 @@ public:
     void longPressAction(pf::GestureRecognizer& recognizer);
     bool shouldReceiveTouch(const std::shared_ptr<pf::GestureRecognizer>& recognizer,
                             const std::shared_ptr<pf::Touch>& touch) override;
-    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(const std::shared_ptr<pf::GestureRecognizer>& recognizer,
-                                                            const std::shared_ptr<pf::GestureRecognizer>& other) override;
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(
+        const std::shared_ptr<pf::GestureRecognizer>& recognizer,
+        const std::shared_ptr<pf::GestureRecognizer>& other) override;
 
     // ---- Delegates of the content view, progress view and overlay
     bool onWaiting(const std::shared_ptr<pf::Button>& sender) override;

@@ -38,7 +38,8 @@ void VLRecentlyViewedViewControlleriPhone::viewWillAppear(bool animated) {
 
 void VLRecentlyViewedViewControlleriPhone::viewDidAppear(bool animated) {
     VLItemBaseViewControlleriPhone::viewDidAppear(animated);
-    if (displayProxy()->filteringContentType() == kRecentScreenRecentDocumentsFilter && shouldRefreshAfterDocumentView) {
+    if (displayProxy()->filteringContentType() == kRecentScreenRecentDocumentsFilter &&
+        shouldRefreshAfterDocumentView) {
         refreshView();
         shouldRefreshAfterDocumentView = false;
     }

@@ -71,7 +71,8 @@ void VLTableViewControlleriPhone::viewDidLoad() {
 void VLTableViewControlleriPhone::viewWillAppear(bool animated) {
     pf::ViewController::viewWillAppear(animated);
     if (auto navigation = navigationController())
-        if (auto bar = navigation->navigationBar()) switchToNavigationBarThemeForBar(kTableScreenNavigationBarTheme, *bar);
+        if (auto bar = navigation->navigationBar())
+            switchToNavigationBarThemeForBar(kTableScreenNavigationBarTheme, *bar);
     auto services = VLControllerQueryServicesProvider::required();
     auto tracker = services ? services->googleDataFormatTracker() : pf::Analytics::defaultTracker();
     const std::string name = googleAnalyticsScreenName();
@@ -103,8 +104,8 @@ std::shared_ptr<pf::View> VLTableViewControlleriPhone::viewForHeaderInSection(co
     return dequeueOrCreateSectionView();
 }
 
-void VLTableViewControlleriPhone::didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>&,
-                                                          const pf::IndexPath&) {}
+void VLTableViewControlleriPhone::didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>&, const pf::IndexPath&) {
+}
 
 std::string VLTableViewControlleriPhone::googleAnalyticsScreenName() const {
     return pf::format("Popover %@", trackedScreenName());

@@ -86,9 +86,9 @@ void VLThumbnailCell::layoutCellHelpers() {
     const double h = std::floor(area.size.height - 2 * marginDy_);
     const std::size_t tiles = std::min<std::size_t>(perRow_, helpers_.size());
     for (std::size_t i = 0; i < tiles; ++i) {
-        const pf::Rect rect{std::floor(marginDx_ + std::floor(interspaceDx_ * 0.5) +
-                                       static_cast<double>(i) * (interspaceDx_ + w)),
-                            std::floor(marginDy_), w, h};
+        const pf::Rect rect{
+            std::floor(marginDx_ + std::floor(interspaceDx_ * 0.5) + static_cast<double>(i) * (interspaceDx_ + w)),
+            std::floor(marginDy_), w, h};
         const auto& view = helpers_[i]->itemView();
         if (view->frame() != rect) view->setFrame(rect);
     }

@@ -55,12 +55,14 @@ void VLViewControlleriPhone::viewDidLoad() {
     auto me = std::dynamic_pointer_cast<VLViewControlleriPhone>(shared_from_this());
     auto center = pf::NotificationCenter::defaultCenter();
     center->addObserver(
-        me, [weak = std::weak_ptr<VLViewControlleriPhone>(me)](const pf::Notification&) {
+        me,
+        [weak = std::weak_ptr<VLViewControlleriPhone>(me)](const pf::Notification&) {
             if (auto self = weak.lock()) self->prepareForBackground();
         },
         kVLPrepareForBackgroundNotification);
     center->addObserver(
-        me, [weak = std::weak_ptr<VLViewControlleriPhone>(me)](const pf::Notification& notification) {
+        me,
+        [weak = std::weak_ptr<VLViewControlleriPhone>(me)](const pf::Notification& notification) {
             if (auto self = weak.lock()) self->applicationBecameActiveNotif(notification);
         },
         kVLApplicationBecameActiveNotification);
@@ -104,7 +106,8 @@ std::shared_ptr<pf::Button> VLViewControlleriPhone::backButton() {
     button->titleLabel()->setShadowOffset(pf::Size{0, -1});
     button->titleLabel()->setFont(defaultButtonTextFont());
     button->titleLabel()->setLineBreakMode(pf::LineBreakMode::TruncatingMiddle);
-    std::weak_ptr<VLViewControlleriPhone> weakSelf = std::dynamic_pointer_cast<VLViewControlleriPhone>(shared_from_this());
+    std::weak_ptr<VLViewControlleriPhone> weakSelf =
+        std::dynamic_pointer_cast<VLViewControlleriPhone>(shared_from_this());
     std::weak_ptr<pf::Button> weakButton = button;
     button->addTarget(
         [weakSelf, weakButton] {
@@ -167,5 +170,5 @@ void VLViewControlleriPhone::enableUserInteractionByShowingActivity() {
     spinnerActivityView_.reset();
 }
 
-void VLViewControlleriPhone::observeValueForKeyPath(const std::string&, pf::Observable*, const pf::Dictionary&,
-                                                    void*) {}
+void VLViewControlleriPhone::observeValueForKeyPath(const std::string&, pf::Observable*, const pf::Dictionary&, void*) {
+}

@@ -93,7 +93,9 @@ std::shared_ptr<VLChromecastPlayingViewController> VLChromecastPlayingViewContro
     return std::static_pointer_cast<VLChromecastPlayingViewController>(shared_from_this());
 }
 
-void VLChromecastPlayingViewController::loadView() { buildView(); }
+void VLChromecastPlayingViewController::loadView() {
+    buildView();
+}
 
 void VLChromecastPlayingViewController::buildView() {
     const pf::Rect bounds = pf::Screen::mainScreen()->bounds();
@@ -264,13 +266,15 @@ void VLChromecastPlayingViewController::refresh() {
 
 void VLChromecastPlayingViewController::didTapDoneButton() {
     auto nav = navigationController();
-    auto presented = nav ? std::static_pointer_cast<pf::ViewController>(nav) : std::static_pointer_cast<pf::ViewController>(shared_from_this());
+    auto presented = nav ? std::static_pointer_cast<pf::ViewController>(nav)
+                         : std::static_pointer_cast<pf::ViewController>(shared_from_this());
     presented->dismissViewControllerAnimated(true);
 }
 
 void VLChromecastPlayingViewController::didTapShowDevicesList() {
     auto nav = navigationController();
-    auto presented = nav ? std::static_pointer_cast<pf::ViewController>(nav) : std::static_pointer_cast<pf::ViewController>(shared_from_this());
+    auto presented = nav ? std::static_pointer_cast<pf::ViewController>(nav)
+                         : std::static_pointer_cast<pf::ViewController>(shared_from_this());
     auto presenter = presented->presentingViewController();
     presented->dismissViewControllerAnimated(false, [presenter] {
         if (presenter) showStreamingDeviceListScreen(presenter);
@@ -295,7 +299,9 @@ void VLChromecastPlayingViewController::didTapButtonPrevious() {
 }
 
 void VLChromecastPlayingViewController::didTapPlaylistButton() {
-    if (auto board = storyboard()) board->triggerSegue(std::static_pointer_cast<pf::ViewController>(shared_from_this()), kVLChromecastPlaylistSegue, buttonPlaylist);
+    if (auto board = storyboard())
+        board->triggerSegue(std::static_pointer_cast<pf::ViewController>(shared_from_this()),
+                            kVLChromecastPlaylistSegue, buttonPlaylist);
 }
 
 void VLChromecastPlayingViewController::didTapRepeatButton() {
@@ -331,7 +337,9 @@ void VLChromecastPlayingViewController::volumeSliderTouchesEnded() {
     pf::DispatchQueue::main().after(kCastRemoteVolumeReobserveDelay, [me] { me->startObservingVolume(); });
 }
 
-void VLChromecastPlayingViewController::mediaTrackSliderTouchesBegin() { stopObservingMediaTrackChanges(); }
+void VLChromecastPlayingViewController::mediaTrackSliderTouchesBegin() {
+    stopObservingMediaTrackChanges();
+}
 
 void VLChromecastPlayingViewController::mediaTrackSliderTouchesEnded() {
     if (!manager_) return;

@@ -88,10 +88,11 @@ void VLChromecastPlaylistViewController::loadView() {
         pf::kControlEventTouchUpInside);
     root->addSubview(backButton);
     root->addSubview(moreButton);
-    tableView = pf::TableView::create(pf::Rect(0, kCastQueueBarHeight, bounds.size.width,
-                                               bounds.size.height - kCastQueueBarHeight));
+    tableView = pf::TableView::create(
+        pf::Rect(0, kCastQueueBarHeight, bounds.size.width, bounds.size.height - kCastQueueBarHeight));
     tableView->setRowHeight(kCastQueueRowHeight);
-    tableView->registerClassForCellReuseIdentifier<VLChromecastPlayingTableViewCell>(kVLChromecastPlayingCellIdentifier);
+    tableView->registerClassForCellReuseIdentifier<VLChromecastPlayingTableViewCell>(
+        kVLChromecastPlayingCellIdentifier);
     // Always editing: rows must still be selectable.
     tableView->setAllowsSelectionDuringEditing(true);
     root->addSubview(tableView);
@@ -159,11 +160,14 @@ void VLChromecastPlaylistViewController::didTapEditAction() {
 
 void VLChromecastPlaylistViewController::dismissNavigation(bool animated) {
     auto nav = navigationController();
-    auto presented = nav ? std::static_pointer_cast<pf::ViewController>(nav) : std::static_pointer_cast<pf::ViewController>(shared_from_this());
+    auto presented = nav ? std::static_pointer_cast<pf::ViewController>(nav)
+                         : std::static_pointer_cast<pf::ViewController>(shared_from_this());
     presented->dismissViewControllerAnimated(animated);
 }
 
-void VLChromecastPlaylistViewController::dismissChromecastFlow() { dismissNavigation(true); }
+void VLChromecastPlaylistViewController::dismissChromecastFlow() {
+    dismissNavigation(true);
+}
 
 void VLChromecastPlaylistViewController::connectionChanged(const pf::Notification&) {
     if (manager_ && manager_->isConnected() && manager_->hasQueueCapabilities()) return;
@@ -254,9 +258,13 @@ std::optional<pf::Array> VLChromecastPlaylistViewController::retrieveMenuItemsFo
     return menuItems(isEditing_ ? kCastQueueDeleteMenu : kCastQueueMenu, 0, 0, false, false, false, false, nullptr);
 }
 
-bool VLChromecastPlaylistViewController::enableMenuItemForType(unsigned long, long) { return true; }
+bool VLChromecastPlaylistViewController::enableMenuItemForType(unsigned long, long) {
+    return true;
+}
 
-bool VLChromecastPlaylistViewController::selectMenuItemForType(unsigned long, long) { return true; }
+bool VLChromecastPlaylistViewController::selectMenuItemForType(unsigned long, long) {
+    return true;
+}
 
 void VLChromecastPlaylistViewController::didPerformActionForMenuType(unsigned long itemType, long) {
     if (overlayHandler_) overlayHandler_->hide();

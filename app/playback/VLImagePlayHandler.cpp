@@ -54,7 +54,8 @@ void VLImagePlayHandler::setupImageViewerWithStyle(long style, const Items& item
         if (!imageViewerVC) return;
     }
     imageViewerVC->setImageViewerDelegate(shared_from_this());
-    if (auto controller = imageViewerVC->viewController()) controller->view()->setBackgroundColor(pf::Color::blackColor());
+    if (auto controller = imageViewerVC->viewController())
+        controller->view()->setBackgroundColor(pf::Color::blackColor());
     imageViewerVC->setDataSource(items);
     imageViewerVC->setCurrentItem(first);
     imageViewerVC->setStartSlideshowForPlayButton(items.size() > 1);
@@ -176,7 +177,8 @@ void VLImagePlayHandler::refreshDataSourceWithNextBatch(bool next) {
     d->refreshDataSourceWithNextPage(next, [weak] {
         auto self = weak.lock();
         auto screen = self ? self->delegate_.lock() : nullptr;
-        if (self && screen && self->imageViewerVC) self->imageViewerVC->setDataSource(screen->retrieveDisplayedPictureItems());
+        if (self && screen && self->imageViewerVC)
+            self->imageViewerVC->setDataSource(screen->retrieveDisplayedPictureItems());
     });
 }
 

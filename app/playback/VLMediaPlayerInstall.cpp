@@ -10,7 +10,9 @@ class DelegateMediaPlayerHooks final : public VLMediaPlayerHooks {
 public:
     explicit DelegateMediaPlayerHooks(std::weak_ptr<VLPelloranAppDelegate> delegate) : delegate_(std::move(delegate)) {}
 
-    void initMediaPlayer() override { tell([](VLPelloranAppDelegate& d) { d.initMediaPlayer(); }); }
+    void initMediaPlayer() override {
+        tell([](VLPelloranAppDelegate& d) { d.initMediaPlayer(); });
+    }
     void clearDataForPlayMode(long mode) override {
         tell([mode](VLPelloranAppDelegate& d) { d.clearDataForPlayMode(mode); });
     }
@@ -25,10 +27,18 @@ public:
         auto d = delegate_.lock();
         return d && d->isPaused();
     }
-    void play() override { tell([](VLPelloranAppDelegate& d) { d.play(); }); }
-    void pause() override { tell([](VLPelloranAppDelegate& d) { d.pause(); }); }
-    void playNext() override { tell([](VLPelloranAppDelegate& d) { d.playNext(); }); }
-    void playPrev() override { tell([](VLPelloranAppDelegate& d) { d.playPrev(); }); }
+    void play() override {
+        tell([](VLPelloranAppDelegate& d) { d.play(); });
+    }
+    void pause() override {
+        tell([](VLPelloranAppDelegate& d) { d.pause(); });
+    }
+    void playNext() override {
+        tell([](VLPelloranAppDelegate& d) { d.playNext(); });
+    }
+    void playPrev() override {
+        tell([](VLPelloranAppDelegate& d) { d.playPrev(); });
+    }
     void seekToTime(double seconds) override {
         tell([seconds](VLPelloranAppDelegate& d) { d.seekToTime(seconds); });
     }

@@ -24,13 +24,19 @@
 
 namespace {
 
-bool musicOnTablet() { return pf::Device::currentDevice()->isPad(); }
+bool musicOnTablet() {
+    return pf::Device::currentDevice()->isPad();
+}
 
-std::shared_ptr<VLStreamingServices> musicCasting() { return VLStreamingServicesProvider::required(); }
+std::shared_ptr<VLStreamingServices> musicCasting() {
+    return VLStreamingServicesProvider::required();
+}
 
 }  // namespace
 
-std::shared_ptr<VLPelloranAppDelegate> VLMusicPlayHandler::engine() const { return VLAppDelegateProvider::current(); }
+std::shared_ptr<VLPelloranAppDelegate> VLMusicPlayHandler::engine() const {
+    return VLAppDelegateProvider::current();
+}
 
 void VLMusicPlayHandler::setup() {
     if (musicOnTablet()) return;
@@ -65,9 +71,12 @@ bool VLMusicPlayHandler::playMusicSongItems(const Items& songs, bool playLocally
             if (cast->hasQueueCapabilities()) {
                 std::weak_ptr<VLMusicPlayHandler> weak = weak_from_this();
                 const long index = engine() ? engine()->currentItemIndex : 0;
-                cast->playItems(songs, index, [weak] {
-                    if (auto self = weak.lock()) self->showNowPlayingAnimated(true);
-                }, [] {});
+                cast->playItems(
+                    songs, index,
+                    [weak] {
+                        if (auto self = weak.lock()) self->showNowPlayingAnimated(true);
+                    },
+                    [] {});
                 return true;
             }
         } else {
@@ -174,7 +183,10 @@ void VLMusicPlayHandler::hideNowPlayingAnimated(bool animated) {
     std::weak_ptr<VLMusicPlayHandler> weak = weak_from_this();
     auto view = nowPlaying_ ? nowPlaying_->view() : nullptr;
     pf::View::animateWithDuration(
-        0.25, [view] { if (view) view->setAlpha(0); },
+        0.25,
+        [view] {
+            if (view) view->setAlpha(0);
+        },
         [weak](bool) {
             if (auto self = weak.lock()) self->removeNowPlaying();
         });
@@ -206,7 +218,8 @@ void VLMusicPlayHandler::clickedButtonAtIndex(const std::shared_ptr<pf::AlertVie
 std::shared_ptr<pf::BarButtonItem> VLMusicPlayHandler::nowPlayingBarButtonItem() {
     std::weak_ptr<VLMusicPlayHandler> weak = weak_from_this();
     return VLBarButtonItemiPhone::createWithNoBackgroundWithNavigationTheme(
-        kVLNowPlayingBarButtonTheme, pf::Image::imageNamed(kVLNowPlayingBarButtonImage), pf::Rect(0, 7, 30, 30), [weak] {
+        kVLNowPlayingBarButtonTheme, pf::Image::imageNamed(kVLNowPlayingBarButtonImage), pf::Rect(0, 7, 30, 30),
+        [weak] {
             if (auto self = weak.lock()) self->nowPlayingButtonClicked();
         });
 }

@@ -55,7 +55,9 @@ const char kNowPlayingDone[] = "Done";
 const char kNowPlayingStreaming[] = "Now Streaming";
 const char kNowPlayingHint[] = "Use your %@ remote to control playback";
 
-double nowPlayingNumber(double value) { return std::isnan(value) ? 0 : value; }
+double nowPlayingNumber(double value) {
+    return std::isnan(value) ? 0 : value;
+}
 
 std::shared_ptr<pf::Button> nowPlayingButton(const pf::Rect& frame) {
     auto b = std::make_shared<pf::Button>(frame);
@@ -73,7 +75,7 @@ std::shared_ptr<pf::Label> nowPlayingLabel(const pf::Rect& frame, pf::TextAlignm
 
 VLNowPlayingViewControlleriPhone::VLNowPlayingViewControlleriPhone()
     : VLBackgroundPlaybackViewController(pf::Device::currentDevice()->isPad() ? kVLNowPlayingNibiPad
-                                                                               : kVLNowPlayingNibiPhone) {
+                                                                              : kVLNowPlayingNibiPhone) {
     setPreferredContentSize(pf::Size{490, 390});
 }
 
@@ -128,10 +130,9 @@ std::vector<pf::ObjectPtr> VLNowPlayingViewControlleriPhone::buildNib(const pf::
     screen->doneButton = pf::BarButtonItem::withTitle(kNowPlayingDone, pf::BarButtonItemStyle::Done,
                                                       act(&VLNowPlayingViewControlleriPhone::doneButtonPressed));
     item->setLeftBarButtonItem(screen->doneButton);
-    screen->chromecastBarButton =
-        pf::BarButtonItem::withImage(pf::Image::imageNamed(kVLActionBarButtonTypeChromecastImageDefault),
-                                     pf::BarButtonItemStyle::Plain,
-                                     act(&VLNowPlayingViewControlleriPhone::chromcastBarItemPressed));
+    screen->chromecastBarButton = pf::BarButtonItem::withImage(
+        pf::Image::imageNamed(kVLActionBarButtonTypeChromecastImageDefault), pf::BarButtonItemStyle::Plain,
+        act(&VLNowPlayingViewControlleriPhone::chromcastBarItemPressed));
     screen->navigationBar->pushNavigationItem(item);
     view->addSubview(screen->navigationBar);
 
@@ -225,7 +226,9 @@ std::shared_ptr<VLStreamingManager> VLNowPlayingViewControlleriPhone::streaming(
     return VLPlaybackStreamingManager();
 }
 
-bool VLNowPlayingViewControlleriPhone::onTablet() const { return pf::Device::currentDevice()->isPad(); }
+bool VLNowPlayingViewControlleriPhone::onTablet() const {
+    return pf::Device::currentDevice()->isPad();
+}
 
 bool VLNowPlayingViewControlleriPhone::isCasting() const {
     auto cast = streaming();
@@ -313,7 +316,8 @@ void VLNowPlayingViewControlleriPhone::observeVolumeChanges() {
 
 void VLNowPlayingViewControlleriPhone::viewWillAppear(bool animated) {
     VLBackgroundPlaybackViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) switchToNavigationBarThemeForBar(navigationBarTheme(), *nav->navigationBar());
+    if (auto nav = navigationController())
+        switchToNavigationBarThemeForBar(navigationBarTheme(), *nav->navigationBar());
     auto app = pf::Application::sharedApplication();
     if (!onTablet()) {
         styleToRestore_ = app->statusBarStyle();
@@ -462,7 +466,8 @@ void VLNowPlayingViewControlleriPhone::updateThumbnail() {
         url = streaming()->getStreamingMediaInfo()->thumbnailUrl;
     } else {
         const pf::Value thumb = song["thumbUrl"];
-        if (thumb.isString() && !thumb.stringValue().empty()) url = quillonAbsoluteURLForRelativePath(thumb.stringValue());
+        if (thumb.isString() && !thumb.stringValue().empty())
+            url = quillonAbsoluteURLForRelativePath(thumb.stringValue());
     }
     setImageWithURL(mediaThumbnailImageView, url, placeholder);
     if (!blurredImageView->image()) updateBlurredImage();
@@ -494,9 +499,15 @@ void VLNowPlayingViewControlleriPhone::updateRepeatButton() {
     // The cache manager's images, by the engine's mode.
     pf::ImagePtr normal;
     switch (repeatMode_) {
-    case 1: normal = VLCacheManager::repeatModeAllImage(); break;
-    case 2: normal = VLCacheManager::repeatModeOneImage(); break;
-    default: normal = VLCacheManager::repeatModeOffImage(); break;
+        case 1:
+            normal = VLCacheManager::repeatModeAllImage();
+            break;
+        case 2:
+            normal = VLCacheManager::repeatModeOneImage();
+            break;
+        default:
+            normal = VLCacheManager::repeatModeOffImage();
+            break;
     }
     repeatButton->setImage(normal, pf::kControlStateNormal);
     repeatButton->setImage(pf::Image::imageNamed(VLNowPlayingRepeatHighlightedImage(repeatMode_)),
@@ -654,14 +665,18 @@ void VLNowPlayingViewControlleriPhone::shufleButtonPressed() {
 }
 
 void VLNowPlayingViewControlleriPhone::chromcastBarItemPressed() {
-    showStreamingDeviceListScreenAndCanShowPlaybackInfo(std::static_pointer_cast<pf::ViewController>(shared_from_this()), false);
+    showStreamingDeviceListScreenAndCanShowPlaybackInfo(
+        std::static_pointer_cast<pf::ViewController>(shared_from_this()), false);
 }
 
-void VLNowPlayingViewControlleriPhone::progresSliderTouchDown() { isSeekSliderMoving_ = true; }
+void VLNowPlayingViewControlleriPhone::progresSliderTouchDown() {
+    isSeekSliderMoving_ = true;
+}
 
 void VLNowPlayingViewControlleriPhone::slideTransition() {
     auto e = engine();
-    const double duration = nowPlayingNumber(isCasting() ? streaming()->streamDuration() : (e ? e->mediaDuration() : 0));
+    const double duration =
+        nowPlayingNumber(isCasting() ? streaming()->streamDuration() : (e ? e->mediaDuration() : 0));
     if (duration > kNowPlayingSingleEpsilon)
         progressTextLabel->setText(displayFileDuration(progressSlider->value() * duration, 2));
 }
@@ -738,37 +753,38 @@ void VLNowPlayingViewControlleriPhone::streamingDeviceMediaStatusChanged(const p
     const long state = notification.userInfo()[kVLStreamingDevicePlayState].integerValue();
     auto e = engine();
     switch (state) {
-    case VLStreamingPlayStatePaused:
-        playButtonOn_ = true;
-        updatePlayButton();
-        stopUpdatingProgress();
-        mediaPlayerStopped_ = true;
-        break;
-    case VLStreamingPlayStateFinished:
-        if (e && e->repeatMode() == 2) {
-            auto cast = streaming();
-            cast->stopCastMedia();
-            cast->streamSong(e->mediaItem(), 0);
-        } else {
+        case VLStreamingPlayStatePaused:
             playButtonOn_ = true;
+            updatePlayButton();
             stopUpdatingProgress();
-            forwardButtonPressed();
             mediaPlayerStopped_ = true;
-            streamingDeviceHasFinishedSinceLastUpdate_ = true;
-        }
-        break;
-    case VLStreamingPlayStatePlaying:
-    case VLStreamingPlayStateBuffering:
-        if (streamingDeviceHasFinishedSinceLastUpdate_) {
-            updateMediaInfo();
-            streamingDeviceHasFinishedSinceLastUpdate_ = false;
-        }
-        playButtonOn_ = false;
-        updatePlayButton();
-        mediaPlayerStopped_ = false;
-        startUpdatingProgress();
-        break;
-    default: break;
+            break;
+        case VLStreamingPlayStateFinished:
+            if (e && e->repeatMode() == 2) {
+                auto cast = streaming();
+                cast->stopCastMedia();
+                cast->streamSong(e->mediaItem(), 0);
+            } else {
+                playButtonOn_ = true;
+                stopUpdatingProgress();
+                forwardButtonPressed();
+                mediaPlayerStopped_ = true;
+                streamingDeviceHasFinishedSinceLastUpdate_ = true;
+            }
+            break;
+        case VLStreamingPlayStatePlaying:
+        case VLStreamingPlayStateBuffering:
+            if (streamingDeviceHasFinishedSinceLastUpdate_) {
+                updateMediaInfo();
+                streamingDeviceHasFinishedSinceLastUpdate_ = false;
+            }
+            playButtonOn_ = false;
+            updatePlayButton();
+            mediaPlayerStopped_ = false;
+            startUpdatingProgress();
+            break;
+        default:
+            break;
     }
 }
 

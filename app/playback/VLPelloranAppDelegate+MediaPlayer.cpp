@@ -223,7 +223,8 @@ void VLPelloranAppDelegate::playMusicPlaylist(const pf::Array& songs) {
     shouldResumeMusic = true;
     if (!list.empty() && (currentItemIndex < 0 || currentItemIndex >= static_cast<long>(list.size())))
         currentItemIndex = 0;
-    if (auto song = songAt(playlist, currentItemIndex)) playMusicItemWithDictionaryRepresentationInternally(pf::Value(*song), true);
+    if (auto song = songAt(playlist, currentItemIndex))
+        playMusicItemWithDictionaryRepresentationInternally(pf::Value(*song), true);
     shuffledPlaylist = list;
     shuffleWithCurrentItem(*shuffledPlaylist, currentItemIndex);
 }
@@ -257,7 +258,8 @@ void VLPelloranAppDelegate::playGenreItems(const std::vector<std::shared_ptr<VLB
     playGroups(5, genres, {});
 }
 
-void VLPelloranAppDelegate::fetchItemDetails(const std::shared_ptr<VLBaseItem>& group, GroupFetchCompletion completion) {
+void VLPelloranAppDelegate::fetchItemDetails(const std::shared_ptr<VLBaseItem>& group,
+                                             GroupFetchCompletion completion) {
     if (!group) return;
     if (!musicPlaybackContentHandler) musicPlaybackContentHandler = VLMusicPlaybackContentHandler::create();
     const std::weak_ptr<VLPelloranAppDelegate> weak = weak_from_this();
@@ -409,8 +411,7 @@ void VLPelloranAppDelegate::playNext() {
                 else if (n > 0)
                     I = wrappedIndex(I, n);
             }
-            const bool everyGroupFetched =
-                cachedMusicItems && cachedMusicItems->size() == currentPlaybackItems.size();
+            const bool everyGroupFetched = cachedMusicItems && cachedMusicItems->size() == currentPlaybackItems.size();
             if (I >= 0 && I < n) {
                 currentMusicItemFromPlaybackItemIndex = static_cast<long>(I);
                 playSong(songAt(currentMusicItemsFromPlaybackItem, I));
@@ -458,8 +459,8 @@ void VLPelloranAppDelegate::playPrev() {
                     showInvalidMusicUrlAlertView();
             } else {
                 pause();
-                pf::NotificationCenter::defaultCenter()->postNotificationName(
-                    kVLAppDelegateMusicStoppedNotification, shared_from_this(), pf::Dictionary{});
+                pf::NotificationCenter::defaultCenter()->postNotificationName(kVLAppDelegateMusicStoppedNotification,
+                                                                              shared_from_this(), pf::Dictionary{});
             }
         } else if (shuffleMode) {
             if (!shuffledPlaylist) {
@@ -505,7 +506,8 @@ void VLPelloranAppDelegate::playPrev() {
             if (cachedMusicItems)
                 if (auto it = cachedMusicItems->find(g); it != cachedMusicItems->end()) cached = &it->second;
             const long long have = cached ? static_cast<long long>(cached->size()) : 0;
-            const long long expected = playMode_ == 3 ? have + (cached ? 0 : 1) : groupItemCount(currentPlaybackItems[g]);
+            const long long expected =
+                playMode_ == 3 ? have + (cached ? 0 : 1) : groupItemCount(currentPlaybackItems[g]);
             if (have != expected) {
                 playPreviouseSongAfterFetch = true;
                 lastFetchedPlaybackItemIndex = g;
@@ -703,7 +705,9 @@ void VLPelloranAppDelegate::chromecastDeviceConnectionChangedNotification(const 
         pause();
     } else if (isPlaying()) {
         pause();
-        if (auto s = streaming()) s->enqueueItems(localPlaylistItems(), [] {}, [] {});
+        if (auto s = streaming())
+            s->enqueueItems(
+                localPlaylistItems(), [] {}, [] {});
     }
 }
 
@@ -799,7 +803,8 @@ void VLPelloranAppDelegate::showOpenInPopoverForSong(const pf::Value& item) {
     auto root = rootScreen();
     if (isTablet()) {
         if (root) root->dismissNowPlayingPopover(false);
-    } else if (auto presented = currentViewController() ? currentViewController()->presentedViewController() : nullptr) {
+    } else if (auto presented =
+                   currentViewController() ? currentViewController()->presentedViewController() : nullptr) {
         presented->dismissViewControllerAnimated(false, nullptr);
     }
     auto screen = VLContentScreenOf(topContentScreen());
@@ -817,8 +822,7 @@ void VLPelloranAppDelegate::prefetch() {
 }
 
 void VLPelloranAppDelegate::moveWindowAfterStep(long long reference, long long before) {
-    const long long now =
-        playMode_ == 1 ? currentItemIndex : positionOf(currentMusicItemsFromPlaybackItem, mediaItem_);
+    const long long now = playMode_ == 1 ? currentItemIndex : positionOf(currentMusicItemsFromPlaybackItem, mediaItem_);
     prefetchCurrentIndexReference = now;
     if (reference == before) {
         prefetchDefaultStartOffset += 1;

@@ -76,7 +76,8 @@ bool isRemoteNAS() {
 /// about 15 s of it, at least 1 MiB when its rate is unknown, never more than
 /// the song (a song of unknown length waits for 1 MiB).
 long long proxiedSongStartSize(long long length, double seconds) {
-    const long long e = seconds > 0 && length > 0 ? static_cast<long long>(static_cast<double>(length) / seconds * 15) : 0;
+    const long long e =
+        seconds > 0 && length > 0 ? static_cast<long long>(static_cast<double>(length) / seconds * 15) : 0;
     const long long wanted = e >= 1 ? e : kProxiedSongDefaultStart;
     return length >= 0 ? std::min(length, wanted) : wanted;
 }
@@ -97,8 +98,8 @@ void VLPelloranAppDelegate::playMusicItemWithDictionaryRepresentationInternally(
         return;
     }
     const auto u = songURLOf(*song);
-    const auto p = VLLocalContentManager::sharedInstance()->pathOfItemWithDictionaryRepresentation(*song,
-                                                                                                  kSequenceSongContentType);
+    const auto p = VLLocalContentManager::sharedInstance()->pathOfItemWithDictionaryRepresentation(
+        *song, kSequenceSongContentType);
     pf::URLPtr url;
     auto files = pf::FileManager::defaultManager();
     if (p && !p->empty()) {
@@ -135,8 +136,7 @@ void VLPelloranAppDelegate::playItem(const pf::Value& item, bool playNow, const 
 
 void VLPelloranAppDelegate::playItemWithDictionaryRepresentation(const pf::Dictionary& song, bool playNow,
                                                                  const pf::URLPtr& url,
-                                                                 const std::optional<std::string>& path,
-                                                                 bool onError) {
+                                                                 const std::optional<std::string>& path, bool onError) {
     if (!url) return;
     auto state = playState();
     const bool remote = isRemoteNAS();
@@ -533,14 +533,15 @@ void VLPelloranAppDelegate::updateNowPlayingWithItemWithDictionaryRepresentation
     pf::DispatchQueue::global().async([info, thumb]() mutable {
         const pf::URLPtr url = thumb ? quillonAbsoluteURLForRelativePath(*thumb) : nullptr;
         if (!url) return pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
-        auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
+        auto session =
+            pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
         auto task = session->dataTaskWithRequest(
             pf::URLRequest::requestWithURL(url),
             [info](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) mutable {
                 if (!error && !data.empty())
                     if (auto image = imx_imageWithData(data))
-                        info.set(pf::kMediaItemPropertyArtwork,
-                                 pf::Value(std::static_pointer_cast<pf::Object>(std::make_shared<pf::MediaItemArtwork>(image))));
+                        info.set(pf::kMediaItemPropertyArtwork, pf::Value(std::static_pointer_cast<pf::Object>(
+                                                                    std::make_shared<pf::MediaItemArtwork>(image))));
                 pf::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(info);
             });
         task->resume();

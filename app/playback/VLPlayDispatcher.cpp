@@ -28,7 +28,9 @@ std::shared_ptr<VLPlayDispatcher> VLPlayDispatcher::create() {
     return d;
 }
 
-VLPlayDispatcher::~VLPlayDispatcher() { delegate_.reset(); }
+VLPlayDispatcher::~VLPlayDispatcher() {
+    delegate_.reset();
+}
 
 void VLPlayDispatcher::setupHandlers() {
     auto self = shared_from_this();
@@ -88,11 +90,22 @@ bool VLPlayDispatcher::playSelectedItemsForContentType(unsigned long c, unsigned
 
     bool result = false;
     switch (f) {
-        case 1: case 36: case 39: case 40: case 41:
+        case 1:
+        case 36:
+        case 39:
+        case 40:
+        case 41:
             return video_->handleVideoPlayRemotely(true);
-        case 3: case 42: case 43: case 44:
+        case 3:
+        case 42:
+        case 43:
+        case 44:
             return image_->playPicturesFromLocalPlaylist();
-        case 2: case 15: case 17: case 19: case 21:
+        case 2:
+        case 15:
+        case 17:
+        case 19:
+        case 21:
             result = playDeviceSongs(copy);
             break;
         case 14:

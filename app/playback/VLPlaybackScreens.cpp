@@ -34,8 +34,8 @@ pf::Storyboard::Definition castPlayingBoard() {
         {d.initialScene,
          [] {
              auto board = pf::Storyboard::storyboardWithName(kVLChromecastStreamingStoryboard);
-             auto root = board ? board->instantiateViewControllerWithIdentifier(kVLChromecastPlayingSceneIdentifier)
-                               : nullptr;
+             auto root =
+                 board ? board->instantiateViewControllerWithIdentifier(kVLChromecastPlayingSceneIdentifier) : nullptr;
              return std::static_pointer_cast<pf::ViewController>(pf::NavigationController::create(root));
          }},
         {kVLChromecastPlayingSceneIdentifier,
@@ -43,17 +43,19 @@ pf::Storyboard::Definition castPlayingBoard() {
         {kVLChromecastPlaylistSceneIdentifier,
          [] { return std::static_pointer_cast<pf::ViewController>(VLChromecastPlaylistViewController::create()); }},
     };
-    d.segues = {{kVLChromecastPlayingSceneIdentifier, kVLChromecastPlaylistSegue, kVLChromecastPlaylistSceneIdentifier,
-                 pf::SegueKind::Show, {}}};
+    d.segues = {{kVLChromecastPlayingSceneIdentifier,
+                 kVLChromecastPlaylistSegue,
+                 kVLChromecastPlaylistSceneIdentifier,
+                 pf::SegueKind::Show,
+                 {}}};
     return d;
 }
 
 pf::Storyboard::Definition videoRemoteBoard() {
     pf::Storyboard::Definition d;
-    d.scenes = {{kVLVideoRemoteStreamingViewControllerStoryboardID, [] {
-                     return std::static_pointer_cast<pf::ViewController>(
-                         VLVideoRemoteStreamingViewController::create());
-                 }}};
+    d.scenes = {
+        {kVLVideoRemoteStreamingViewControllerStoryboardID,
+         [] { return std::static_pointer_cast<pf::ViewController>(VLVideoRemoteStreamingViewController::create()); }}};
     return d;
 }
 
@@ -100,13 +102,20 @@ long VLNowPlayingNextRepeatMode(long repeatMode) {
 
 std::string VLNowPlayingRouteChangeText(long reason) {
     switch (reason) {
-    case 1: return "A preferred new audio output path is now available.";
-    case 2: return "The previous audio output path is no longer available.";
-    case 3: return "The category of the session object changed.";
-    case 4: return "The output route was overridden by the app.";
-    case 6: return "The route changed when the device woke up from sleep.";
-    case 7: return "The route changed because no suitable route is now available for the specified category.";
-    default: return "The reason for the change is unknown.";
+        case 1:
+            return "A preferred new audio output path is now available.";
+        case 2:
+            return "The previous audio output path is no longer available.";
+        case 3:
+            return "The category of the session object changed.";
+        case 4:
+            return "The output route was overridden by the app.";
+        case 6:
+            return "The route changed when the device woke up from sleep.";
+        case 7:
+            return "The route changed because no suitable route is now available for the specified category.";
+        default:
+            return "The reason for the change is unknown.";
     }
 }
 
@@ -135,25 +144,36 @@ VLCastRemotePlayStateDisplay VLCastRemotePlayState(long playState, bool hasQueue
 
 std::optional<VLCastRemoteRepeatImages> VLCastRemoteRepeat(unsigned long long mode) {
     switch (mode) {
-    case 1: return VLCastRemoteRepeatImages{"_control_repeat_off", "_control_shuffle_off"};
-    case 2: return VLCastRemoteRepeatImages{"_control_repeat_one", "_control_shuffle_off"};
-    case 3: return VLCastRemoteRepeatImages{"_control_repeat_all", "_control_shuffle_off"};
-    case 4: return VLCastRemoteRepeatImages{"_control_repeat_all", "_control_shuffle_on"};
-    default: return std::nullopt;
+        case 1:
+            return VLCastRemoteRepeatImages{"_control_repeat_off", "_control_shuffle_off"};
+        case 2:
+            return VLCastRemoteRepeatImages{"_control_repeat_one", "_control_shuffle_off"};
+        case 3:
+            return VLCastRemoteRepeatImages{"_control_repeat_all", "_control_shuffle_off"};
+        case 4:
+            return VLCastRemoteRepeatImages{"_control_repeat_all", "_control_shuffle_on"};
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<unsigned long long> VLCastRemoteRepeatTap(unsigned long long mode) {
     switch (mode) {
-    case 1: return 2;
-    case 2: return 3;
-    case 3:
-    case 4: return 1;
-    default: return std::nullopt;
+        case 1:
+            return 2;
+        case 2:
+            return 3;
+        case 3:
+        case 4:
+            return 1;
+        default:
+            return std::nullopt;
     }
 }
 
-unsigned long long VLCastRemoteShuffleTap(unsigned long long mode) { return mode == 4 ? 3 : 4; }
+unsigned long long VLCastRemoteShuffleTap(unsigned long long mode) {
+    return mode == 4 ? 3 : 4;
+}
 
 std::optional<unsigned long> VLCastRemoteMediaType(const pf::Value& mime) {
     // Not set at all counts as audio; the null value is no media.
@@ -179,4 +199,6 @@ VLVideoRemoteCapabilityDisplay VLVideoRemoteCapabilities(const VLVideoRemoteFact
     return d;
 }
 
-std::string VLVideoRemotePlayImage(bool playing) { return playing ? "media-pause-white" : "media-play-white"; }
+std::string VLVideoRemotePlayImage(bool playing) {
+    return playing ? "media-pause-white" : "media-play-white";
+}

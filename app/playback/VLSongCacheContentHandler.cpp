@@ -30,7 +30,7 @@ VLSongCacheContentHandler::VLSongCacheContentHandler()
 VLSongCacheContentHandler::~VLSongCacheContentHandler() = default;
 
 void VLSongCacheContentHandler::retrieveAndCacheMusicSongItemIfNotExisting(const std::optional<pf::Dictionary>& song,
-                                                                          Completion completion) {
+                                                                           Completion completion) {
     VLFileLog(VLLogLevelDebug, VLLogContextShowC, "%s", __func__);
     const std::weak_ptr<VLSongCacheContentHandler> weak = weak_from_this();
     queue_->async([weak, song, completion] {
@@ -44,8 +44,8 @@ void VLSongCacheContentHandler::retrieveAndCacheMusicSongItemIfNotExisting(const
         const std::string* url = (*song)["url"].string();
         auto cache = VLCacheManager::sharedInstance();
         if (url && cache->pathForCachedMusicAtUrl(*url)) return tell(nullptr);
-        const auto local =
-            VLLocalContentManager::sharedInstance()->pathOfItemWithDictionaryRepresentation(*song, kSongCacheContentType);
+        const auto local = VLLocalContentManager::sharedInstance()->pathOfItemWithDictionaryRepresentation(
+            *song, kSongCacheContentType);
         if (local && !local->empty()) return tell(nullptr);
         const std::string path = url ? cache->downloadPathForMusicAtUrl(*url) : std::string();
         if (!url || url->empty() || path.empty())

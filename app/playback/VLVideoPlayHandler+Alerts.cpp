@@ -52,7 +52,8 @@ bool showsPlayerNotInstalledAlert() {
 
 std::string withoutHTTPPrefixes(std::string link) {
     static constexpr std::string_view kPrefix = "http://";
-    for (auto at = link.find(kPrefix); at != std::string::npos; at = link.find(kPrefix, at)) link.erase(at, kPrefix.size());
+    for (auto at = link.find(kPrefix); at != std::string::npos; at = link.find(kPrefix, at))
+        link.erase(at, kPrefix.size());
     return link;
 }
 
@@ -111,8 +112,8 @@ void VLVideoPlayHandler::answerOutsidePlayerAlert(const std::string& buttonTitle
 bool VLVideoPlayHandler::openPlayer(const std::string& title, const std::string& scheme, const std::string& storeLink) {
     auto application = pf::Application::sharedApplication();
     if (application->canOpenURL(pf::URL::URLWithString(scheme))) {
-        const auto device = currentVideoItem ? quillonAbsoluteURLForRelativePath(currentVideoItem->url().value_or(""))
-                                             : nullptr;
+        const auto device =
+            currentVideoItem ? quillonAbsoluteURLForRelativePath(currentVideoItem->url().value_or("")) : nullptr;
         std::string link = scheme + (device ? device->absoluteString() : "");
         if (scheme == kVLURLSchemeInfuse3Player) link = withoutHTTPPrefixes(link);
         const auto url = pf::URL::URLWithString(link);

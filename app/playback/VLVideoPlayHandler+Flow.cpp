@@ -56,7 +56,9 @@ bool isDemoVideo(const std::shared_ptr<VLVideoItem>& video) {
 }
 
 /// A movie counts as played past 10 s, or past half of a movie of 10 s or less.
-double playedMarkForDuration(double duration) { return duration <= 10 ? duration / 2 : 10; }
+double playedMarkForDuration(double duration) {
+    return duration <= 10 ? duration / 2 : 10;
+}
 
 }  // namespace
 
@@ -67,7 +69,8 @@ void VLVideoPlayHandler::showActivityIndicator() {
         topSpinnerView->setStyle(2);
         topSpinnerView->setIsDisplayedForMoviePlayer(true);
         topSpinnerView->setCountdownInterval(kVLMovieOverlayCountdown);
-        topSpinnerView->setActivityDelegate(std::static_pointer_cast<VLCountdownActivityOverlayViewDelegate>(shared_from_this()));
+        topSpinnerView->setActivityDelegate(
+            std::static_pointer_cast<VLCountdownActivityOverlayViewDelegate>(shared_from_this()));
     }
     auto d = videoPlayHandlerDelegate();
     std::shared_ptr<pf::ViewController> host = d ? d->defaultPresentationController() : nullptr;
@@ -113,15 +116,15 @@ void VLVideoPlayHandler::observeMoviePlayer() {
                         pf::MPMovieDurationAvailableNotification, player);
     center->addObserver(self, &VLVideoPlayHandler::moviePreparedToPlay,
                         pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification, player);
-    center->addObserver(self, &VLVideoPlayHandler::movieplayerDismissed,
-                        pf::MPMoviePlayerPlaybackDidFinishNotification, player);
+    center->addObserver(self, &VLVideoPlayHandler::movieplayerDismissed, pf::MPMoviePlayerPlaybackDidFinishNotification,
+                        player);
 }
 
 void VLVideoPlayHandler::stopObservingMoviePlayer() {
     auto center = pf::NotificationCenter::defaultCenter();
-    for (const char* name : {pf::MPMoviePlayerPlaybackStateDidChangeNotification, pf::MPMovieDurationAvailableNotification,
-                             pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification,
-                             pf::MPMoviePlayerPlaybackDidFinishNotification})
+    for (const char* name :
+         {pf::MPMoviePlayerPlaybackStateDidChangeNotification, pf::MPMovieDurationAvailableNotification,
+          pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification, pf::MPMoviePlayerPlaybackDidFinishNotification})
         center->removeObserver(this, name);
 }
 
@@ -135,7 +138,8 @@ void VLVideoPlayHandler::moviePreparedToPlay(const pf::Notification&) {
     VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Media Player - prepared to play");
     if (!movieplayerVC) return;
     const auto player = movieplayerVC->moviePlayer();
-    pf::NotificationCenter::defaultCenter()->removeObserver(this, pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification);
+    pf::NotificationCenter::defaultCenter()->removeObserver(this,
+                                                            pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification);
     player->setShouldAutoplay(true);
     auto d = videoPlayHandlerDelegate();
     if (auto presenter = d ? d->defaultPresentationController() : nullptr)
@@ -201,9 +205,9 @@ void VLVideoPlayHandler::checkPlaybackRemainingTime() {
     const double remaining = duration - player->currentPlaybackTime();
     const double window = std::max(kVLKeepAliveShare * duration, kVLKeepAliveFloor);
     if (remaining < window && isAllowedToPing) {
-        pf::NotificationCenter::defaultCenter()->addObserver(
-            shared_from_this(), &VLVideoPlayHandler::netManWakeUpResultNotification, kVLNetManWakeUpResultNotification,
-            nullptr);
+        pf::NotificationCenter::defaultCenter()->addObserver(shared_from_this(),
+                                                             &VLVideoPlayHandler::netManWakeUpResultNotification,
+                                                             kVLNetManWakeUpResultNotification, nullptr);
         VLNetManager::sharedInstance()->wakeUpPing();
         isAllowedToPing = false;
     } else if (remaining > window) {
@@ -252,7 +256,8 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
     } else {
         // On device content the next step waits for the device to answer a wake-up.
         isWaitingToPlayNextVideo = playlistPlay;
-        center->addObserver(shared_from_this(), &VLVideoPlayHandler::wokeUp, kVLNetManWakeUpResultNotification, nullptr);
+        center->addObserver(shared_from_this(), &VLVideoPlayHandler::wokeUp, kVLNetManWakeUpResultNotification,
+                            nullptr);
         net->wakeUpPing();
     }
     if (auto app = VLAppDelegateProvider::current()) {
@@ -317,7 +322,8 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
             }
             isWaitingToPlayNextVideo = false;
             if (localScreen) {
-                if (failed && failed->url() && d) d->showDocumentViewerWithURL(pf::URL::fileURLWithPath(*failed->url()));
+                if (failed && failed->url() && d)
+                    d->showDocumentViewerWithURL(pf::URL::fileURLWithPath(*failed->url()));
                 currentVideoItem.reset();
             } else if (failed && failed->isCompletelyDownloaded()) {
                 const auto copy = failed->pathToDownloadedItem();
@@ -438,7 +444,9 @@ void VLVideoPlayHandler::dismissMoviePlayer() {
     }
 }
 
-void VLVideoPlayHandler::discardMoviePlayer() { movieplayerVC.reset(); }
+void VLVideoPlayHandler::discardMoviePlayer() {
+    movieplayerVC.reset();
+}
 
 void VLVideoPlayHandler::didConnectToDifferentPelloran(const pf::Notification&) {
     // Nothing pings for this handler's movie once the device changed.

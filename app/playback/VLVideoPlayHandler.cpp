@@ -36,7 +36,9 @@
 
 namespace {
 
-std::shared_ptr<VLStreamingServices> videoCasting() { return VLStreamingServicesProvider::required(); }
+std::shared_ptr<VLStreamingServices> videoCasting() {
+    return VLStreamingServicesProvider::required();
+}
 bool videoCastConnected() {
     auto c = videoCasting();
     return c && c->isConnected();
@@ -91,9 +93,12 @@ bool VLVideoPlayHandler::startPlaylistPlayback() {
     selectedPlaylistItems = dataManager->localPlaylists();
     if (videoCastTakesQueue()) {
         std::weak_ptr<VLVideoPlayHandler> weak = weak_from_this();
-        videoCasting()->playItems(selectedPlaylistItems, 0, [weak] {
-            if (auto self = weak.lock()) self->showNowPlaying();
-        }, [] {});
+        videoCasting()->playItems(
+            selectedPlaylistItems, 0,
+            [weak] {
+                if (auto self = weak.lock()) self->showNowPlaying();
+            },
+            [] {});
         return true;
     }
     VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Media player - playing first playlist item");
@@ -109,9 +114,12 @@ bool VLVideoPlayHandler::presentVideoItem(const std::shared_ptr<VLVideoItem>& vi
     if (currentVideoItem && selectedPlaylistItems.empty()) return false;
     if (!playLocally && videoCastTakesQueue()) {
         std::weak_ptr<VLVideoPlayHandler> weak = weak_from_this();
-        videoCasting()->playItems({video}, 0, [weak] {
-            if (auto self = weak.lock()) self->showNowPlaying();
-        }, [] {});
+        videoCasting()->playItems(
+            {video}, 0,
+            [weak] {
+                if (auto self = weak.lock()) self->showNowPlaying();
+            },
+            [] {});
         return true;
     }
     if (video && video->downloading() && isLocalScreen()) return false;
@@ -135,9 +143,10 @@ bool VLVideoPlayHandler::presentVideoItem(const std::shared_ptr<VLVideoItem>& vi
             auto board = pf::Storyboard::storyboardWithName(pf::Device::currentDevice()->isPad()
                                                                 ? kVLRemoteStreamingStoryboardiPad
                                                                 : kVLRemoteStreamingStoryboardiPhone);
-            auto remote = board ? board->instantiateViewControllerWithIdentifier(
-                                      kVLVideoRemoteStreamingViewControllerStoryboardID)
-                                : nullptr;
+            auto remote =
+                board
+                    ? board->instantiateViewControllerWithIdentifier(kVLVideoRemoteStreamingViewControllerStoryboardID)
+                    : nullptr;
             auto d = delegate_.lock();
             auto presenter = d ? d->defaultPresentationController() : nullptr;
             if (remote && presenter) {
@@ -184,10 +193,10 @@ bool VLVideoPlayHandler::presentVideoItem(const std::shared_ptr<VLVideoItem>& vi
         std::weak_ptr<VLVideoPlayHandler> weak = weak_from_this();
         pf::DispatchQueue::main().async([weak] {
             if (auto self = weak.lock())
-                self->movieplayerDismissed(pf::Notification(
-                    "notif", nullptr,
-                    pf::Dictionary{{pf::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey,
-                                    static_cast<long>(pf::MovieFinishReason::PlaybackError)}}));
+                self->movieplayerDismissed(
+                    pf::Notification("notif", nullptr,
+                                     pf::Dictionary{{pf::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey,
+                                                     static_cast<long>(pf::MovieFinishReason::PlaybackError)}}));
         });
         return false;
     }
@@ -212,7 +221,8 @@ bool VLVideoPlayHandler::presentVideoItem(const std::shared_ptr<VLVideoItem>& vi
 void VLVideoPlayHandler::startPlayback(const pf::URLPtr& url, bool isProtected) {
     if (userCanceledVideoPlaying) return;
     if (isProtected) {
-        const bool opened = pf::Application::sharedApplication()->openURL(pf::URL::URLWithString(url->absoluteString()));
+        const bool opened =
+            pf::Application::sharedApplication()->openURL(pf::URL::URLWithString(url->absoluteString()));
         hideActivityIndicator();
         playlistPlay = false;
         if (selectedPlaylistItems.empty()) currentVideoItem.reset();
@@ -306,7 +316,8 @@ void VLVideoPlayHandler::playVideoUsingMiniProxyAtURL(const pf::URLPtr& url) {
     tcpServer->setMoviePlayerViewController(movieplayerVC);
     const auto query = url->query();
     const std::string path = query ? pf::format("%@?%@", url->path(), *query) : url->path();
-    if (movieplayerVC) movieplayerVC->moviePlayer()->setContentURL(pf::URL::URLWithString(tcpServer->localURLForPath(path)));
+    if (movieplayerVC)
+        movieplayerVC->moviePlayer()->setContentURL(pf::URL::URLWithString(tcpServer->localURLForPath(path)));
 }
 
 bool VLVideoPlayHandler::playThroughVorrelVideo(const std::shared_ptr<VLVideoItem>& video) {
@@ -336,9 +347,8 @@ void VLVideoPlayHandler::updateCCInfoWithitem(const std::shared_ptr<VLVideoItem>
     // A video without a thumbnail has nothing to load (its empty path would name the device's root).
     auto thumb = video->thumbUrl();
     if (thumb && thumb->empty()) thumb.reset();
-    VLPublishNowPlayingInfo(std::move(info), [thumb] {
-        return thumb ? quillonAbsoluteURLForRelativePath(*thumb) : pf::URLPtr();
-    });
+    VLPublishNowPlayingInfo(std::move(info),
+                            [thumb] { return thumb ? quillonAbsoluteURLForRelativePath(*thumb) : pf::URLPtr(); });
 }
 
 void VLVideoPlayHandler::showNowPlaying() {

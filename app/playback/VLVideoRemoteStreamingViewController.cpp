@@ -43,7 +43,9 @@ const char kVideoRemotePlayingOn[] = "Playing on streaming device";
 const char kVideoRemoteHint[] = "Use your %@ remote to control playback";
 const char kVideoRemoteDone[] = "Done";
 
-double videoRemoteNumber(double v) { return std::isnan(v) ? 0 : v; }
+double videoRemoteNumber(double v) {
+    return std::isnan(v) ? 0 : v;
+}
 
 std::shared_ptr<pf::Label> videoRemoteLabel(const pf::Rect& frame) {
     auto l = pf::Label::create(frame);
@@ -327,7 +329,8 @@ void VLVideoRemoteStreamingViewController::doneButtonPressed() {
 }
 
 void VLVideoRemoteStreamingViewController::streamingButtonPressed() {
-    showStreamingDeviceListScreenAndCanShowPlaybackInfo(std::static_pointer_cast<pf::ViewController>(shared_from_this()), false);
+    showStreamingDeviceListScreenAndCanShowPlaybackInfo(
+        std::static_pointer_cast<pf::ViewController>(shared_from_this()), false);
 }
 
 void VLVideoRemoteStreamingViewController::playButtonPressed() {
@@ -381,7 +384,9 @@ void VLVideoRemoteStreamingViewController::fastForwardButtonTouchUp() {
     isFastForwardButtonPressed_ = false;
 }
 
-void VLVideoRemoteStreamingViewController::movieSliderTouchDown() { isSeekSliderMoving_ = true; }
+void VLVideoRemoteStreamingViewController::movieSliderTouchDown() {
+    isSeekSliderMoving_ = true;
+}
 
 void VLVideoRemoteStreamingViewController::movieSeekChanged() {
     if (!manager_) return;
@@ -389,7 +394,9 @@ void VLVideoRemoteStreamingViewController::movieSeekChanged() {
     if (duration > 0) movieProgressLabel->setText(displayFileDuration(movieProgressSlider->value() * duration, 1));
 }
 
-void VLVideoRemoteStreamingViewController::movieSliderTouchUp() { updateMovieProgress(movieProgressSlider->value()); }
+void VLVideoRemoteStreamingViewController::movieSliderTouchUp() {
+    updateMovieProgress(movieProgressSlider->value());
+}
 
 void VLVideoRemoteStreamingViewController::updateMovieProgress(double fraction) {
     if (manager_) manager_->seekToPosition(fraction);
@@ -398,7 +405,9 @@ void VLVideoRemoteStreamingViewController::updateMovieProgress(double fraction) 
     stopUpdatingProgress();
 }
 
-void VLVideoRemoteStreamingViewController::seekFinished(const pf::Notification&) { startUpdatingProgress(); }
+void VLVideoRemoteStreamingViewController::seekFinished(const pf::Notification&) {
+    startUpdatingProgress();
+}
 
 // ---- Notifications
 
@@ -406,39 +415,40 @@ void VLVideoRemoteStreamingViewController::streamingDeviceMediaStatusChanged(con
     const long state = notification.userInfo()[kVLStreamingDevicePlayState].integerValue();
     VLLogLine(1, 8, pf::format("Video media state changed %lu", static_cast<unsigned long>(state)));
     switch (state) {
-    case VLStreamingPlayStatePlaying:
-        playButton->setImage(pf::Image::imageNamed(VLVideoRemotePlayImage(true)));
-        isMoviePlaying_ = true;
-        if (canShowProgressInfo_) {
-            setProgressInfoHidden(false);
-            startUpdatingProgress();
-        }
-        break;
-    case VLStreamingPlayStatePaused:
-        playButton->setImage(pf::Image::imageNamed(VLVideoRemotePlayImage(false)));
-        isMoviePlaying_ = false;
-        if (canShowProgressInfo_) {
-            setProgressInfoHidden(false);
+        case VLStreamingPlayStatePlaying:
+            playButton->setImage(pf::Image::imageNamed(VLVideoRemotePlayImage(true)));
+            isMoviePlaying_ = true;
+            if (canShowProgressInfo_) {
+                setProgressInfoHidden(false);
+                startUpdatingProgress();
+            }
+            break;
+        case VLStreamingPlayStatePaused:
+            playButton->setImage(pf::Image::imageNamed(VLVideoRemotePlayImage(false)));
+            isMoviePlaying_ = false;
+            if (canShowProgressInfo_) {
+                setProgressInfoHidden(false);
+                stopUpdatingProgress();
+            }
+            break;
+        case VLStreamingPlayStateBuffering:
+            playButton->setImage(pf::Image::imageNamed(VLVideoRemotePlayImage(true)));
+            isMoviePlaying_ = true;
+            castActivityIndicator->startAnimating();
+            break;
+        case VLStreamingPlayStateFinished: {
+            if (!videoItem_) break;
+            auto info = std::dynamic_pointer_cast<VLStreamingMediaInfo>(notification.object());
+            if (!info || !info->mediaTitle || *info->mediaTitle != videoItem_->title().value_or("")) break;
+            const std::string thumb = decodedURLString(videoItem_->thumbUrl().value_or(""));
+            if (!info->thumbnailUrl || info->thumbnailUrl->relativePath() != thumb) break;
+            isMoviePlaying_ = false;
             stopUpdatingProgress();
+            dismissViewControllerAnimated(true);
+            break;
         }
-        break;
-    case VLStreamingPlayStateBuffering:
-        playButton->setImage(pf::Image::imageNamed(VLVideoRemotePlayImage(true)));
-        isMoviePlaying_ = true;
-        castActivityIndicator->startAnimating();
-        break;
-    case VLStreamingPlayStateFinished: {
-        if (!videoItem_) break;
-        auto info = std::dynamic_pointer_cast<VLStreamingMediaInfo>(notification.object());
-        if (!info || !info->mediaTitle || *info->mediaTitle != videoItem_->title().value_or("")) break;
-        const std::string thumb = decodedURLString(videoItem_->thumbUrl().value_or(""));
-        if (!info->thumbnailUrl || info->thumbnailUrl->relativePath() != thumb) break;
-        isMoviePlaying_ = false;
-        stopUpdatingProgress();
-        dismissViewControllerAnimated(true);
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
 }
 

@@ -60,15 +60,14 @@ void VLAVPlayerController::loadView() {
     bottomBarHeightConstraint = pf::LayoutConstraint::create(88, view());
     topBarDistanceToTopConstraint = pf::LayoutConstraint::create(0, view());
     bottomBarDistanceToBottomConstraint = pf::LayoutConstraint::create(0, view());
-    for (const auto& v : std::vector<std::shared_ptr<pf::View>>{volumeView, bufferProgressView, movieScrubberSlider,
-                                                                currentTimeLabel, totalTimeLabel, backButton,
-                                                                playButtonView, nextButton})
+    for (const auto& v :
+         std::vector<std::shared_ptr<pf::View>>{volumeView, bufferProgressView, movieScrubberSlider, currentTimeLabel,
+                                                totalTimeLabel, backButton, playButtonView, nextButton})
         view()->addSubview(v);
     // The embedded system player, its own controls off.
     auto embedded = pf::PlayerViewController::create();
-    prepareForSegue(std::make_shared<pf::StoryboardSegue>(kVLAVPlayerEmbedSegue, self(), embedded,
-                                                          pf::SegueKind::Embed),
-                    nullptr);
+    prepareForSegue(
+        std::make_shared<pf::StoryboardSegue>(kVLAVPlayerEmbedSegue, self(), embedded, pf::SegueKind::Embed), nullptr);
     addChildViewController(embedded);
 }
 
@@ -218,8 +217,7 @@ void VLAVPlayerController::initScrubberTimer() {
     removePlayerTimeObserver();
     std::weak_ptr<VLAVPlayerController> weak = self();
     mTimeObserver = queuePlayer->addPeriodicTimeObserverForInterval(
-        pf::MediaTime::makeWithSeconds(interval, kAVPlayerNanosecondTimescale), nullptr,
-        [weak](pf::MediaTime) {
+        pf::MediaTime::makeWithSeconds(interval, kAVPlayerNanosecondTimescale), nullptr, [weak](pf::MediaTime) {
             if (auto me = weak.lock()) me->syncScrubber();
         });
 }

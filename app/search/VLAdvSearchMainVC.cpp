@@ -29,7 +29,9 @@ constexpr double kAdvMainLabelHeight = 30;
 /// The text the media server is asked for first after a delete.
 constexpr char kAdvMainWarmUpText[] = "random";
 
-pf::ColorPtr advMainHighlightColor() { return pf::Color::colorWithRed(0, 161.0 / 255.0, 221.0 / 255.0, 1); }
+pf::ColorPtr advMainHighlightColor() {
+    return pf::Color::colorWithRed(0, 161.0 / 255.0, 221.0 / 255.0, 1);
+}
 
 }  // namespace
 
@@ -77,7 +79,8 @@ void VLAdvSearchMainVC::loadView() {
         kVLAdvRecentSearchesCellIdentifier);
 }
 
-void VLAdvSearchMainVC::prepareForSegue(const std::shared_ptr<pf::StoryboardSegue>& segue, const pf::ObjectPtr& sender) {
+void VLAdvSearchMainVC::prepareForSegue(const std::shared_ptr<pf::StoryboardSegue>& segue,
+                                        const pf::ObjectPtr& sender) {
     VLBackgroundPlaybackViewController::prepareForSegue(segue, sender);
     if (segue->identifier() != kVLSearchResultsEmbededSegue) return;
     searchResultsController = std::dynamic_pointer_cast<VLAdvSearchResultsVC>(segue->destinationViewController());
@@ -111,7 +114,8 @@ void VLAdvSearchMainVC::viewDidLayoutSubviews() {
     const double areaHeight = std::max(0.0, bounds.size.height - areaTop);
     notFoundView->setFrame(pf::Rect(0, areaTop, width, areaHeight));
     noFilesFoundLabel->setFrame(pf::Rect(0, 0, width, kAdvMainLabelHeight));
-    searchResultsContainerView->setFrame(pf::Rect(0, areaTop + topSpaceToToolbarSearchResultContainer, width, areaHeight));
+    searchResultsContainerView->setFrame(
+        pf::Rect(0, areaTop + topSpaceToToolbarSearchResultContainer, width, areaHeight));
     if (searchResultsController) searchResultsController->view()->setFrame(pf::Rect(0, 0, width, areaHeight));
     searchHistoryView->setFrame(pf::Rect(0, areaTop + topSpaceToTollbarsHistoryView, width, areaHeight));
     recentSearchLabel->setFrame(pf::Rect(0, 0, std::max(0.0, width - cancelWidth), kAdvMainLabelHeight));
@@ -286,11 +290,11 @@ void VLAdvSearchMainVC::performSearchForText(const std::string& text) {
             proxy->everywhereSearch = s->segmentController->selectedSegmentIndex() == 1;
             if (auto delegate = VLAppDelegateProvider::current())
                 if (const auto& tracker = delegate->googleDataFormatTracker())
-                    tracker->sendEvent("Activity", "Operation Type: Advanced Search performed",
-                                       std::string(proxy->everywhereSearch ? "AdvancedSearchEverywhere - "
-                                                                           : "AdvancedSearch - ") +
-                                           s->categoryTitle(),
-                                       std::nullopt);
+                    tracker->sendEvent(
+                        "Activity", "Operation Type: Advanced Search performed",
+                        std::string(proxy->everywhereSearch ? "AdvancedSearchEverywhere - " : "AdvancedSearch - ") +
+                            s->categoryTitle(),
+                        std::nullopt);
             const bool everywhere = proxy->everywhereSearch;
             VLAdvSearchZRVDatafetcher::searchForString(
                 text, proxy->zrvDeviceBaseURL, everywhere, proxy->categoryType, proxy->currentPath,
@@ -425,12 +429,14 @@ void VLAdvSearchMainVC::segmentContentSwitchAction() {
     resultsFetchOrLoadForSelectedSegemntControlIndex(index);
 }
 
-void VLAdvSearchMainVC::didDeleteItems() { refreshSearchData(); }
+void VLAdvSearchMainVC::didDeleteItems() {
+    refreshSearchData();
+}
 
 // ---- The text field
 
-bool VLAdvSearchMainVC::shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>& textField,
-                                                      pf::Range range, const std::string& replacementString) {
+bool VLAdvSearchMainVC::shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>& textField, pf::Range range,
+                                                      const std::string& replacementString) {
     // The text as it will be, to colour it by whether it can be searched.
     std::string text = textField ? textField->text() : std::string();
     const std::size_t start = pf::byteOffsetOfUTF16Index(text, range.location);
@@ -461,7 +467,7 @@ long VLAdvSearchMainVC::numberOfRowsInSection(const std::shared_ptr<pf::TableVie
 }
 
 std::shared_ptr<pf::TableViewCell> VLAdvSearchMainVC::cellForRowAtIndexPath(const std::shared_ptr<pf::TableView>& table,
-                                                                          const pf::IndexPath& indexPath) {
+                                                                            const pf::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<VLAdvRecentSearchesCell>(
         table->dequeueReusableCellWithIdentifier(kVLAdvRecentSearchesCellIdentifier, indexPath));
     const std::size_t row = static_cast<std::size_t>(indexPath.row);

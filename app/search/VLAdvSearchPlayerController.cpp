@@ -46,7 +46,9 @@ constexpr double kAdvSearchOverlayAnimation = 0.3;
 constexpr double kAdvSearchDownloadWatchInterval = 0.5;
 constexpr char kAdvSearchPlayableSongPattern[] = R"(^.+\.((aac)|(aiff)|(mp3)|(wav)|(caf)|(m4a)|(m4p))$)";
 
-std::shared_ptr<VLAdvSearchPlayerNeighbours> advPlayerNeighbours() { return VLAdvSearchPlayerNeighbours::current(); }
+std::shared_ptr<VLAdvSearchPlayerNeighbours> advPlayerNeighbours() {
+    return VLAdvSearchPlayerNeighbours::current();
+}
 
 std::string advPlayerHitKind(const pf::Dictionary& hit) {
     const pf::Value& v = hit["type"];
@@ -59,7 +61,8 @@ std::string advPlayerHitURL(const pf::Dictionary& hit) {
 }
 
 bool advPlayerVersionAtLeast(const std::string& version, const char* other) {
-    return VLVersionComparator::defaultComparator()->compareVersion(version, other) != pf::ComparisonResult::OrderedAscending;
+    return VLVersionComparator::defaultComparator()->compareVersion(version, other) !=
+           pf::ComparisonResult::OrderedAscending;
 }
 
 /// The URL of an entry of a batch: an item, an item dictionary or a URL text.
@@ -105,8 +108,8 @@ void VLAdvSearchPlayerController::viewDidLoad() {
     overlay->setAlpha(0);
     spinner->stopAnimating();
     // Deletes are answered by the device's batch report, whenever it comes.
-    pf::NotificationCenter::defaultCenter()->addObserver(playerSelf(), &VLAdvSearchPlayerController::fileOperationsFinished,
-                                                         kVLFileOperationsFinishedNotification);
+    pf::NotificationCenter::defaultCenter()->addObserver(
+        playerSelf(), &VLAdvSearchPlayerController::fileOperationsFinished, kVLFileOperationsFinishedNotification);
 }
 
 void VLAdvSearchPlayerController::viewWillAppear(bool animated) {
@@ -128,10 +131,16 @@ void VLAdvSearchPlayerController::addInitialObservers() {
     auto center = pf::NotificationCenter::defaultCenter();
     std::weak_ptr<VLAdvSearchPlayerController> weak = playerSelf();
     center->addObserver(
-        playerSelf(), [weak](const pf::Notification& n) { if (auto s = weak.lock()) s->documentAnswered(n, true); },
+        playerSelf(),
+        [weak](const pf::Notification& n) {
+            if (auto s = weak.lock()) s->documentAnswered(n, true);
+        },
         kVLDocumentBecameAvailableNotification);
     center->addObserver(
-        playerSelf(), [weak](const pf::Notification& n) { if (auto s = weak.lock()) s->documentAnswered(n, false); },
+        playerSelf(),
+        [weak](const pf::Notification& n) {
+            if (auto s = weak.lock()) s->documentAnswered(n, false);
+        },
         kVLDocumentNotAvailableNotification);
 }
 
@@ -275,7 +284,7 @@ void VLAdvSearchPlayerController::dismissAndAutonavigateWithItem(const pf::Dicti
 }
 
 void VLAdvSearchPlayerController::dismissAndAutonavigateFromCurrnetPointWithItem(const pf::Dictionary& item,
-                                                                                long long type) {
+                                                                                 long long type) {
     sendAnalyticsEvent("Operation Type: Dismiss and navigate to non-atomic item from current location");
     std::weak_ptr<VLAdvancedSearchDelegate> weakDelegate;
     if (searchProxy) weakDelegate = searchProxy->delegate;
@@ -421,7 +430,9 @@ void VLAdvSearchPlayerController::observeDownloads() {
 
 // ---- The document viewer
 
-std::shared_ptr<pf::ViewController> VLAdvSearchPlayerController::defaultPresentationController() { return playerSelf(); }
+std::shared_ptr<pf::ViewController> VLAdvSearchPlayerController::defaultPresentationController() {
+    return playerSelf();
+}
 
 void VLAdvSearchPlayerController::showDocumentViewerWithURL(const std::shared_ptr<pf::URL>& url) {
     if (documentInteractionController && documentInteractionController->delegate()) {
@@ -460,7 +471,8 @@ void VLAdvSearchPlayerController::willBeginSendingToApplication(
     const std::string url = controller && controller->URL() ? controller->URL()->absoluteString() : std::string();
     if (auto delegate = VLAppDelegateProvider::current()) delegate->setURLTransferedBetweenApps("localurl", url);
     pf::NotificationCenter::defaultCenter()->postNotificationName(
-        VLTransferFileBetweenAppsNotification, nullptr, pf::Dictionary{{kVLURLOfItemKey, url}, {kVLTransferEndedKey, false}});
+        VLTransferFileBetweenAppsNotification, nullptr,
+        pf::Dictionary{{kVLURLOfItemKey, url}, {kVLTransferEndedKey, false}});
 }
 
 void VLAdvSearchPlayerController::didEndSendingToApplication(
@@ -468,7 +480,8 @@ void VLAdvSearchPlayerController::didEndSendingToApplication(
     if (auto delegate = VLAppDelegateProvider::current()) delegate->clearURLsTransferedBetweenApps();
     const std::string url = controller && controller->URL() ? controller->URL()->absoluteString() : std::string();
     pf::NotificationCenter::defaultCenter()->postNotificationName(
-        VLTransferFileBetweenAppsNotification, nullptr, pf::Dictionary{{kVLURLOfItemKey, url}, {kVLTransferEndedKey, true}});
+        VLTransferFileBetweenAppsNotification, nullptr,
+        pf::Dictionary{{kVLURLOfItemKey, url}, {kVLTransferEndedKey, true}});
 }
 
 std::shared_ptr<pf::ViewController> VLAdvSearchPlayerController::documentInteractionControllerViewControllerForPreview(

@@ -12,8 +12,9 @@ std::shared_ptr<VLAdvSearchPlayerNeighbours> VLAdvSearchPlayerNeighbours::curren
 }
 
 void VLAdvSearchPlayerAppNeighbours::presentPictureItem(const std::shared_ptr<VLPlayDispatcher>& dispatcher,
-                                                     const std::shared_ptr<VLBaseItem>& item, bool autoplay) {
-    if (dispatcher && dispatcher->imagePlayHandler()) dispatcher->imagePlayHandler()->presentPictureItem(item, autoplay);
+                                                        const std::shared_ptr<VLBaseItem>& item, bool autoplay) {
+    if (dispatcher && dispatcher->imagePlayHandler())
+        dispatcher->imagePlayHandler()->presentPictureItem(item, autoplay);
 }
 
 void VLAdvSearchPlayerAppNeighbours::updateCurrentItemIndex(long index) {
@@ -21,17 +22,17 @@ void VLAdvSearchPlayerAppNeighbours::updateCurrentItemIndex(long index) {
 }
 
 void VLAdvSearchPlayerAppNeighbours::playMusicSongItems(const std::shared_ptr<VLPlayDispatcher>& dispatcher,
-                                                     const Items& songs) {
+                                                        const Items& songs) {
     if (dispatcher && dispatcher->musicPlayHandler()) dispatcher->musicPlayHandler()->playMusicSongItems(songs);
 }
 
 void VLAdvSearchPlayerAppNeighbours::playSelectedItems(const std::shared_ptr<VLPlayDispatcher>& dispatcher,
-                                                    unsigned long contentType, unsigned long filterContentType) {
+                                                       unsigned long contentType, unsigned long filterContentType) {
     if (dispatcher) dispatcher->playSelectedItemsForContentType(contentType, filterContentType, nullptr, false);
 }
 
 void VLAdvSearchPlayerAppNeighbours::downloadSelectedItems(const std::shared_ptr<VLOperationPerformer>& performer,
-                                                        const std::shared_ptr<pf::View>& view) {
+                                                           const std::shared_ptr<pf::View>& view) {
     if (performer) performer->downloadSelectedItems(view);
 }
 
@@ -47,7 +48,9 @@ void VLAdvSearchPlayerAppNeighbours::incViewCountOfItem(const pf::Dictionary& hi
     VLNetManager::sharedInstance()->incViewCountOfItem(pf::Value(hit));
 }
 
-void VLAdvSearchPlayerAppNeighbours::cancelCacheOperations() { VLNetManager::sharedInstance()->cancelCacheOperations(); }
+void VLAdvSearchPlayerAppNeighbours::cancelCacheOperations() {
+    VLNetManager::sharedInstance()->cancelCacheOperations();
+}
 
 bool VLAdvSearchPlayerAppNeighbours::hasDownloads() {
     return VLNetManager::sharedInstance()->retrieveNumberOfDownloadRequests() > 0;

@@ -56,11 +56,14 @@ public:
 /// The application's own AdvSearchPlayerNeighbours, installed by the composition.
 class VLAdvSearchPlayerAppNeighbours : public VLAdvSearchPlayerNeighbours {
 public:
-    void presentPictureItem(const std::shared_ptr<VLPlayDispatcher>& dispatcher, const std::shared_ptr<VLBaseItem>& item, bool autoplay) override;
+    void presentPictureItem(const std::shared_ptr<VLPlayDispatcher>& dispatcher,
+                            const std::shared_ptr<VLBaseItem>& item, bool autoplay) override;
     void updateCurrentItemIndex(long index) override;
     void playMusicSongItems(const std::shared_ptr<VLPlayDispatcher>& dispatcher, const Items& songs) override;
-    void playSelectedItems(const std::shared_ptr<VLPlayDispatcher>& dispatcher, unsigned long contentType, unsigned long filterContentType) override;
-    void downloadSelectedItems(const std::shared_ptr<VLOperationPerformer>& performer, const std::shared_ptr<pf::View>& view) override;
+    void playSelectedItems(const std::shared_ptr<VLPlayDispatcher>& dispatcher, unsigned long contentType,
+                           unsigned long filterContentType) override;
+    void downloadSelectedItems(const std::shared_ptr<VLOperationPerformer>& performer,
+                               const std::shared_ptr<pf::View>& view) override;
     void deleteSelectedItems(const std::shared_ptr<VLOperationPerformer>& performer) override;
     void fetchAndCacheDocumentDictionary(const pf::Dictionary& hit) override;
     void incViewCountOfItem(const pf::Dictionary& hit) override;

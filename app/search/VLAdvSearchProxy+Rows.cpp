@@ -23,16 +23,18 @@ struct AdvSearchKindTypes {
 
 AdvSearchKindTypes advSearchKindTypes(long long type) {
     static const std::map<long long, AdvSearchKindTypes> table = {
-        {2, {1, 1, 0}},      {3, {3, 1, 0}},      {4, {2, 1, 0}},      {5, {4, 1, 0}},      {6, {7, 1, 0}},
-        {7, {5, 1, 0}},      {202, {35, 48, 0}},  {203, {33, 47, 0}},  {204, {34, 46, 0}},  {302, {31, 54, 1}},
-        {303, {30, 55, 1}},  {304, {32, 56, 1}},  {402, {18, 50, 2}},  {403, {16, 51, 2}},  {404, {20, 53, 2}},
-        {405, {14, 52, 2}},  {502, {37, 45, 3}},  {602, {7, 7, 6}},
+        {2, {1, 1, 0}},     {3, {3, 1, 0}},     {4, {2, 1, 0}},     {5, {4, 1, 0}},     {6, {7, 1, 0}},
+        {7, {5, 1, 0}},     {202, {35, 48, 0}}, {203, {33, 47, 0}}, {204, {34, 46, 0}}, {302, {31, 54, 1}},
+        {303, {30, 55, 1}}, {304, {32, 56, 1}}, {402, {18, 50, 2}}, {403, {16, 51, 2}}, {404, {20, 53, 2}},
+        {405, {14, 52, 2}}, {502, {37, 45, 3}}, {602, {7, 7, 6}},
     };
     auto found = table.find(type);
     return found == table.end() ? AdvSearchKindTypes{0, 1, 0} : found->second;
 }
 
-std::string advSearchText(const std::optional<std::string>& text) { return text.value_or(std::string()); }
+std::string advSearchText(const std::optional<std::string>& text) {
+    return text.value_or(std::string());
+}
 
 std::string advSearchCountText(const pf::Dictionary& item, const char* key) {
     return localizedItemStringForCount(static_cast<long>(item[key].integerValue()));
@@ -43,7 +45,9 @@ std::string advSearchStringOf(const pf::Dictionary& item, const char* key) {
     return v.isString() ? v.stringValue() : std::string();
 }
 
-bool advSearchIsHomeVideo(const pf::Dictionary& item) { return advSearchStringOf(item, "genre") == "Home Videos"; }
+bool advSearchIsHomeVideo(const pf::Dictionary& item) {
+    return advSearchStringOf(item, "genre") == "Home Videos";
+}
 
 /// Copies the hit's value under `from` to `to`, leaving the key out when the hit has none.
 void advSearchCopy(pf::Dictionary& out, const char* to, const pf::Dictionary& item, const char* from) {
@@ -159,21 +163,35 @@ std::string VLAdvSearchProxy::imageNameForCompatibleItemOfType(long long type, c
         case 201:
         case 701:
             return advSearchIsHomeVideo(item) ? kVLListHomeVideoDefaultImage : kVLListViewDefaultVideo;
-        case 202: return kVLListViewDefaultVideoAlbums;
-        case 203: return kVLListViewDefaultVideoGenres;
-        case 204: return kVLListViewDefaultVideoYears;
+        case 202:
+            return kVLListViewDefaultVideoAlbums;
+        case 203:
+            return kVLListViewDefaultVideoGenres;
+        case 204:
+            return kVLListViewDefaultVideoYears;
         case 301:
-        case 702: return kVLListViewDefaultPhoto;
-        case 302: return kVLListViewDefaultPhotoAlbums;
-        case 303: return kVLListViewDefaultPhotoPlaylists;
-        case 304: return kVLListViewDefaultPhotoDayTaken;
-        case 401: return kVLListViewDefaultMusic;
-        case 402: return kVLListViewDefaultMusicAlbums;
-        case 403: return kVLListViewDefaultMusicArtists;
-        case 404: return kVLListViewDefaultMusicGenres;
-        case 405: return kVLListViewDefaultMusicPlaylists;
-        case 602: return kVLListViewDefaultFolder;
-        default: return kVLListViewDefaultDocument;
+        case 702:
+            return kVLListViewDefaultPhoto;
+        case 302:
+            return kVLListViewDefaultPhotoAlbums;
+        case 303:
+            return kVLListViewDefaultPhotoPlaylists;
+        case 304:
+            return kVLListViewDefaultPhotoDayTaken;
+        case 401:
+            return kVLListViewDefaultMusic;
+        case 402:
+            return kVLListViewDefaultMusicAlbums;
+        case 403:
+            return kVLListViewDefaultMusicArtists;
+        case 404:
+            return kVLListViewDefaultMusicGenres;
+        case 405:
+            return kVLListViewDefaultMusicPlaylists;
+        case 602:
+            return kVLListViewDefaultFolder;
+        default:
+            return kVLListViewDefaultDocument;
     }
 }
 
@@ -184,9 +202,12 @@ std::string VLAdvSearchProxy::imageNameForIncompatibleItemOfType(long long type,
             return advSearchIsHomeVideo(item) ? kVLListHomeVideoDefaultImage
                                               : kVLListViewUnsupportedVideoNoThumbnailImage;
         case 301:
-        case 702: return "unsupported-photo-list";
-        case 401: return kVLListViewUnsupportedMusicNoThumbnailImage;
-        default: return kVLListViewUnsupportedDocumentImage;
+        case 702:
+            return "unsupported-photo-list";
+        case 401:
+            return kVLListViewUnsupportedMusicNoThumbnailImage;
+        default:
+            return kVLListViewUnsupportedDocumentImage;
     }
 }
 
@@ -198,12 +219,16 @@ bool VLAdvSearchProxy::isCategoryEditable(long long type) {
         case 501:
         case 601:
         case 701:
-        case 702: return true;
-        default: return false;
+        case 702:
+            return true;
+        default:
+            return false;
     }
 }
 
-long long VLAdvSearchProxy::itemContentTypeForContentType(long long type) { return advSearchKindTypes(type).item; }
+long long VLAdvSearchProxy::itemContentTypeForContentType(long long type) {
+    return advSearchKindTypes(type).item;
+}
 
 long long VLAdvSearchProxy::contentTypeForAggregateSearchResult(long long type) {
     return advSearchKindTypes(type).aggregate;
@@ -214,7 +239,7 @@ long long VLAdvSearchProxy::navigationTagForSearchContentType(long long type) {
 }
 
 std::optional<pf::Dictionary> VLAdvSearchProxy::dictionaryForIrregularContent(const pf::Dictionary& item,
-                                                                               long long type) {
+                                                                              long long type) {
     pf::Dictionary out;
     const long long contentType = itemContentTypeForContentType(type);
     switch (type) {
@@ -315,11 +340,11 @@ void VLAdvSearchProxy::prepareNavigationStackForAggregateItemType(long long type
         const char* titleKey;  // none: the irregular kinds' own entry
     };
     static const std::map<long long, Holder> holders = {
-        {45, {"Albums", "noOfDocs", "album"}},         {46, {"Years", "noOfVideos", "year"}},
-        {47, {"Genres", "noOfVideos", "genre"}},       {48, {"Albums", "noOfVideos", "album"}},
-        {54, {"Albums", "noOfPhotos", "name"}},        {56, {"Date Taken", "noOfPhotos", "dateTaken"}},
-        {50, {"Albums", "noOfSongs", nullptr}},        {51, {"Artists", "noOfSongs", nullptr}},
-        {52, {"Playlists", "noOfSongs", nullptr}},     {53, {"Genres", "noOfSongs", nullptr}},
+        {45, {"Albums", "noOfDocs", "album"}},       {46, {"Years", "noOfVideos", "year"}},
+        {47, {"Genres", "noOfVideos", "genre"}},     {48, {"Albums", "noOfVideos", "album"}},
+        {54, {"Albums", "noOfPhotos", "name"}},      {56, {"Date Taken", "noOfPhotos", "dateTaken"}},
+        {50, {"Albums", "noOfSongs", nullptr}},      {51, {"Artists", "noOfSongs", nullptr}},
+        {52, {"Playlists", "noOfSongs", nullptr}},   {53, {"Genres", "noOfSongs", nullptr}},
         {55, {"Slideshows", "noOfPhotos", nullptr}},
     };
     auto found = holders.find(aggregate);

@@ -34,7 +34,8 @@ void VLAdvSearchProxy::updateWithFilterType(long long filterType, const std::str
 }
 
 std::optional<std::vector<std::string>> VLAdvSearchProxy::loadRecentSarches() {
-    std::optional<pf::Array> stored = pf::UserDefaults::standardUserDefaults()->arrayForKey(kVLAdvSearchRecentSearchesKey);
+    std::optional<pf::Array> stored =
+        pf::UserDefaults::standardUserDefaults()->arrayForKey(kVLAdvSearchRecentSearchesKey);
     if (!stored) return std::nullopt;
     std::vector<std::string> out;
     for (const pf::Value& v : *stored)

@@ -31,7 +31,8 @@ inline constexpr char kVLAdvSearchMainVCStoryboardID[] = "VLAdvSearchMainVCStory
 
 class VLAdvSearchProxy : public pf::Object {
 public:
-    static std::shared_ptr<VLAdvSearchProxy> initWithFilterType(long long filterType, const std::string& zrvDeviceBaseURL,
+    static std::shared_ptr<VLAdvSearchProxy> initWithFilterType(long long filterType,
+                                                                const std::string& zrvDeviceBaseURL,
                                                                 const std::optional<std::string>& itemPath);
     /// The browse screen opens the search again: a new category, or the
     /// files category (whose folder may have changed), makes the category
@@ -87,8 +88,7 @@ public:
     /// Rebuilds the current device's navigation stack for an aggregate hit:
     /// the holder (unless skipped), then the aggregate; empty and stored for
     /// any other kind.
-    static void prepareNavigationStackForAggregateItemType(long long type, const pf::Dictionary& item,
-                                                           bool skipHolder);
+    static void prepareNavigationStackForAggregateItemType(long long type, const pf::Dictionary& item, bool skipHolder);
     /// The navigation item of a folder, music album, artist, playlist, genre
     /// or photo slideshow hit; none for other kinds.
     static std::optional<pf::Dictionary> dictionaryForIrregularContent(const pf::Dictionary& item, long long type);

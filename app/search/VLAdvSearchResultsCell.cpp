@@ -80,7 +80,8 @@ void VLAdvSearchResultsCell::layoutSubviews() {
     pf::TableViewCell::layoutSubviews();
     const pf::Rect bounds = contentView()->bounds();
     const double textLeft = 2 * kAdvResultsCellInset + kAdvResultsCellThumb;
-    const double textWidth = std::max(0.0, bounds.size.width - textLeft - 2 * kAdvResultsCellInset - kAdvResultsCellTick);
+    const double textWidth =
+        std::max(0.0, bounds.size.width - textLeft - 2 * kAdvResultsCellInset - kAdvResultsCellTick);
     thumbImageView->setFrame(pf::Rect(kAdvResultsCellInset, (bounds.size.height - kAdvResultsCellThumb) / 2,
                                       kAdvResultsCellThumb, kAdvResultsCellThumb));
     titleLabel->setFrame(pf::Rect(textLeft, 0, textWidth, bounds.size.height / 2));

@@ -210,9 +210,11 @@ std::shared_ptr<pf::TableViewCell> VLAdvSearchResultsDetails::cellForRowAtIndexP
         table->dequeueReusableCellWithIdentifier(kVLAdvSearchDetailsResultCellIdentifier, indexPath));
     const std::size_t row = static_cast<std::size_t>(indexPath.row);
     if (!cell || row >= searchResultsItems.size()) return cell;
-    cell->configureWithHit(searchContentType, searchResultsItems[row], searchProxy ? searchProxy->zrvDeviceBaseURL : "");
+    cell->configureWithHit(searchContentType, searchResultsItems[row],
+                           searchProxy ? searchProxy->zrvDeviceBaseURL : "");
     if (!editButton->isHidden()) {
-        for (const auto& recognizer : std::vector(cell->gestureRecognizers())) cell->removeGestureRecognizer(recognizer);
+        for (const auto& recognizer : std::vector(cell->gestureRecognizers()))
+            cell->removeGestureRecognizer(recognizer);
         std::weak_ptr<VLAdvSearchResultsDetails> weak = self<VLAdvSearchResultsDetails>();
         cell->addGestureRecognizer(pf::LongPressGestureRecognizer::create([weak](pf::GestureRecognizer& recognizer) {
             if (auto s = weak.lock()) s->longPress(recognizer);
@@ -253,7 +255,9 @@ void VLAdvSearchResultsDetails::didDeselectRowAtIndexPath(const std::shared_ptr<
 
 // ---- Edit mode
 
-bool VLAdvSearchResultsDetails::isEditing() const { return tableView && tableView->allowsMultipleSelection(); }
+bool VLAdvSearchResultsDetails::isEditing() const {
+    return tableView && tableView->allowsMultipleSelection();
+}
 
 void VLAdvSearchResultsDetails::setAppStyle(bool dark) {
     auto delegate = VLAppDelegateProvider::current();
@@ -424,6 +428,7 @@ void VLAdvSearchResultsDetails::updateUIProgress(float progress, const std::opti
     if (progress == 0 && !downloadingURL) tableView->reloadData();
     for (const auto& visible : tableView->visibleCells()) {
         auto cell = std::dynamic_pointer_cast<VLAdvSearchResultsCell>(visible);
-        if (cell && downloadingURL && advDetailsHitURL(cell->hit) == *downloadingURL) cell->showDownloadProgress(progress);
+        if (cell && downloadingURL && advDetailsHitURL(cell->hit) == *downloadingURL)
+            cell->showDownloadProgress(progress);
     }
 }

@@ -26,8 +26,7 @@ VLAdvSearchResultsHeaderCell::VLAdvSearchResultsHeaderCell(pf::TableViewCellStyl
              titleLabel, countLabel, showAllLabel, arrowImage, actionButton})
         contentView()->addSubview(v);
     // The button lives as long as the cell; the cell is reached through it weakly.
-    actionButton->addTarget(
-        [this] { showAllAction(); }, pf::kControlEventTouchUpInside);
+    actionButton->addTarget([this] { showAllAction(); }, pf::kControlEventTouchUpInside);
 }
 
 void VLAdvSearchResultsHeaderCell::setSearchTypeID(long long type) {
@@ -54,8 +53,7 @@ void VLAdvSearchResultsHeaderCell::layoutSubviews() {
     pf::TableViewCell::layoutSubviews();
     const pf::Rect bounds = contentView()->bounds();
     const double right = bounds.size.width - kAdvHeaderInset;
-    const double titleWidth =
-        std::max(0.0, right - kAdvHeaderShowAllWidth - kAdvHeaderCountWidth - kAdvHeaderInset);
+    const double titleWidth = std::max(0.0, right - kAdvHeaderShowAllWidth - kAdvHeaderCountWidth - kAdvHeaderInset);
     titleLabel->setFrame(pf::Rect(kAdvHeaderInset, 0, titleWidth, bounds.size.height));
     countLabel->setFrame(pf::Rect(kAdvHeaderInset + titleWidth, 0, kAdvHeaderCountWidth, bounds.size.height));
     showAllLabel->setFrame(pf::Rect(right - kAdvHeaderShowAllWidth, 0, kAdvHeaderShowAllWidth, bounds.size.height));

@@ -38,7 +38,9 @@ void VLAdvSearchResultsVC::viewWillAppear(bool animated) {
     tableView->reloadData();
 }
 
-void VLAdvSearchResultsVC::viewDidLayoutSubviews() { tableView->setFrame(view()->bounds()); }
+void VLAdvSearchResultsVC::viewDidLayoutSubviews() {
+    tableView->setFrame(view()->bounds());
+}
 
 void VLAdvSearchResultsVC::refreshUI() {
     tableView->reloadData();

@@ -35,16 +35,18 @@ void advSearchStart(const std::string& urlText, VLAdvSearchZRVDatafetcher::Compl
         return;
     }
     session
-        ->dataTaskWithRequest(pf::URLRequest::requestWithURL(url),
-                              [completion](const pf::Data& data, const pf::HTTPURLResponsePtr&,
-                                           const pf::ErrorPtr& error) {
-                                  if (error || data.empty()) return completion(std::nullopt);
-                                  completion(VLAdvSearchZRVDatafetcher::sectionsFromData(data));
-                              })
+        ->dataTaskWithRequest(
+            pf::URLRequest::requestWithURL(url),
+            [completion](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
+                if (error || data.empty()) return completion(std::nullopt);
+                completion(VLAdvSearchZRVDatafetcher::sectionsFromData(data));
+            })
         ->resume();
 }
 
-bool advSearchIsSection(const pf::Value& v) { return v.isDictionary() && v["items"].isArray(); }
+bool advSearchIsSection(const pf::Value& v) {
+    return v.isDictionary() && v["items"].isArray();
+}
 
 }  // namespace
 

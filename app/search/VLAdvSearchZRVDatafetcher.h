@@ -23,8 +23,8 @@ public:
                                 long long searchType, const std::optional<std::string>& currentFolderPath,
                                 Completion completion);
     /// One page of one kind; a type of 200 or less sends nothing and answers none.
-    static void searchDetailsForString(const std::string& text, const std::string& deviceBaseURL,
-                                       bool searchEverywhere, long long searchType, pf::Range range,
+    static void searchDetailsForString(const std::string& text, const std::string& deviceBaseURL, bool searchEverywhere,
+                                       long long searchType, pf::Range range,
                                        const std::optional<std::string>& currentFolderPath, Completion completion);
     /// Files and folders of a search that is not everywhere are narrowed to the folder.
     static bool shouldAppendPathArgument(const std::optional<std::string>& path, bool isEverywhere,

@@ -23,8 +23,11 @@ pf::Storyboard::Definition advancedSearchStoryboardDefinition() {
     d.segues = {
         {kVLAdvSearchMainVCStoryboardID, kVLSearchResultsEmbededSegue, kVLAdvSearchResultsSceneIdentifier,
          SegueKind::Embed, [](pf::StoryboardSegue&) {}},
-        {kVLAdvSearchResultsSceneIdentifier, kVLSearchResultDetailsSegue, kVLAdvSearchDetailsSceneIdentifier,
-         SegueKind::Show, {}},
+        {kVLAdvSearchResultsSceneIdentifier,
+         kVLSearchResultDetailsSegue,
+         kVLAdvSearchDetailsSceneIdentifier,
+         SegueKind::Show,
+         {}},
     };
     return d;
 }

@@ -100,7 +100,8 @@ void VLFilterContentViewController::viewDidLayoutSubviews() {
     const double width = bounds.size.width;
     screenTitle->setFrame(pf::Rect(0, 0, std::max(0.0, width - kValuesDoneWidth), kValuesHeaderHeight));
     doneButton->setFrame(pf::Rect(width - kValuesDoneWidth, 0, kValuesDoneWidth, kValuesHeaderHeight));
-    tableView->setFrame(pf::Rect(0, kValuesHeaderHeight, width, std::max(0.0, bounds.size.height - kValuesHeaderHeight)));
+    tableView->setFrame(
+        pf::Rect(0, kValuesHeaderHeight, width, std::max(0.0, bounds.size.height - kValuesHeaderHeight)));
     noItemsLabel->setFrame(pf::Rect(0, kValuesHeaderHeight, width, kValuesHeaderHeight));
     activityIndicatorSpinner->setFrame(pf::Rect(width / 2 - 10, bounds.size.height / 2 - 10, 20, 20));
 }
@@ -144,8 +145,9 @@ void VLFilterContentViewController::pageArrived(pf::Range range,
     if (page) {
         for (const auto& chosen : selectedFilters) {
             if (!chosen) continue;
-            auto same = std::find_if(page->begin(), page->end(),
-                                     [&](const VLFilterCategoryItemPtr& v) { return v && v->itemName == chosen->itemName; });
+            auto same = std::find_if(page->begin(), page->end(), [&](const VLFilterCategoryItemPtr& v) {
+                return v && v->itemName == chosen->itemName;
+            });
             if (same != page->end()) (*same)->selectedStatus = true;
         }
         filterCategoryItems.insert(filterCategoryItems.end(), page->begin(), page->end());
@@ -225,7 +227,8 @@ void VLFilterContentViewController::didDeselectRowAtIndexPath(const std::shared_
     VLFilterCategoryItemPtr value = valueAtRow(indexPath.row);
     if (!value) return;
     value->selectedStatus = false;
-    if (auto cell = table->cellForRowAtIndexPath(indexPath)) cell->setAccessoryType(pf::TableViewCellAccessoryType::None);
+    if (auto cell = table->cellForRowAtIndexPath(indexPath))
+        cell->setAccessoryType(pf::TableViewCellAccessoryType::None);
 }
 
 void VLFilterContentViewController::prepareForSegue(const std::shared_ptr<pf::StoryboardSegue>&, const pf::ObjectPtr&) {

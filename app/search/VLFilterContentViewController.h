@@ -63,8 +63,8 @@ public:
     long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override;
     std::shared_ptr<pf::TableViewCell> cellForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
                                                              const pf::IndexPath& indexPath) override;
-    void willDisplayCell(const std::shared_ptr<pf::TableView>& tableView, const std::shared_ptr<pf::TableViewCell>& cell,
-                         const pf::IndexPath& indexPath) override;
+    void willDisplayCell(const std::shared_ptr<pf::TableView>& tableView,
+                         const std::shared_ptr<pf::TableViewCell>& cell, const pf::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
                                  const pf::IndexPath& indexPath) override;
     void didDeselectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,

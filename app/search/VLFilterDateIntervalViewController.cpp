@@ -81,8 +81,9 @@ void VLFilterDateIntervalViewController::loadView() {
             pf::kControlEventTouchUpInside);
     }
     navigationItem()->setHidesBackButton(true);
-    navigationItem()->setLeftBarButtonItem(pf::BarButtonItem::withTitle(
-        VLLocalizedString("Back"), pf::BarButtonItemStyle::Plain, act(&VLFilterDateIntervalViewController::backAction)));
+    navigationItem()->setLeftBarButtonItem(
+        pf::BarButtonItem::withTitle(VLLocalizedString("Back"), pf::BarButtonItemStyle::Plain,
+                                     act(&VLFilterDateIntervalViewController::backAction)));
 }
 
 void VLFilterDateIntervalViewController::placeEmbeddedPicker(const std::shared_ptr<pf::ViewController>& picker,
@@ -117,8 +118,8 @@ void VLFilterDateIntervalViewController::viewDidAppear(bool animated) {
         filterCategory->items ? *filterCategory->items : filterCategoryItems;
     if (!values.empty() && !selectedFilters.empty()) {
         applyFiltersCheckboxImage->setHidden(false);
-        selectedStartIndex = static_cast<long>(std::find(values.begin(), values.end(), selectedFilters.front()) -
-                                               values.begin());
+        selectedStartIndex =
+            static_cast<long>(std::find(values.begin(), values.end(), selectedFilters.front()) - values.begin());
         selectedEndIndex =
             static_cast<long>(std::find(values.begin(), values.end(), selectedFilters.back()) - values.begin());
         for (const auto& picker : {datePickerForStartDate.lock(), datePickerForEndDate.lock()}) {
@@ -248,7 +249,8 @@ void VLFilterDateIntervalViewController::applyDateIntervalAction() {
 
 void VLFilterDateIntervalViewController::updateSelectedFilters() {
     if (!filterCategory) return;
-    std::vector<VLFilterCategoryItemPtr> values = filterCategory->items.value_or(std::vector<VLFilterCategoryItemPtr>{});
+    std::vector<VLFilterCategoryItemPtr> values =
+        filterCategory->items.value_or(std::vector<VLFilterCategoryItemPtr>{});
     if (!applied()) {
         for (const auto& value : values)
             if (value) value->selectedStatus = false;
@@ -306,7 +308,8 @@ void VLFilterDateIntervalViewController::viewDidLayoutSubviews() {
     applyFiltersCheckboxImage->setFrame(pf::Rect(8, y + 7, kDateCheckboxSize, kDateCheckboxSize));
     applyDateIntervalLabel->setFrame(pf::Rect(8 + kDateCheckboxSize + 8, y, width - 54, kDateRowHeight));
     for (const auto& area : {startPickerArea, endPickerArea})
-        for (const auto& picker : area->subviews()) picker->setFrame(pf::Rect(0, 0, width, pf::PickerView::kDefaultHeight));
+        for (const auto& picker : area->subviews())
+            picker->setFrame(pf::Rect(0, 0, width, pf::PickerView::kDefaultHeight));
 }
 
 void VLFilterDateIntervalViewController::prepareForSegue(const std::shared_ptr<pf::StoryboardSegue>& segue,

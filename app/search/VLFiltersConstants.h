@@ -14,8 +14,7 @@ inline constexpr long kVLFilterTypeNone = 0;
 inline constexpr long kVLFilterTypeMoments = 5;
 
 /// Filled with this and the filter type: "%@ - %@".
-inline constexpr char kVLFiltersUserDefaultsKeyPrefix[] =
-    "com.halvorn.pelloran.VLFiletrsProxy.UserDefaultsFilterskey";
+inline constexpr char kVLFiltersUserDefaultsKeyPrefix[] = "com.halvorn.pelloran.VLFiletrsProxy.UserDefaultsFilterskey";
 
 inline constexpr char kVLCategoryNameKey[] = "com.halvorn.pelloran.VLFiltersCategory.kVLCategoryNameKey";
 inline constexpr char kVLCategoryIDKey[] = "com.halvorn.pelloran.VLFiltersCategory.kVLCategoryIDKey";

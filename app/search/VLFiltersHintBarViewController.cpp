@@ -72,7 +72,8 @@ void VLFiltersHintBarViewController::viewDidLayoutSubviews() {
     const double closeX = width - closeButtonTrailingConstraint->constant() - kHintBarCloseSize;
     openButton->setFrame(bounds);
     filtersHeadingLabel->setFrame(pf::Rect(0, 0, kHintBarHeadingWidth, height));
-    filterContentLabel->setFrame(pf::Rect(kHintBarHeadingWidth, 0, std::max(0.0, closeX - kHintBarHeadingWidth), height));
+    filterContentLabel->setFrame(
+        pf::Rect(kHintBarHeadingWidth, 0, std::max(0.0, closeX - kHintBarHeadingWidth), height));
     closeButton->setFrame(pf::Rect(closeX, 0, kHintBarCloseSize, height));
 }
 

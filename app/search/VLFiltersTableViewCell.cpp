@@ -22,9 +22,8 @@ void VLFiltersTableViewCell::layoutSubviews() {
     pf::TableViewCell::layoutSubviews();
     const pf::Rect bounds = contentView()->bounds();
     const double countWidth = selectedFiltersLabel->text().empty() ? 0 : kFilterCellCountWidth;
-    titleLabel->setFrame(pf::Rect(kFilterCellInset, 0,
-                                  std::max(0.0, bounds.size.width - 2 * kFilterCellInset - countWidth),
-                                  bounds.size.height));
+    titleLabel->setFrame(pf::Rect(
+        kFilterCellInset, 0, std::max(0.0, bounds.size.width - 2 * kFilterCellInset - countWidth), bounds.size.height));
     selectedFiltersLabel->setFrame(
         pf::Rect(bounds.size.width - kFilterCellInset - countWidth, 0, countWidth, bounds.size.height));
 }

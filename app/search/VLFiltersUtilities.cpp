@@ -33,13 +33,13 @@ std::shared_ptr<VLFiltersHintBarViewController> VLFiltersUtilities::filtersHintB
 
 std::string VLFiltersUtilities::currentLanguageID() {
     const std::string identifier = localeIdentifierForCurrentLanguage();
-    if (identifier.find('_') != std::string::npos) return pf::stringByReplacingOccurrencesOfString(identifier, "_", "-");
+    if (identifier.find('_') != std::string::npos)
+        return pf::stringByReplacingOccurrencesOfString(identifier, "_", "-");
     return identifier == "tr" ? identifier : "en-US";
 }
 
 long VLFiltersUtilities::filterTypeForContent(long contentType) {
-    return contentType >= kVLFilterTypeVideos && contentType <= kVLFilterTypeMoments ? contentType
-                                                                                     : kVLFilterTypeNone;
+    return contentType >= kVLFilterTypeVideos && contentType <= kVLFilterTypeMoments ? contentType : kVLFilterTypeNone;
 }
 
 void VLFiltersUtilities::clearAllFiltersForType(long filterType) {

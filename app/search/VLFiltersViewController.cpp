@@ -49,9 +49,8 @@ void VLFiltersViewController::loadView() {
     doneButton = filtersHeaderButton([weak] {
         if (auto s = weak.lock()) s->doneAction();
     });
-    for (const std::shared_ptr<pf::View>& v :
-         std::initializer_list<std::shared_ptr<pf::View>>{titleLabel, clearAllButton, doneButton, tableView,
-                                                           noItemsLabel, activityIndicatorSpinner})
+    for (const std::shared_ptr<pf::View>& v : std::initializer_list<std::shared_ptr<pf::View>>{
+             titleLabel, clearAllButton, doneButton, tableView, noItemsLabel, activityIndicatorSpinner})
         root->addSubview(v);
     tableView->registerClassForCellReuseIdentifier<VLFiltersTableViewCell>(kVLFilterCellIdentifier);
 }
@@ -89,9 +88,10 @@ void VLFiltersViewController::viewDidLayoutSubviews() {
     const pf::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     clearAllButton->setFrame(pf::Rect(0, 0, kFiltersHeaderButtonWidth, kFiltersHeaderHeight));
-    doneButton->setFrame(pf::Rect(width - kFiltersHeaderButtonWidth, 0, kFiltersHeaderButtonWidth, kFiltersHeaderHeight));
-    titleLabel->setFrame(
-        pf::Rect(kFiltersHeaderButtonWidth, 0, std::max(0.0, width - 2 * kFiltersHeaderButtonWidth), kFiltersHeaderHeight));
+    doneButton->setFrame(
+        pf::Rect(width - kFiltersHeaderButtonWidth, 0, kFiltersHeaderButtonWidth, kFiltersHeaderHeight));
+    titleLabel->setFrame(pf::Rect(kFiltersHeaderButtonWidth, 0, std::max(0.0, width - 2 * kFiltersHeaderButtonWidth),
+                                  kFiltersHeaderHeight));
     tableView->setFrame(
         pf::Rect(0, kFiltersHeaderHeight, width, std::max(0.0, bounds.size.height - kFiltersHeaderHeight)));
     noItemsLabel->setFrame(pf::Rect(0, kFiltersHeaderHeight, width, kFiltersHeaderHeight));
@@ -104,9 +104,8 @@ void VLFiltersViewController::fetchDataWithCompletionBlock(std::function<void()>
         filtersProxy, [self, completion = std::move(completion)](const std::optional<VLFiltersCategories>& categories,
                                                                  std::optional<long>) {
             // The answer comes on the session's queue; the proxy and the table belong to the main thread.
-            pf::DispatchQueue::main().async([self, categories, completion] {
-                self->categoriesArrived(categories, completion);
-            });
+            pf::DispatchQueue::main().async(
+                [self, categories, completion] { self->categoriesArrived(categories, completion); });
         });
 }
 
@@ -189,12 +188,14 @@ void VLFiltersViewController::prepareForSegue(const std::shared_ptr<pf::Storyboa
     auto category = std::dynamic_pointer_cast<VLFiltersCategory>(sender);
     if (!category) return;
     if (segue->identifier() == kVLFilterDateIntervalSegue) {
-        if (auto dates = std::dynamic_pointer_cast<VLFilterDateIntervalViewController>(segue->destinationViewController())) {
+        if (auto dates =
+                std::dynamic_pointer_cast<VLFilterDateIntervalViewController>(segue->destinationViewController())) {
             dates->filtersProxy = filtersProxy;
             dates->filterCategory = category;
         }
     } else if (segue->identifier() == kVLFilterListSegue) {
-        if (auto values = std::dynamic_pointer_cast<VLFilterContentViewController>(segue->destinationViewController())) {
+        if (auto values =
+                std::dynamic_pointer_cast<VLFilterContentViewController>(segue->destinationViewController())) {
             values->filtersProxy = filtersProxy;
             values->filterCategory = category;
             values->selectedFilters = category->selectedFilers();

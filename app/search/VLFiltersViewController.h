@@ -73,5 +73,6 @@ public:
 
 private:
     VLFiltersCategoryPtr categoryAtRow(long row) const;
-    void categoriesArrived(const std::optional<VLFiltersCategories>& categories, const std::function<void()>& completion);
+    void categoriesArrived(const std::optional<VLFiltersCategories>& categories,
+                           const std::function<void()>& completion);
 };

@@ -83,7 +83,7 @@ std::vector<VLFilterCategoryItemPtr> valuesOf(const FiltersAnswer& answer) {
 }  // namespace
 
 void VLFiltersZRVDataFetcher::getCategoriesFromZRVForProxy(const VLFiltersProxyPtr& proxy,
-                                                            CategoriesCompletion completion) {
+                                                           CategoriesCompletion completion) {
     auto session = pf::URLSession::sharedSession();
     std::optional<std::string> base = deviceBaseText();
     pf::URLPtr url;
@@ -99,14 +99,14 @@ void VLFiltersZRVDataFetcher::getCategoriesFromZRVForProxy(const VLFiltersProxyP
         return;
     }
     session
-        ->dataTaskWithRequest(pf::URLRequest::requestWithURL(url),
-                              [completion](const pf::Data& data, const pf::HTTPURLResponsePtr&,
-                                           const pf::ErrorPtr& error) {
-                                  const pf::Value root = parsedFiltersBody(data, error);
-                                  std::optional<FiltersAnswer> answer = filtersAnswerOf(root);
-                                  if (!answer) return completion(std::nullopt, std::nullopt);
-                                  completion(categoriesOf(*answer), answer->count);
-                              })
+        ->dataTaskWithRequest(
+            pf::URLRequest::requestWithURL(url),
+            [completion](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
+                const pf::Value root = parsedFiltersBody(data, error);
+                std::optional<FiltersAnswer> answer = filtersAnswerOf(root);
+                if (!answer) return completion(std::nullopt, std::nullopt);
+                completion(categoriesOf(*answer), answer->count);
+            })
         ->resume();
 }
 
@@ -142,15 +142,15 @@ void VLFiltersZRVDataFetcher::getCategoryItems(const VLFiltersCategoryPtr& categ
     auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration(),
                                                             {}, pf::OperationQueue::mainQueue());
     session
-        ->dataTaskWithRequest(request,
-                              [category, completion](const pf::Data& data, const pf::HTTPURLResponsePtr&,
-                                                     const pf::ErrorPtr& error) {
-                                  const pf::Value root = parsedFiltersBody(data, error);
-                                  std::optional<FiltersAnswer> answer = filtersAnswerOf(root);
-                                  if (!answer) return completion(std::nullopt, std::nullopt);
-                                  std::vector<VLFilterCategoryItemPtr> values = valuesOf(*answer);
-                                  category->items = values;
-                                  completion(values, answer->count);
-                              })
+        ->dataTaskWithRequest(
+            request,
+            [category, completion](const pf::Data& data, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr& error) {
+                const pf::Value root = parsedFiltersBody(data, error);
+                std::optional<FiltersAnswer> answer = filtersAnswerOf(root);
+                if (!answer) return completion(std::nullopt, std::nullopt);
+                std::vector<VLFilterCategoryItemPtr> values = valuesOf(*answer);
+                category->items = values;
+                completion(values, answer->count);
+            })
         ->resume();
 }

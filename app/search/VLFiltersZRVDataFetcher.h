@@ -28,6 +28,6 @@ public:
     /// POST "getFilterCategoryItems.psp": `range` is offset and length (0:
     /// every value). A page replaces the category's values. The completion
     /// runs on the main thread.
-    static void getCategoryItems(const VLFiltersCategoryPtr& category, const VLFiltersProxyPtr& proxy,
-                                 pf::Range range, ItemsCompletion completion);
+    static void getCategoryItems(const VLFiltersCategoryPtr& category, const VLFiltersProxyPtr& proxy, pf::Range range,
+                                 ItemsCompletion completion);
 };

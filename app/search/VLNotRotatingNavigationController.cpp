@@ -11,7 +11,9 @@ bool advSearchOnATablet() {
 
 }  // namespace
 
-bool VLNotRotatingNavigationController::shouldAutorotate() const { return advSearchOnATablet(); }
+bool VLNotRotatingNavigationController::shouldAutorotate() const {
+    return advSearchOnATablet();
+}
 
 unsigned long VLNotRotatingNavigationController::supportedInterfaceOrientations() const {
     return advSearchOnATablet() ? static_cast<unsigned long>(pf::kInterfaceOrientationMaskLandscape)

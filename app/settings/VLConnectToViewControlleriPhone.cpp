@@ -36,8 +36,7 @@ namespace {
 
 constexpr char kConnectToDone[] = "Done";
 constexpr char kConnectToSearching[] = "Searching for Wi-Fi devices...";
-constexpr char kConnectToGoToSettings[] =
-    "Go to your device's Wi-Fi settings and connect to the storage device.";
+constexpr char kConnectToGoToSettings[] = "Go to your device's Wi-Fi settings and connect to the storage device.";
 constexpr char kConnectToEnableDiscovery[] =
     "Turn on to connect the %@ to a Wi-Fi network. Connecting your %@ to the Internet allows you to access the web "
     "and download firmware updates. You can connect automatically when the Wi-Fi network is in range.";
@@ -192,10 +191,10 @@ void VLConnectToViewControlleriPhone::viewWillAppear(bool animated) {
     }
     std::weak_ptr<VLConnectToViewControlleriPhone> weak =
         std::static_pointer_cast<VLConnectToViewControlleriPhone>(shared_from_this());
-    auto done = std::make_shared<pf::BarButtonItem>(VLLocalizedString(kConnectToDone), pf::BarButtonItemStyle::Plain,
-                                                    [weak] {
-                                                        if (auto self = weak.lock()) self->dismissModals();
-                                                    });
+    auto done =
+        std::make_shared<pf::BarButtonItem>(VLLocalizedString(kConnectToDone), pf::BarButtonItemStyle::Plain, [weak] {
+            if (auto self = weak.lock()) self->dismissModals();
+        });
     // The router knows its screens by the right button's tag: the Done button keeps it.
     if (const auto& previous = navigationItem()->rightBarButtonItem()) done->setTag(previous->tag());
     navigationItem()->setRightBarButtonItem(done);
@@ -268,7 +267,7 @@ long VLConnectToViewControlleriPhone::numberOfRowsInSection(const std::shared_pt
 }
 
 std::shared_ptr<pf::View> VLConnectToViewControlleriPhone::viewForHeaderInSection(const std::shared_ptr<pf::TableView>&,
-                                                                                   long) {
+                                                                                  long) {
     auto header = VLGenericHeader::initWithStyle(pf::TableViewCellStyle::Default, kVLGenericHeaderIdentifier);
     header->textLabel()->setText(VLLocalizedString(kSectionHeader));
     header->setBackgroundColor(pf::Color::clearColor());
@@ -337,7 +336,8 @@ void VLConnectToViewControlleriPhone::retrieveData() {
 }
 
 void VLConnectToViewControlleriPhone::retrieveNetworkList() {
-    if (auto overlay = activityOverlay()) overlay->showActivityOverlayInView(view(), VLLocalizedString(kConnectToSearching));
+    if (auto overlay = activityOverlay())
+        overlay->showActivityOverlayInView(view(), VLLocalizedString(kConnectToSearching));
     if (auto table = tableView()) table->reloadData();
     isUpdatingAvailableNetworks_ = true;
     auto center = pf::NotificationCenter::defaultCenter();
@@ -511,14 +511,13 @@ void VLConnectToViewControlleriPhone::connectionsRequireRefresh() {
 }
 
 void VLConnectToViewControlleriPhone::displayHiddenNetworkConnectionScreen() {
-    auto screen = VLTableViewControlleriPhone::initWithStyle<VLOtherNetworkTableViewController>(
-        pf::TableViewStyle::Grouped);
+    auto screen =
+        VLTableViewControlleriPhone::initWithStyle<VLOtherNetworkTableViewController>(pf::TableViewStyle::Grouped);
     if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
 }
 
 void VLConnectToViewControlleriPhone::showNetworkDetailsForNetwork(const std::shared_ptr<VLNetworkItem>& network) {
-    auto screen =
-        VLTableViewControlleriPhone::initWithStyle<VLNetworkDetailsViewController>(pf::TableViewStyle::Plain);
+    auto screen = VLTableViewControlleriPhone::initWithStyle<VLNetworkDetailsViewController>(pf::TableViewStyle::Plain);
     screen->setNetworkConnected(network && network->ssid && connectToManager()->connectedNetwork() == network->ssid);
     screen->setSelectedNetwork(network);
     screen->setConnectionsDelegate(std::static_pointer_cast<VLConnectToViewControlleriPhone>(shared_from_this()));
@@ -534,10 +533,11 @@ void VLConnectToViewControlleriPhone::presentGSLesson() {
 
 void VLConnectToViewControlleriPhone::dismissModals() {
     const auto navigation = navigationController();
-    std::shared_ptr<pf::ViewController> presented = navigation
-                                                        ? std::static_pointer_cast<pf::ViewController>(navigation)
-                                                        : std::static_pointer_cast<pf::ViewController>(shared_from_this());
-    if (auto presenter = presented->presentingViewController()) presenter->dismissViewControllerAnimated(false, nullptr);
+    std::shared_ptr<pf::ViewController> presented =
+        navigation ? std::static_pointer_cast<pf::ViewController>(navigation)
+                   : std::static_pointer_cast<pf::ViewController>(shared_from_this());
+    if (auto presenter = presented->presentingViewController())
+        presenter->dismissViewControllerAnimated(false, nullptr);
     const auto app = VLAppDelegateProvider::current();
     if (!app) return;
     if (const auto screen = std::dynamic_pointer_cast<VLGettingStartedScreen>(app->gettingStartedViewController()))
@@ -547,9 +547,9 @@ void VLConnectToViewControlleriPhone::dismissModals() {
 void VLConnectToViewControlleriPhone::onDismiss(const pf::Notification&) {
     if (!isPresentedModally()) return;
     const auto navigation = navigationController();
-    std::shared_ptr<pf::ViewController> presented = navigation
-                                                        ? std::static_pointer_cast<pf::ViewController>(navigation)
-                                                        : std::static_pointer_cast<pf::ViewController>(shared_from_this());
+    std::shared_ptr<pf::ViewController> presented =
+        navigation ? std::static_pointer_cast<pf::ViewController>(navigation)
+                   : std::static_pointer_cast<pf::ViewController>(shared_from_this());
     if (auto presenter = presented->presentingViewController()) presenter->dismissViewControllerAnimated(true, nullptr);
     presentGSLesson();
 }

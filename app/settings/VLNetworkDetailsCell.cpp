@@ -30,11 +30,7 @@ VLNetworkDetailsButtonCell::VLNetworkDetailsButtonCell(std::string reuseIdentifi
     button_->layer()->setCornerRadius(kCornerRadius);
     button_->setBackgroundColor(halvornBlueColor());
     button_->setTitleColor(pf::Color::whiteColor());
-    button_->addTarget(
-        [this] {
-            didPressButton();
-        },
-        pf::kControlEventTouchUpInside);
+    button_->addTarget([this] { didPressButton(); }, pf::kControlEventTouchUpInside);
     contentView()->addSubview(button_);
 }
 
@@ -54,11 +50,7 @@ VLNetworkDetailsDefaultCheckboxCell::VLNetworkDetailsDefaultCheckboxCell(std::st
     titleLabel_ = pf::Label::create();
     titleLabel_->setFont(defaultCellTextFont());
     titleLabel_->setNumberOfLines(0);
-    checkBox_->addTarget(
-        [this] {
-            infoChanged();
-        },
-        pf::kControlEventTouchUpInside);
+    checkBox_->addTarget([this] { infoChanged(); }, pf::kControlEventTouchUpInside);
     contentView()->addSubview(checkBox_);
     contentView()->addSubview(titleLabel_);
 }

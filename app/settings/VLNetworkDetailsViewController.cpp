@@ -54,8 +54,8 @@ struct DetailsGates {
 
 DetailsGates detailsGates() {
     const auto a = VLAPIVersionsManager::sharedInstance();
-    return {a->isNetworkDetailsSupported(),       a->isNetworkSecurityStatusSupported(),
-            a->isGetNetworkSecureSupported(),     a->isSetNetworkSecureSupported(),
+    return {a->isNetworkDetailsSupported(),        a->isNetworkSecurityStatusSupported(),
+            a->isGetNetworkSecureSupported(),      a->isSetNetworkSecureSupported(),
             a->isChangeNetworkSecuritySupported(), a->isGetPreferredNetworkSupported(),
             a->isSetPreferredNetworkSupported()};
 }
@@ -191,14 +191,14 @@ long VLNetworkDetailsViewController::numberOfRowsInSection(const std::shared_ptr
 }
 
 std::optional<double> VLNetworkDetailsViewController::heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>&,
-                                                                            const pf::IndexPath& indexPath) {
+                                                                              const pf::IndexPath& indexPath) {
     const long type = dataSource_.at(static_cast<std::size_t>(indexPath.section));
     return type == kCellSecure ? VLNetworkDetailsDetailedCheckboxCell::requiredHeight()
                                : VLNetworkDetailsCell::requiredHeight();
 }
 
 std::optional<double> VLNetworkDetailsViewController::heightForHeaderInSection(const std::shared_ptr<pf::TableView>&,
-                                                                             long section) {
+                                                                               long section) {
     const long type = dataSource_.at(static_cast<std::size_t>(section));
     if (type == kCellSave) return kLargeHeaderHeight;
     if (type == kCellName) return 0;
@@ -295,8 +295,9 @@ std::shared_ptr<pf::TableViewCell> VLNetworkDetailsViewController::cellForRowAtI
         buttonCell->setButtonDelegate(self);
         const auto button = buttonCell->actionButton();
         button->setTag(type);
-        const char* text = type == kCellSave ? kDetailsSaveButton : type == kCellForget ? kDetailsForgetButton
-                                                                                        : kDetailsJoinButton;
+        const char* text = type == kCellSave     ? kDetailsSaveButton
+                           : type == kCellForget ? kDetailsForgetButton
+                                                 : kDetailsJoinButton;
         button->setTitle(VLLocalizedString(text));
         const bool enabled = type == kCellForget || saveOrJoinPermitted_;
         button->setEnabled(enabled);
@@ -327,7 +328,8 @@ void VLNetworkDetailsViewController::textFieldChangedTextTo(const std::string& t
 void VLNetworkDetailsViewController::didOccurChangesInCell(VLNetworkDetailsCell& cell) {
     if (cell.tag() != kCellPassword) return;
     const auto it = changes_->find(kCellPassword);
-    const bool permitted = it != changes_->end() && it->second.isString() && !VLNetworkTextIsBlank(it->second.stringValue());
+    const bool permitted =
+        it != changes_->end() && it->second.isString() && !VLNetworkTextIsBlank(it->second.stringValue());
     if (permitted == saveOrJoinPermitted_) return;
     saveOrJoinPermitted_ = permitted;
     if (isViewLoaded()) tableView()->reloadData();
@@ -344,7 +346,8 @@ void VLNetworkDetailsViewController::updateNetworkInfoWithTemporaryChanges() {
                 if (value.isString()) selectedNetwork_->password = value.stringValue();
                 break;
             case kCellAutoJoin:
-                if (value.isBool() || value.isNumber()) selectedNetwork_->shouldAutomaticallyConnect = value.boolValue();
+                if (value.isBool() || value.isNumber())
+                    selectedNetwork_->shouldAutomaticallyConnect = value.boolValue();
                 break;
             case kCellSecure:
                 if (value.isBool() || value.isNumber()) selectedNetwork_->shouldSecureConnection = value.boolValue();
@@ -533,7 +536,8 @@ void VLNetworkDetailsViewController::preferredFinished(const pf::Notification& n
     const long found = waitingCount_--;
     if (n.userInfo().empty()) return queryFailed();
     const pf::Value preferred = VLNetworkRepliesData(n.userInfo())["preferred"];
-    if (preferred.hasValue() && !preferred.isNull()) selectedNetwork_->shouldAutomaticallyConnect = preferred.boolValue();
+    if (preferred.hasValue() && !preferred.isNull())
+        selectedNetwork_->shouldAutomaticallyConnect = preferred.boolValue();
     if (found == 1) hideOverlay();
     onWaitingForNotifications_ = false;
     if (isViewLoaded()) tableView()->reloadData();
@@ -678,7 +682,7 @@ void VLNetworkDetailsViewController::confirmForgetNetwork() {
 }
 
 void VLNetworkDetailsViewController::clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView,
-                                                         long buttonIndex) {
+                                                          long buttonIndex) {
     if (!alertView || alertView->tag() != kForgetAlertTag) return;
     if (buttonIndex == 0) forgetNetwork();
 }
@@ -708,10 +712,10 @@ void VLNetworkDetailsViewController::dismiss() {
             if (auto navigation = self->navigationController()) navigation->popToRootViewControllerAnimated(true);
             return;
         }
-        std::shared_ptr<pf::ViewController> presented = self->navigationController()
-                                                            ? std::static_pointer_cast<pf::ViewController>(
-                                                                  self->navigationController())
-                                                            : std::static_pointer_cast<pf::ViewController>(self);
-        if (auto presenter = presented->presentingViewController()) presenter->dismissViewControllerAnimated(true, nullptr);
+        std::shared_ptr<pf::ViewController> presented =
+            self->navigationController() ? std::static_pointer_cast<pf::ViewController>(self->navigationController())
+                                         : std::static_pointer_cast<pf::ViewController>(self);
+        if (auto presenter = presented->presentingViewController())
+            presenter->dismissViewControllerAnimated(true, nullptr);
     });
 }

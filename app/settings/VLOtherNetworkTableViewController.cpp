@@ -165,10 +165,8 @@ std::shared_ptr<pf::TableViewCell> VLOtherNetworkTableViewController::cellForRow
     const std::shared_ptr<pf::TableView>&, const pf::IndexPath& indexPath) {
     if (indexPath.section == 0) return networkNameCell_;
     if (indexPath.row == 0) {
-        securityCell_->detailTextLabel()->setText(
-            VLNetworkItem::nameForNetworkEncryption(storedSecurityRow() >= 0 && storedSecurityRow() <= 3
-                                                        ? storedSecurityRow() + 1
-                                                        : 0));
+        securityCell_->detailTextLabel()->setText(VLNetworkItem::nameForNetworkEncryption(
+            storedSecurityRow() >= 0 && storedSecurityRow() <= 3 ? storedSecurityRow() + 1 : 0));
         return securityCell_;
     }
     return passwordCell_;
@@ -178,8 +176,8 @@ void VLOtherNetworkTableViewController::didSelectRowAtIndexPath(const std::share
                                                                 const pf::IndexPath& indexPath) {
     table->deselectRowAtIndexPath(indexPath, true);
     if (indexPath.section != 1 || indexPath.row != 0) return;
-    auto picker = VLTableViewControlleriPhone::initWithStyle<VLNetworkSecurityTableViewController>(
-        pf::TableViewStyle::Grouped);
+    auto picker =
+        VLTableViewControlleriPhone::initWithStyle<VLNetworkSecurityTableViewController>(pf::TableViewStyle::Grouped);
     picker->setSelectedRow(storedSecurityRow());
     if (auto navigation = navigationController()) navigation->pushViewController(picker, true);
 }
@@ -216,7 +214,7 @@ void VLOtherNetworkTableViewController::onDismiss() {
 }
 
 void VLOtherNetworkTableViewController::clickedButtonAtIndex(const std::shared_ptr<pf::AlertView>& alertView,
-                                                            long buttonIndex) {
+                                                             long buttonIndex) {
     if (!alertView || alertView->tag() != kRouterAlertTag) return;
     if (buttonIndex == 0) {
         onDismiss();

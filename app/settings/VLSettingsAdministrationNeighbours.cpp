@@ -38,7 +38,8 @@ void VLSettingsAdministrationAppNeighbours::clearAllIndexes() {
     VLCacheManager::sharedInstance()->clearAllIndexes();
 }
 
-void VLSettingsAdministrationAppNeighbours::deleteDownloadedMovieFilesExceptForURL(const std::optional<std::string>& url) {
+void VLSettingsAdministrationAppNeighbours::deleteDownloadedMovieFilesExceptForURL(
+    const std::optional<std::string>& url) {
     auto proxy = std::dynamic_pointer_cast<ProxyManager>(VLNetManager::sharedInstance()->getProxyManagerOrCreate(true));
     if (!proxy) return;
     proxy->initPlayerAndThread();

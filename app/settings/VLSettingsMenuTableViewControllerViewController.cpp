@@ -214,8 +214,7 @@ void VLSettingsMenuTableViewControllerViewController::handleRowSelectionAtIndexP
             openSettingsTableViewControllerForSelectedItem(type, false);
             break;
         case kVLSettingsTypeRemoteAccess:
-            pushScreen(
-                VLRemoteAccessTableViewController::initWithNibName(kSettingsMenuRemoteAccessNib));
+            pushScreen(VLRemoteAccessTableViewController::initWithNibName(kSettingsMenuRemoteAccessNib));
             break;
         case kVLSettingsTypeCloudStorage:
             if (shouldDisplayUpdateFWScreenForCloud()) {

@@ -442,7 +442,8 @@ void VLSettingsTableViewControlleriPhone::setEconoModeStatusFinishedNotification
     askForEconoModeStatus();
 }
 
-void VLSettingsTableViewControlleriPhone::serviceSwitchFinished(const pf::Notification& notification, const char* name) {
+void VLSettingsTableViewControlleriPhone::serviceSwitchFinished(const pf::Notification& notification,
+                                                                const char* name) {
     pf::NotificationCenter::defaultCenter()->removeObserver(this, name);
     bool failed = false;
     if (auto error = settingsActionsFailure(notification, failed); failed) {

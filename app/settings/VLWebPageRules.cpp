@@ -122,9 +122,8 @@ VLWebPageNavigation decideWebPageNavigation(const VLWebPageRuleInputs& in) {
     const bool device = VLWebPageURLIsUnder(in.url, in.deviceBaseURL);
     const bool product = !in.productSiteURL.empty() && VLWebPageURLIsUnder(in.url, in.productSiteURL);
     const bool answer = last == kWebRulesAnswerPage;
-    const bool manual = std::any_of(in.manualURLs.begin(), in.manualURLs.end(), [&](const std::string& m) {
-        return !m.empty() && VLWebPageURLIsUnder(in.url, m);
-    });
+    const bool manual = std::any_of(in.manualURLs.begin(), in.manualURLs.end(),
+                                    [&](const std::string& m) { return !m.empty() && VLWebPageURLIsUnder(in.url, m); });
     const bool refused = query && std::any_of(std::begin(kWebRulesRefusalWords), std::end(kWebRulesRefusalWords),
                                               [&](const char* w) { return webRulesContainsIgnoringCase(*query, w); });
 

@@ -297,8 +297,7 @@ void VLWebStaticContentViewControlleriPhone::GetDropboxAuthorizedFinishedNotific
     removeFromParentViewController();
 }
 
-void VLWebStaticContentViewControlleriPhone::observeValueForKeyPath(const std::string& keyPath,
-                                                                    pf::Observable* object,
+void VLWebStaticContentViewControlleriPhone::observeValueForKeyPath(const std::string& keyPath, pf::Observable* object,
                                                                     const pf::Dictionary& change, void* context) {
     if (keyPath != kWebPageSSIDKey) {
         if (keyPath != kWebPageServiceOKKey && keyPath != kWebPageConnectedNetworkKey)

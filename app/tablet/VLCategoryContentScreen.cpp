@@ -4,7 +4,9 @@
 #include "app/tablet/VLCategoryViewController.h"
 #include "platform/foundation/URL.h"
 
-bool VLCategoryContentScreen::isLocalContent() const { return screen_.isLocalContent(); }
+bool VLCategoryContentScreen::isLocalContent() const {
+    return screen_.isLocalContent();
+}
 
 long VLCategoryContentScreen::displayContentType() const {
     return static_cast<long>(screen_.displayProxy()->contentType());
@@ -36,15 +38,23 @@ bool VLCategoryContentScreen::showDocumentViewerWithURL(const std::string& url) 
     return true;
 }
 
-long VLCategoryContentScreen::listStyle() const { return static_cast<long>(screen_.displayProxy()->listStyle()); }
+long VLCategoryContentScreen::listStyle() const {
+    return static_cast<long>(screen_.displayProxy()->listStyle());
+}
 
-std::shared_ptr<pf::View> VLCategoryContentScreen::tableView() const { return screen_.tableView(); }
+std::shared_ptr<pf::View> VLCategoryContentScreen::tableView() const {
+    return screen_.tableView();
+}
 
-void VLCategoryContentScreen::setLastContentRect(const pf::Rect& rect) { screen_.setLastContentRect(rect); }
+void VLCategoryContentScreen::setLastContentRect(const pf::Rect& rect) {
+    screen_.setLastContentRect(rect);
+}
 
 long VLCategoryContentScreen::actionBarState() const {
     const auto bar = screen_.sharedActionBarProxy();
     return bar ? static_cast<long>(bar->actionBarState()) : 0;
 }
 
-bool VLCategoryContentScreen::hasActionBarProxy() const { return screen_.sharedActionBarProxy() != nullptr; }
+bool VLCategoryContentScreen::hasActionBarProxy() const {
+    return screen_.sharedActionBarProxy() != nullptr;
+}

@@ -108,14 +108,20 @@ std::optional<bool> VLCategoryViewController::inMusicPlaylistDetails() const {
     return type == 15 || type == 42;
 }
 
-unsigned long VLCategoryViewController::contentType() const { return displayProxy_->contentType(); }
-unsigned long VLCategoryViewController::filteringContentType() const { return displayProxy_->filteringContentType(); }
+unsigned long VLCategoryViewController::contentType() const {
+    return displayProxy_->contentType();
+}
+unsigned long VLCategoryViewController::filteringContentType() const {
+    return displayProxy_->filteringContentType();
+}
 
 // ---- Marking
 
 unsigned long VLCategoryViewController::marksSet_ = 0;
 
-void VLCategoryViewController::markSet() { ++marksSet_; }
+void VLCategoryViewController::markSet() {
+    ++marksSet_;
+}
 
 void VLCategoryViewController::markItemsFromArray(const pf::Array& entries, bool selected) {
     if (entries.empty()) return;

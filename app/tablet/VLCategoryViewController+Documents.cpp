@@ -73,7 +73,8 @@ bool documentsSameItem(const std::shared_ptr<VLBaseItem>& a, const std::shared_p
 
 void postDocumentsTransfer(const std::string& url, bool ended) {
     pf::NotificationCenter::defaultCenter()->postNotificationName(
-        VLTransferFileBetweenAppsNotification, nullptr, pf::Dictionary{{kVLURLOfItemKey, url}, {kVLTransferEndedKey, ended}});
+        VLTransferFileBetweenAppsNotification, nullptr,
+        pf::Dictionary{{kVLURLOfItemKey, url}, {kVLTransferEndedKey, ended}});
 }
 
 }  // namespace
@@ -99,8 +100,12 @@ void VLCategoryViewController::documentSendingToApplication(
     postDocumentsTransfer(url, ended);
 }
 
-bool VLCategoryViewController::shouldSkipDocumentInteractionControllerDismissalAtReload() { return documentMenuFlag; }
-bool VLCategoryViewController::skipDocumentControllerDismissalFlagRestoring() { return documentMenuFlagRestoringSkipped; }
+bool VLCategoryViewController::shouldSkipDocumentInteractionControllerDismissalAtReload() {
+    return documentMenuFlag;
+}
+bool VLCategoryViewController::skipDocumentControllerDismissalFlagRestoring() {
+    return documentMenuFlagRestoringSkipped;
+}
 void VLCategoryViewController::clearDocumentInteractionFlags() {
     documentMenuFlag = false;
     documentMenuFlagRestoringSkipped = false;
@@ -130,8 +135,8 @@ void VLCategoryViewController::showDocumentItem(const std::shared_ptr<VLBaseItem
         if (auto screen = weak.lock()) screen->blockUserInteractionByShowingActivity();
     });
     if (view) {
-        auto from = displayProxy_->listStyle() == VLListStyleList ? std::shared_ptr<pf::View>(tableView_)
-                                                                  : view->superview();
+        auto from =
+            displayProxy_->listStyle() == VLListStyleList ? std::shared_ptr<pf::View>(tableView_) : view->superview();
         if (from) lastContentRect_ = from->convertRectToView(view->frame(), viewIfLoaded().get());
     }
     // Not keyed to the screen: leaving it cancels the screen's delayed calls, and a fetch
@@ -238,9 +243,9 @@ void VLCategoryViewController::showDocumentViewerWithURL(const std::shared_ptr<p
         }
         const std::string version = pf::Device::currentDevice()->systemVersion();
         // Before 8.3 the preview failed on videos and on large files: those go to another app.
-        const bool openIn = documentMenuPrefersOpenIn(version) &&
-                            (contentType == 1 || documentSize >= kVLMaxDocumentSizeForQuickLook ||
-                             (contentType == 3 && photoSize >= kVLMaxPhotoSizeForQuickLook));
+        const bool openIn =
+            documentMenuPrefersOpenIn(version) && (contentType == 1 || documentSize >= kVLMaxDocumentSizeForQuickLook ||
+                                                   (contentType == 3 && photoSize >= kVLMaxPhotoSizeForQuickLook));
         auto container = viewIfLoaded();
         const bool shown = openIn ? interaction->presentOpenInMenuFromRect(lastContentRect_, container, false)
                                   : interaction->presentOptionsMenuFromRect(lastContentRect_, container, false);

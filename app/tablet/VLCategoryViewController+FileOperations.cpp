@@ -47,7 +47,9 @@ constexpr char kBatchIdentifierKey[] = "uniqueIdentifier";
 constexpr char kBatchRefreshSelector[] = "refreshViewAfterFileOperation";
 constexpr char kBatchDeferredCloseSelector[] = "closeBatchAfterSpacing";
 
-long batchNumber(const pf::Value& value) { return value.isNumber() ? static_cast<long>(value.integerValue()) : 0; }
+long batchNumber(const pf::Value& value) {
+    return value.isNumber() ? static_cast<long>(value.integerValue()) : 0;
+}
 
 /// A batch entry's or a listed entry's identifier (an item's, or a dictionary's "uniqueIdentifier").
 std::string batchIdentifier(const pf::Value& entry) {
@@ -98,7 +100,9 @@ void VLCategoryViewController::countFolderScreen(bool observing) {
     liveFolderScreens() += observing ? 1 : -1;
 }
 
-bool VLCategoryViewController::anyFolderScreenObserving() { return liveFolderScreens() > 0; }
+bool VLCategoryViewController::anyFolderScreenObserving() {
+    return liveFolderScreens() > 0;
+}
 
 // ---- The outcome in the hint bar
 
@@ -123,22 +127,33 @@ void VLCategoryViewController::updateHintViewWithCorrectStatusOfFileOperation(
     const auto& hint = actionBarProxy_->hintBarWriter();
     if (!hint) return;
     switch (batch->operationType()) {
-    case kBatchMove: hint->showMoveOperationOutcomeTotalFileNumber(total, finished, failed, std::nullopt, false); break;
-    case kBatchCopy: hint->showCopyOperationOutcomeTotalFileNumber(total, finished, failed, std::nullopt, false); break;
-    case 3: case 5: case 6: case 7: case 8: case 9: case 10:
-        hint->showDeleteOperationOutcomeTotalFileNumber(total, finished, failed, false);
-        break;
-    case kBatchRename: {
-        const std::string from = batch->fileOrFolderToBeRenamed().value_or("");
-        hint->showRenameOperationOutcomeInitialName(
-            pf::lastPathComponent(from),
-            updatefinalNameExtensionFormSource(from, batch->finalNameOfFileOrFolder().value_or(""),
-                                               batch->isFolderType()),
-            false);
-        pf::DispatchQueue::main().async([] { vlfileops::activities()->updateNotificationsUI(); });
-        break;
-    }
-    default: break;
+        case kBatchMove:
+            hint->showMoveOperationOutcomeTotalFileNumber(total, finished, failed, std::nullopt, false);
+            break;
+        case kBatchCopy:
+            hint->showCopyOperationOutcomeTotalFileNumber(total, finished, failed, std::nullopt, false);
+            break;
+        case 3:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+            hint->showDeleteOperationOutcomeTotalFileNumber(total, finished, failed, false);
+            break;
+        case kBatchRename: {
+            const std::string from = batch->fileOrFolderToBeRenamed().value_or("");
+            hint->showRenameOperationOutcomeInitialName(
+                pf::lastPathComponent(from),
+                updatefinalNameExtensionFormSource(from, batch->finalNameOfFileOrFolder().value_or(""),
+                                                   batch->isFolderType()),
+                false);
+            pf::DispatchQueue::main().async([] { vlfileops::activities()->updateNotificationsUI(); });
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -242,8 +257,8 @@ void VLCategoryViewController::fileOperationsFinished(const pf::Notification& no
                                now.timeIntervalSinceDate(*app->lastDate) < kFileOperationCloseSpacingSeconds &&
                                !data->batchOperations().empty();
     // Moves and copies are the folder screens' to close; with none open, this screen closes them.
-    const bool mayClose = closesMovesAndCopies() || (type != kBatchMove && type != kBatchCopy) ||
-                          !anyFolderScreenObserving();
+    const bool mayClose =
+        closesMovesAndCopies() || (type != kBatchMove && type != kBatchCopy) || !anyFolderScreenObserving();
     bool closed = false;
     if (mayClose) {
         if (withinSpacing) {

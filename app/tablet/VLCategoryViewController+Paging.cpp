@@ -59,7 +59,9 @@ std::vector<pf::ObjectPtr> categoryItemObjects(const pf::Value& list) {
     return out;
 }
 
-bool categoryIsMoveOrCopy(const VLFileOperationProxy& proxy) { return proxy.isMoveOrCopyFileOperation(); }
+bool categoryIsMoveOrCopy(const VLFileOperationProxy& proxy) {
+    return proxy.isMoveOrCopyFileOperation();
+}
 
 /// The item kinds a saved navigation step may name: the stored text picks
 /// from these only, never a class by name.
@@ -81,7 +83,9 @@ const std::map<std::string, CategoryItemMaker>& categoryNavigationItemKinds() {
 
 // ---- The prefetch handler's questions
 
-long VLCategoryViewController::pageSize() { return prefetchHandler_->isPrefetchEnabled() ? kPrefetchPageSize : kPageSize; }
+long VLCategoryViewController::pageSize() {
+    return prefetchHandler_->isPrefetchEnabled() ? kPrefetchPageSize : kPageSize;
+}
 
 bool VLCategoryViewController::nextPageAvailable() {
     const bool available = fetchContentHandler_->isNextPageAvailable();
@@ -95,9 +99,13 @@ bool VLCategoryViewController::previousPageAvailable() {
     return available;
 }
 
-bool VLCategoryViewController::allItemsFetched() { return dataHelper_.allCount() == numberOfFetchedItems(); }
+bool VLCategoryViewController::allItemsFetched() {
+    return dataHelper_.allCount() == numberOfFetchedItems();
+}
 
-long VLCategoryViewController::numberOfFetchedItems() { return dataHelper_.totalNumberOfDataSourceItems(); }
+long VLCategoryViewController::numberOfFetchedItems() {
+    return dataHelper_.totalNumberOfDataSourceItems();
+}
 
 bool VLCategoryViewController::reachedTopOfView() {
     return tableView_ && tableView_->contentOffset().y < kEdgeTolerance && tableView_->contentInset().top == 0;
@@ -151,8 +159,8 @@ bool VLCategoryViewController::fetchFirstPage() {
         // rename to report rather than leave the spinner up for good.
         if (!waitingForRename_) {
             waitingForRename_ = true;
-            pf::NotificationCenter::defaultCenter()->addObserver(strongSelf(), &VLCategoryViewController::renameFinished,
-                                                                 kVLRenameFileOrFolderFinishedNotification);
+            pf::NotificationCenter::defaultCenter()->addObserver(
+                strongSelf(), &VLCategoryViewController::renameFinished, kVLRenameFileOrFolderFinishedNotification);
             std::weak_ptr<VLCategoryViewController> weak = strongSelf();
             pf::RunLoop::main().after(kRenameWaitSeconds, this, kCategoryRenameWaitSelector, pf::Value(), [weak] {
                 auto screen = weak.lock();
@@ -248,8 +256,8 @@ void VLCategoryViewController::handleCompletion(const pf::Value& allItems, const
     net->updateProgressDelegateWithItems(categoryItemObjects(allItems));
     if (const pf::Array* items = allItems.array()) net->setTemporaryDownloadedItemURLSForItems(*items);
     if (tableView_) tableView_->setContentInset({});
-    dataHelper_.setIsSectionEnabled(
-        isTableIndexEnabled() || isAggregateItemsAvailableForContentAndSearch(displayProxy_->contentType(), isDuringSearch()));
+    dataHelper_.setIsSectionEnabled(isTableIndexEnabled() || isAggregateItemsAvailableForContentAndSearch(
+                                                                 displayProxy_->contentType(), isDuringSearch()));
     handleDataAfterSucessfulFetch();
     if (fetchContentHandler_->fetchLetter() && shouldLetterJump_) jumpToLetterForData(sections);
     if (!lastSelectedIndexCharacter_) scrollToTopIfNeeded();
@@ -286,8 +294,8 @@ void VLCategoryViewController::refreshDataSourceWithNextPage(bool next, std::fun
     setupFetchContentHandlerForFetch();
     std::weak_ptr<VLCategoryViewController> weak = strongSelf();
     VLContentFetchCompletionBlock block = [weak, completion](const pf::Value& page, const pf::Value& all,
-                                                              const pf::Value& sections, unsigned long total,
-                                                              const pf::ErrorPtr& error) {
+                                                             const pf::Value& sections, unsigned long total,
+                                                             const pf::ErrorPtr& error) {
         if (auto screen = weak.lock()) screen->completionBlock()(page, all, sections, total, error);
         if (completion) completion();
     };
@@ -302,7 +310,9 @@ void VLCategoryViewController::cancelRequests() {
     if (fetchContentHandler_) fetchContentHandler_->cancelCurrentRequest();
 }
 
-void VLCategoryViewController::flushCache() { VLDataManager::sharedInstance()->flushPlaylistLocal(); }
+void VLCategoryViewController::flushCache() {
+    VLDataManager::sharedInstance()->flushPlaylistLocal();
+}
 
 // ---- Refresh
 
@@ -373,7 +383,9 @@ void VLCategoryViewController::handleDataReloadWhenPossible() {
     }
 }
 
-void VLCategoryViewController::setShouldReloadView() { shouldRefreshView_ = displayProxy_->contentType() == 8; }
+void VLCategoryViewController::setShouldReloadView() {
+    shouldRefreshView_ = displayProxy_->contentType() == 8;
+}
 
 void VLCategoryViewController::reloadDisplayData() {
     VLNetManager::sharedInstance()->updateProgressDelegateWithItems(categoryItemObjects(dataHelper_.dataSource()));

@@ -141,8 +141,8 @@ void VLCategoryViewController::enterScreenInSelectionModeWithView(const std::sha
         manager->removeLocalPlaylistItem(item);
     }
     if (view) {
-        auto from = displayProxy_->listStyle() == VLListStyleList ? std::shared_ptr<pf::View>(tableView_)
-                                                                  : view->superview();
+        auto from =
+            displayProxy_->listStyle() == VLListStyleList ? std::shared_ptr<pf::View>(tableView_) : view->superview();
         if (from) lastContentRect_ = from->convertRectToView(view->frame(), viewIfLoaded().get());
     }
     if (hint) hint->showSelectedItemsNumberInHintBar(static_cast<long>(manager->localPlaylists().size()), true);

@@ -83,14 +83,13 @@ double VLCategoryViewController::rowHeight() const {
 }
 
 std::optional<double> VLCategoryViewController::heightForRowAtIndexPath(const std::shared_ptr<pf::TableView>&,
-                                                                       const pf::IndexPath& indexPath) {
+                                                                        const pf::IndexPath& indexPath) {
     // Asked for every row on each reload. A section has ⌈n/k⌉ rows, at least
     // one: only its first row can be without items (the "No contents
     // available" row), so only that row looks at the listing.
     const long perRow = rowCellCount();
     if (perRow <= 0) return kListRowHeight;
-    if (indexPath.row == 0 &&
-        !dataHelper_.currentDataSourceItemForSection(indexPath.section, 0).hasValue())
+    if (indexPath.row == 0 && !dataHelper_.currentDataSourceItemForSection(indexPath.section, 0).hasValue())
         return kListRowHeight;
     return rowHeight();
 }
@@ -258,10 +257,9 @@ void VLCategoryViewController::setStatusCount() {
     } else {
         firstRowIndex_ = numbers.first;
         const long total = std::max(dataHelper_.allCount(), dataHelper_.totalNumberOfDataSourceItems());
-        text = localizedStringWithFormat(
-            "%ld - %ld of %ld",
-            {pf::Value(static_cast<long long>(numbers.first)), pf::Value(static_cast<long long>(numbers.last)),
-             pf::Value(static_cast<long long>(total))});
+        text = localizedStringWithFormat("%ld - %ld of %ld", {pf::Value(static_cast<long long>(numbers.first)),
+                                                              pf::Value(static_cast<long long>(numbers.last)),
+                                                              pf::Value(static_cast<long long>(total))});
     }
     displayProxy_->setDisplayCount(text);
     actionBarProxy_->actionBarController()->updateActionBarButtonForType(kCategoryCountButtonType);
@@ -347,9 +345,9 @@ void VLCategoryViewController::resolveScrollFocusingAfterPageFetch() {
                         .object();
         referenceVisibleItem_ = reference;
     }
-    const auto path = reference ? currentIndexPathOfItem(tableView_, reference, dataHelper_.currentDataSource(),
-                                                         rowCellCount())
-                                : std::nullopt;
+    const auto path =
+        reference ? currentIndexPathOfItem(tableView_, reference, dataHelper_.currentDataSource(), rowCellCount())
+                  : std::nullopt;
     if (!dataHelper_.sectionKeys()) return;
     if (path) {
         tableViewScrollIfPossibleAtRow(path->row, path->section, pf::TableViewScrollPosition::Top, false);
@@ -374,7 +372,9 @@ void VLCategoryViewController::resolveScrollFocusingAfterPageFetch() {
 
 // ---- Index strip
 
-bool VLCategoryViewController::isTableIndexEnabled() { return isTableIndexEnabledTakingPageSizeIntoAccount(false); }
+bool VLCategoryViewController::isTableIndexEnabled() {
+    return isTableIndexEnabledTakingPageSizeIntoAccount(false);
+}
 
 bool VLCategoryViewController::isTableIndexEnabledTakingPageSizeIntoAccount(bool takePageSizeIntoAccount) {
     const long threshold = takePageSizeIntoAccount ? pageSize() : kIndexThreshold;
@@ -546,12 +546,17 @@ void VLCategoryViewController::setEditing(bool editing, bool animated) {
         tableView_->reloadData();
     }
     if (!tableView_ || !tableView_->isEditing()) actionBarProxy_->hideHintBarAndReturnToDefaultState();
-    if (activityOverlay_ && activityOverlay_->superview()) activityOverlay_->superview()->bringSubviewToFront(activityOverlay_);
+    if (activityOverlay_ && activityOverlay_->superview())
+        activityOverlay_->superview()->bringSubviewToFront(activityOverlay_);
 }
 
-bool VLCategoryViewController::isEditing() const { return dataHelper_.isEditing(); }
+bool VLCategoryViewController::isEditing() const {
+    return dataHelper_.isEditing();
+}
 
-void VLCategoryViewController::dropEditingMode() { changesPerformedWhileEditingData_ = false; }
+void VLCategoryViewController::dropEditingMode() {
+    changesPerformedWhileEditingData_ = false;
+}
 
 std::optional<pf::TableViewCellEditingStyle> VLCategoryViewController::editingStyleForRowAtIndexPath(
     const std::shared_ptr<pf::TableView>&, const pf::IndexPath&) {

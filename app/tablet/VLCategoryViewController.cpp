@@ -168,7 +168,9 @@ void VLCategoryViewController::loadView() {
     if (!isViewLoaded()) pf::ViewController::loadView();
 }
 
-double VLCategoryViewController::dy() const { return ownActionBar_ ? 50 : 0; }
+double VLCategoryViewController::dy() const {
+    return ownActionBar_ ? 50 : 0;
+}
 
 void VLCategoryViewController::viewDidLoad() {
     VLBackgroundPlaybackViewController::viewDidLoad();
@@ -218,8 +220,8 @@ void VLCategoryViewController::viewDidLoad() {
 
     // Only the four media kinds filter by metadata.
     if (const unsigned long type = displayProxy_->contentType(); type >= 1 && type <= 4) {
-        filtersHintBarController_ =
-            VLFiltersUtilities::filtersHintBarViewControllerWithSize({tableView_->frame().size.width, kFiltersHintBarHeight});
+        filtersHintBarController_ = VLFiltersUtilities::filtersHintBarViewControllerWithSize(
+            {tableView_->frame().size.width, kFiltersHintBarHeight});
         if (filtersHintBarController_) {
             filtersHintBarController_->currentFilterType = static_cast<long>(type);
             filtersHintBarController_->delegate = std::dynamic_pointer_cast<VLFiltersHintBarDelegate>(strongSelf());
@@ -402,8 +404,7 @@ bool VLCategoryViewController::shouldAutorotateToInterfaceOrientation(pf::Interf
            orientation != pf::InterfaceOrientation::PortraitUpsideDown;
 }
 
-void VLCategoryViewController::willRotateToInterfaceOrientation(pf::InterfaceOrientation orientation,
-                                                                double duration) {
+void VLCategoryViewController::willRotateToInterfaceOrientation(pf::InterfaceOrientation orientation, double duration) {
     VLBackgroundPlaybackViewController::willRotateToInterfaceOrientation(orientation, duration);
     actionBarProxy_->refreshActionItems();
 }
@@ -420,7 +421,9 @@ bool VLCategoryViewController::isDuringSearch() const {
     return displayProxy_->contentType() == 13 || keyword;
 }
 
-bool VLCategoryViewController::isModal() const { return presentingViewController() != nullptr; }
+bool VLCategoryViewController::isModal() const {
+    return presentingViewController() != nullptr;
+}
 
 std::shared_ptr<VLPresentationProxy> VLCategoryViewController::presentationProxy() const {
     // The root screen, also for the screens its loaders make without making it their delegate

@@ -146,8 +146,12 @@ public:
     void setSearchKeyword(std::optional<std::string> keyword) { searchKeyword_ = std::move(keyword); }
     std::shared_ptr<VLMainViewController> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<VLMainViewController>& root) { delegate_ = root; }
-    std::shared_ptr<VLScreenHandlingForwardingDelegate> forwardingDelegate() const { return forwardingDelegate_.lock(); }
-    void setForwardingDelegate(const std::shared_ptr<VLScreenHandlingForwardingDelegate>& d) { forwardingDelegate_ = d; }
+    std::shared_ptr<VLScreenHandlingForwardingDelegate> forwardingDelegate() const {
+        return forwardingDelegate_.lock();
+    }
+    void setForwardingDelegate(const std::shared_ptr<VLScreenHandlingForwardingDelegate>& d) {
+        forwardingDelegate_ = d;
+    }
     bool backFromAdvancedSearch() const { return backFromAdvancedSearch_; }
     void setBackFromAdvancedSearch(bool value) { backFromAdvancedSearch_ = value; }
     bool shouldAddFiltersHeader() const { return shouldAddFiltersHeader_; }
@@ -314,7 +318,8 @@ public:
     /// The file operation code for which a tap opens the cancel overlay (queued, waiting).
     static constexpr long kWaitingFileOperation = 13;
 
-    void cellItemViewItemTapped(const std::shared_ptr<pf::View>& view, const std::shared_ptr<VLBaseItem>& item) override;
+    void cellItemViewItemTapped(const std::shared_ptr<pf::View>& view,
+                                const std::shared_ptr<VLBaseItem>& item) override;
     void cellItemViewItemTappedForDelete(const std::shared_ptr<pf::View>& view,
                                          const std::shared_ptr<VLBaseItem>& item) override;
     void touchUpEventInView(const std::shared_ptr<pf::View>& view, pf::Dictionary& userInfo) override {
@@ -351,7 +356,9 @@ public:
     void blockUserInteractionByShowingActivity();
     void enableUserInteractionByShowingActivity();
     const std::shared_ptr<VLBaseItem>& currentTappedDocument() const { return currentTappedDocument_; }
-    void setCurrentTappedDocument(std::shared_ptr<VLBaseItem> document) { currentTappedDocument_ = std::move(document); }
+    void setCurrentTappedDocument(std::shared_ptr<VLBaseItem> document) {
+        currentTappedDocument_ = std::move(document);
+    }
     const std::shared_ptr<pf::View>& currentCell() const { return currentCell_; }
     bool multipleDocumentTapLock() const { return multipleDocumentTapLock_; }
     const std::shared_ptr<VLActivityView>& spinnerActivityView() const { return spinnerActivityView_; }
@@ -491,7 +498,9 @@ public:
     /// The proxy of the screen's filter type, made afresh at each appearance and each change of filters.
     const std::shared_ptr<VLFiltersProxy>& filterProxy() const { return filterProxy_; }
     /// The hint bar's filter type (0 on the screens that filter nothing).
-    long currentFilterType() const { return filtersHintBarController_ ? filtersHintBarController_->currentFilterType : 0; }
+    long currentFilterType() const {
+        return filtersHintBarController_ ? filtersHintBarController_->currentFilterType : 0;
+    }
     void didPressClearFilters() override;
     void didPressOpenFilters() override;
     void willDismissFilters() override { updateForMetadataFilters(); }
@@ -567,8 +576,7 @@ protected:
     virtual void setupAfterCreation();
     std::shared_ptr<VLCategoryViewController> strongSelf() const { return self<VLCategoryViewController>(); }
     void setupAtSuccessfulFetch();
-    void handleCompletion(const pf::Value& allItems, const pf::Value& sections, long total,
-                          const pf::ErrorPtr& error);
+    void handleCompletion(const pf::Value& allItems, const pf::Value& sections, long total, const pf::ErrorPtr& error);
     void stopWaitingForRename();
 
 private:

@@ -723,7 +723,8 @@ void VLCollectionViewController::showDocumentViewerWithURL(const std::shared_ptr
     if (url) {
         auto interaction = pf::DocumentInteractionController::interactionControllerWithURL(url);
         app->setDocumentInteractionController(interaction);
-        interaction->setDelegate(std::dynamic_pointer_cast<pf::DocumentInteractionControllerDelegate>(shared_from_this()));
+        interaction->setDelegate(
+            std::dynamic_pointer_cast<pf::DocumentInteractionControllerDelegate>(shared_from_this()));
         interaction->setName(decodedURLString(pf::lastPathComponent(url->absoluteString())));
         switchToNavigationBarTheme(0);
         VLFileLog(1, 1, "Present Open In Menu for URL: %@", VLRedactedURLString(url->absoluteString()));

@@ -18,7 +18,9 @@ constexpr char kOverlayCancelImage[] = "ico_content_overlay_cancel_opaque";
 constexpr char kOverlayCancelImageDown[] = "ico_content_overlay_cancel_opaque_down";
 
 /// A caption sits under its button, a little wider than it.
-pf::Rect overlayCaptionFrame(const pf::Rect& button) { return {button.origin.x - 45, button.origin.y + 50, 150, 40}; }
+pf::Rect overlayCaptionFrame(const pf::Rect& button) {
+    return {button.origin.x - 45, button.origin.y + 50, 150, 40};
+}
 
 }  // namespace
 
@@ -42,8 +44,8 @@ void VLFileOperationOverlayViewController::viewDidLoad() {
         },
         pf::kControlEventTouchUpInside);
     container->addSubview(cancelCurrentOperationButton_);
-    cancelCurrentOperationLabel_ = fileOperationCancelOverlayStyleLabelWithFrame(
-        overlayCaptionFrame(cancelCurrentOperationButton_->frame()));
+    cancelCurrentOperationLabel_ =
+        fileOperationCancelOverlayStyleLabelWithFrame(overlayCaptionFrame(cancelCurrentOperationButton_->frame()));
     cancelCurrentOperationLabel_->setText(VLLocalizedString(kVLActionBarButtonTypeCancelIndividualItemsButtonTitle));
     container->addSubview(cancelCurrentOperationLabel_);
 

@@ -27,7 +27,9 @@ public:
     }
 
     const std::shared_ptr<VLBatchOperation>& currentBatchOperation() const { return currentBatchOperation_; }
-    void setCurrentBatchOperation(std::shared_ptr<VLBatchOperation> batch) { currentBatchOperation_ = std::move(batch); }
+    void setCurrentBatchOperation(std::shared_ptr<VLBatchOperation> batch) {
+        currentBatchOperation_ = std::move(batch);
+    }
 
     void viewDidLoad() override;
     /// The cancel button: the batch (when there is one), then closes.

@@ -35,7 +35,9 @@ constexpr long kFolderCopy = 2;
 constexpr long kFolderStateExecuting = 2;
 constexpr char kFolderPartitionsKey[] = "partitions";
 
-std::shared_ptr<VLPelloranAppDelegate> folderAppDelegate() { return VLAppDelegateProvider::current(); }
+std::shared_ptr<VLPelloranAppDelegate> folderAppDelegate() {
+    return VLAppDelegateProvider::current();
+}
 
 void folderFetchPartitions() {
     if (auto app = folderAppDelegate()) app->fetchPartitions();
@@ -345,7 +347,9 @@ void VLFolderCategoryViewController::fileOperationCancelled(const pf::Notificati
     operationPerformer()->handleStateCancelling(nullptr);
 }
 
-void VLFolderCategoryViewController::fileOperationConfirmed(const pf::Notification&) { dropFileOperationMode(); }
+void VLFolderCategoryViewController::fileOperationConfirmed(const pf::Notification&) {
+    dropFileOperationMode();
+}
 
 void VLFolderCategoryViewController::dropFileOperationMode() {
     auto proxy = fileOperationProxy();
@@ -413,30 +417,32 @@ void VLFolderCategoryViewController::didPerformProgressCancel() {
 
 // ---- Remote downloads
 
-void VLFolderCategoryViewController::forceDatasourceRefresh() { setDatasourceShouldRefresh(true); }
+void VLFolderCategoryViewController::forceDatasourceRefresh() {
+    setDatasourceShouldRefresh(true);
+}
 
 void VLFolderCategoryViewController::downloadFinishedNotification(const pf::Notification& notification) {
     auto current = fileOperationProxy()->currentFolder();
     if (!current || current->isLibraryAsset()) return;
     auto app = folderAppDelegate();
     const pf::Date now = pf::Date::now();
-    const bool due = !app || !app->lastDate || now.timeIntervalSinceDate(*app->lastDate) > kDownloadAppendDebounceSeconds;
+    const bool due =
+        !app || !app->lastDate || now.timeIntervalSinceDate(*app->lastDate) > kDownloadAppendDebounceSeconds;
     if (!isVisible() || !due) {
         forceDatasourceRefresh();
         return;
     }
     if (app) app->lastDate = now;
     const pf::Value* itemDictionary = notification.userInfo().find("itemDictionary");
-    const pf::Value* url = itemDictionary && itemDictionary->isDictionary() ? itemDictionary->dictionary()->find("url")
-                                                                             : nullptr;
+    const pf::Value* url =
+        itemDictionary && itemDictionary->isDictionary() ? itemDictionary->dictionary()->find("url") : nullptr;
     std::shared_ptr<VLBaseItem> item;
     if (url && url->isString()) item = VLBaseItem::findItemByTitle(std::nullopt, *url->string());
     // Only an item that was found and landed in the folder shown joins the
     // list; anything else is refetched when the screen next appears.
     const auto folderPath = current->folderAbsUrl();
     const auto itemPath = item ? item->url() : std::nullopt;
-    if (!item || !folderPath || !itemPath ||
-        folderParentOf(*itemPath) != folderWithoutTrailingSlash(*folderPath)) {
+    if (!item || !folderPath || !itemPath || folderParentOf(*itemPath) != folderWithoutTrailingSlash(*folderPath)) {
         forceDatasourceRefresh();
         return;
     }
@@ -489,9 +495,9 @@ void VLFolderCategoryViewController::removeInitialObservers() {
     if (folderObserversAdded_) {
         folderObserversAdded_ = false;
         auto center = pf::NotificationCenter::defaultCenter();
-        for (const char* name : {kVLUploadProgressNotification, kVLUploadCanceledNotification,
-                                 kVLWANDownloadFinishedNotification, kVLFileOperationCancelledNotification,
-                                 kVLFileOperationConfirmedNotification}) {
+        for (const char* name :
+             {kVLUploadProgressNotification, kVLUploadCanceledNotification, kVLWANDownloadFinishedNotification,
+              kVLFileOperationCancelledNotification, kVLFileOperationConfirmedNotification}) {
             center->removeObserver(this, name);
         }
         auto connection = VLPelloranConnectionManager::sharedInstance();

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool gettingStartedWifiUp() { return VLPelloranConnectionManager::sharedInstance()->wifiUP(); }
+bool gettingStartedWifiUp() {
+    return VLPelloranConnectionManager::sharedInstance()->wifiUP();
+}
 
 }  // namespace
 
@@ -47,8 +49,8 @@ void VLGettingStartedViewController::viewDidLoad() {
         }
     }
     if (!modelArray_.empty()) {
-        pageViewController_->setViewControllers({modelArray_.front()}, pf::PageViewControllerNavigationDirection::Forward,
-                                                false);
+        pageViewController_->setViewControllers({modelArray_.front()},
+                                                pf::PageViewControllerNavigationDirection::Forward, false);
         addChildViewController(pageViewController_);
         view()->addSubview(pageViewController_->view());
         pageViewController_->navigationItem()->setLeftBarButtonItem(nullptr);

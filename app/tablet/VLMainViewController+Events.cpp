@@ -46,7 +46,9 @@ constexpr long kEventsUpdateSoftwareAlertTag = 1000;
 /// One above the limit of 20 at which the content handlers drop their stored pages.
 constexpr long kEventsForcedPersistentFetchCount = 21;
 
-std::shared_ptr<VLPelloranAppDelegate> eventsApp() { return VLAppDelegateProvider::current(); }
+std::shared_ptr<VLPelloranAppDelegate> eventsApp() {
+    return VLAppDelegateProvider::current();
+}
 
 /// A change's value under the key, the null object read as none.
 pf::Value eventsChangeValue(const pf::Dictionary& change, const char* key) {
@@ -64,7 +66,8 @@ void VLMainViewController::addEventObservers() {
     auto me = self<VLMainViewController>();
     using Self = VLMainViewController;
     center->addObserver(me, &Self::showNowPlayingViewNotification, kVLShowNowPlayingViewNotification);
-    center->addObserver(me, [](const pf::Notification&) {}, kVLLanguageChangedNotification);
+    center->addObserver(
+        me, [](const pf::Notification&) {}, kVLLanguageChangedNotification);
     std::weak_ptr<VLMainViewController> weak = me;
     center->addObserver(
         me,
@@ -72,7 +75,8 @@ void VLMainViewController::addEventObservers() {
             if (auto root = weak.lock()) root->prepareForBackground();
         },
         kVLPrepareForBackgroundNotification);
-    center->addObserver(me, [](const pf::Notification&) {}, kVLApplicationBecameActiveNotification);
+    center->addObserver(
+        me, [](const pf::Notification&) {}, kVLApplicationBecameActiveNotification);
     center->addObserver(me, &Self::partitionChangedNotification, VLPartitionChangedNotification);
     center->addObserver(me, &Self::reestablishConnectionFailedNotification, kVLReestablishConnectionFailedNotification);
     center->addObserver(me, &Self::chromecastDeviceConnectionChangedNotification,
@@ -220,7 +224,8 @@ void VLMainViewController::observeValueForKeyPath(const std::string& keyPath, pf
         if (now.boolValue() == before.boolValue() || connection->isScanning()) return;
         if (app) app->fetchPartitions();
         if (activeControllerType_ == kActiveLocalContent) return;
-        if (activeControllerType_ == kActiveDeviceFolders && container_) container_->popToRootViewControllerAnimated(false);
+        if (activeControllerType_ == kActiveDeviceFolders && container_)
+            container_->popToRootViewControllerAnimated(false);
         scanRefreshPending_ = true;
         std::weak_ptr<VLMainViewController> weak = self<VLMainViewController>();
         pf::RunLoop::main().after(kScanEndRefreshDelay, this, kEventsScanRefreshSelector, pf::Value(), [weak] {

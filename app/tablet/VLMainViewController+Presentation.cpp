@@ -48,7 +48,8 @@ constexpr double kPresentationAnchorFraction = static_cast<double>(0.7f);
 constexpr char kPresentationImportTitle[] = "Importing files...";
 constexpr char kPresentationImportMessage[] = "Go to notifications to view progress";
 constexpr char kPresentationActivity[] = "Activity";
-constexpr char kPresentationDismissVideoDownload[] = "com.halvorn.pelloran.kDismissTalmetVideoDownloadControllerNotification";
+constexpr char kPresentationDismissVideoDownload[] =
+    "com.halvorn.pelloran.kDismissTalmetVideoDownloadControllerNotification";
 
 std::shared_ptr<pf::AnalyticsTracker> presentationTracker() {
     if (auto app = VLAppDelegateProvider::current()) {
@@ -73,8 +74,7 @@ void VLMainViewController::createFauxPopoverWIthReferenceView(const std::shared_
     fauxPopover_->setReferenceWindow(view);
 }
 
-std::pair<pf::Point, pf::Size> VLMainViewController::fauxPopoverPlacement(const pf::ObjectPtr& sender,
-                                                                          pf::Size size) {
+std::pair<pf::Point, pf::Size> VLMainViewController::fauxPopoverPlacement(const pf::ObjectPtr& sender, pf::Size size) {
     auto me = view();
     pf::Rect frame{};
     std::shared_ptr<pf::View> superview;
@@ -125,7 +125,9 @@ void VLMainViewController::showBrowseMenu(const pf::ObjectPtr& sender) {
     displayFauxPopoverWithViewController(browseMenu_, sender, {});
 }
 
-void VLMainViewController::presentNotifications(const pf::ObjectPtr& sender) { showNotificationsPanel(sender); }
+void VLMainViewController::presentNotifications(const pf::ObjectPtr& sender) {
+    showNotificationsPanel(sender);
+}
 
 void VLMainViewController::createNotificationsPanel() {
     if (!notificationsPanel_) notificationsPanel_ = tabletNeighbours()->makeNotificationsPanel();
@@ -197,7 +199,8 @@ void VLMainViewController::showNowPlayingControllerInPopover(const std::shared_p
     std::shared_ptr<pf::View> anchor = std::dynamic_pointer_cast<pf::Button>(sender);
     if (!anchor && actionBarProxy_) {
         auto buttons = actionBarProxy_->actionBarController()->buttonsForState(actionBarProxy_->actionBarState());
-        for (long type : {kPresentationNowPlayingButton, kPresentationSettingsOptionsButton, kPresentationCancelButton}) {
+        for (long type :
+             {kPresentationNowPlayingButton, kPresentationSettingsOptionsButton, kPresentationCancelButton}) {
             for (const auto& b : buttons) {
                 auto button = std::dynamic_pointer_cast<VLActionBarButton>(b);
                 if (button && button->actionBarButtonType() == type && button->superview()) anchor = button;
@@ -210,7 +213,8 @@ void VLMainViewController::showNowPlayingControllerInPopover(const std::shared_p
     if (anchor && anchor->superview()) rect = anchor->superview()->convertRectToView(anchor->frame(), view().get());
     nowPlayingPopover_ = std::make_shared<pf::PopoverController>(controller);
     nowPlayingPopover_->setPopoverContentSize({kNowPlayingWidth, kNowPlayingHeight});
-    nowPlayingPopover_->setDelegate(std::dynamic_pointer_cast<pf::PopoverControllerDelegate>(self<pf::ViewController>()));
+    nowPlayingPopover_->setDelegate(
+        std::dynamic_pointer_cast<pf::PopoverControllerDelegate>(self<pf::ViewController>()));
     nowPlayingPopover_->presentPopoverFromRect(rect, view(), pf::kPopoverArrowDirectionUp, true);
 }
 
@@ -395,16 +399,18 @@ void VLMainViewController::didPerformConnectivityViewGesture(const pf::ObjectPtr
 
 void VLMainViewController::presentOpenFile(const pf::ObjectPtr&) {
     documentMenu_ = std::make_shared<pf::DocumentMenuViewController>(std::vector<std::string>{"public.data"},
-                                                                      pf::DocumentPickerMode::Import);
+                                                                     pf::DocumentPickerMode::Import);
     documentMenu_->setDelegate(std::dynamic_pointer_cast<pf::DocumentMenuDelegate>(self<pf::ViewController>()));
     // The menu's pop-over points at the settings-options button's centre.
     if (auto popover = documentMenu_->popoverPresentationController()) {
         popover->setSourceView(view());
         pf::Rect source{};
         if (actionBarProxy_) {
-            for (const auto& b : actionBarProxy_->actionBarController()->buttonsForState(actionBarProxy_->actionBarState())) {
+            for (const auto& b :
+                 actionBarProxy_->actionBarController()->buttonsForState(actionBarProxy_->actionBarState())) {
                 auto button = std::dynamic_pointer_cast<VLActionBarButton>(b);
-                if (!button || button->actionBarButtonType() != kPresentationSettingsOptionsButton || !button->superview())
+                if (!button || button->actionBarButtonType() != kPresentationSettingsOptionsButton ||
+                    !button->superview())
                     continue;
                 const pf::Rect r = button->superview()->convertRectToView(button->frame(), view().get());
                 source = {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2, 1, 1};
@@ -448,7 +454,8 @@ void VLMainViewController::didPickDocumentAtURL(const std::shared_ptr<pf::Docume
         if (!main) return;
         if (auto app = VLAppDelegateProvider::current()) app->presentImportController(importController);
         tabletNeighbours()->handOverPickedFile(importController, text);
-        VLSetImportDelegate(importController, std::static_pointer_cast<VLDocumentPickerUploaderViewControllerDelegate>(main));
+        VLSetImportDelegate(importController,
+                            std::static_pointer_cast<VLDocumentPickerUploaderViewControllerDelegate>(main));
     });
 }
 

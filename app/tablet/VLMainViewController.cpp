@@ -62,9 +62,8 @@ public:
         return run([autoNavigate](VLMainViewController& r) { r.loadMomentsScreenAndAutoNavigate(autoNavigate); });
     }
     bool loadOnHalvornWirelessCategoryAndAutoNavigate(bool autoNavigate) override {
-        return run([autoNavigate](VLMainViewController& r) {
-            r.loadOnHalvornWirelessCategoryAndAutoNavigate(autoNavigate);
-        });
+        return run(
+            [autoNavigate](VLMainViewController& r) { r.loadOnHalvornWirelessCategoryAndAutoNavigate(autoNavigate); });
     }
     bool loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) override {
         return run([autoNavigate](VLMainViewController& r) { r.loadOnDeviceCategoryAndAutoNavigate(autoNavigate); });
@@ -163,7 +162,8 @@ const std::shared_ptr<pf::ViewController>& VLMainViewController::browseMenuCreat
     if (!browseMenu_) {
         browseMenu_ = tabletNeighbours()->makeBrowseMenu();
         if (auto menu = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(browseMenu_)) {
-            if (!browseMenuAnswers_) browseMenuAnswers_ = std::make_shared<MainBrowseMenuAnswers>(self<VLMainViewController>());
+            if (!browseMenuAnswers_)
+                browseMenuAnswers_ = std::make_shared<MainBrowseMenuAnswers>(self<VLMainViewController>());
             menu->setDelegate(browseMenuAnswers_);
         }
     }
@@ -187,8 +187,7 @@ void VLMainViewController::hideMenusAndMoments(bool force) {
     tabletNeighbours()->dismissMomentsScreen(false);
 }
 
-void VLMainViewController::showCategory(long type, unsigned long contentType, bool autoNavigate,
-                                        bool refreshWhenShown,
+void VLMainViewController::showCategory(long type, unsigned long contentType, bool autoNavigate, bool refreshWhenShown,
                                         const std::function<void(pf::ViewController&)>& setup) {
     if (!container_) return;
     if (activeControllerType_ == type) {
@@ -417,7 +416,8 @@ void VLMainViewController::updateUI() {
 }
 
 std::optional<bool> VLMainViewController::isDuringVideoPlayingFlow() const {
-    auto top = container_ ? std::dynamic_pointer_cast<VLCategoryViewController>(container_->topViewController()) : nullptr;
+    auto top =
+        container_ ? std::dynamic_pointer_cast<VLCategoryViewController>(container_->topViewController()) : nullptr;
     return top && top->isDuringVideoPlayingFlow();
 }
 

@@ -88,7 +88,9 @@ public:
 
     // ---- Loaders
     void loadVideoCategoryForPlayAVideoLesson(bool lesson, bool autoNavigate);
-    void loadVideoCategoryAndAutoNavigate(bool autoNavigate) { loadVideoCategoryForPlayAVideoLesson(false, autoNavigate); }
+    void loadVideoCategoryAndAutoNavigate(bool autoNavigate) {
+        loadVideoCategoryForPlayAVideoLesson(false, autoNavigate);
+    }
     void loadMusicCategoryAndAutoNavigate(bool autoNavigate);
     void loadPhotosCategoryAndAutoNavigate(bool autoNavigate);
     void loadDocumentsCategoryAndAutoNavigate(bool autoNavigate);

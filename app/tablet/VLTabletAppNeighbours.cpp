@@ -25,7 +25,9 @@ namespace {
 
 constexpr char kTabletAppFerrowynCardsShownKey[] = "com.halvorn.pelloran.kVLVLFerrowynGSCardsShownKey";
 
-std::shared_ptr<VLCastingServices> tabletAppCasting() { return VLCastingServicesProvider::current(); }
+std::shared_ptr<VLCastingServices> tabletAppCasting() {
+    return VLCastingServicesProvider::current();
+}
 
 std::shared_ptr<pf::AnalyticsTracker> tabletAppTracker() {
     if (auto app = VLAppDelegateProvider::current()) {
@@ -112,7 +114,8 @@ void VLTabletAppNeighbours::presentMomentsScreen(const std::shared_ptr<pf::ViewC
     momentsSerial_ = serial;
     VLTabletNeighbours::presentMomentsScreen(root);
     if (auto tracker = tabletAppTracker()) {
-        tracker->sendEvent("Activity", "Operation Type: Open Moements Module from menu", "MomentsFeature", std::nullopt);
+        tracker->sendEvent("Activity", "Operation Type: Open Moements Module from menu", "MomentsFeature",
+                           std::nullopt);
     }
 }
 

@@ -13,7 +13,6 @@
 
 #include "app/tablet/VLTabletNeighbours.h"
 
-
 class VLTabletAppNeighbours : public VLTabletNeighbours {
 public:
     /// The open-notifications lesson's identifier type.

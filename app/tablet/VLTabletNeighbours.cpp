@@ -54,14 +54,22 @@ constexpr long kPlayAVideoNotificationType = 9;
 /// The content type a root-screen type lists.
 unsigned long contentTypeOfRootType(long type) {
     switch (type) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 3;
-    case 4: return 4;
-    case 5: return 7;
-    case 6: return 8;
-    case 8: return 12;
-    default: return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 3;
+        case 4:
+            return 4;
+        case 5:
+            return 7;
+        case 6:
+            return 8;
+        case 8:
+            return 12;
+        default:
+            return 0;
     }
 }
 
@@ -69,13 +77,25 @@ unsigned long contentTypeOfRootType(long type) {
 
 std::shared_ptr<VLContentHandler> makeContentHandlerForContentType(unsigned long type) {
     switch (type) {
-    case 1: case 33: case 34: case 35: case 36: return VLVideoContentHandler::create();
-    case 4: case 37: return VLDocumentsContentHandler::create();
-    case 7: return VLFolderContentHandler::create();
-    case 8: return VLLocalContentHandler::create();
-    case 12: return VLRecentsContentHandler::create();
-    case 13: return VLSearchContentHandler::create();
-    default: break;
+        case 1:
+        case 33:
+        case 34:
+        case 35:
+        case 36:
+            return VLVideoContentHandler::create();
+        case 4:
+        case 37:
+            return VLDocumentsContentHandler::create();
+        case 7:
+            return VLFolderContentHandler::create();
+        case 8:
+            return VLLocalContentHandler::create();
+        case 12:
+            return VLRecentsContentHandler::create();
+        case 13:
+            return VLSearchContentHandler::create();
+        default:
+            break;
     }
     if (isMusicContent(type)) return VLMusicContentHandler::create();
     if (isPhotoContent(type)) return VLPhotosContentHandler::create();
@@ -90,22 +110,30 @@ std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeCategoryScreen(long 
         return folders;
     }
     switch (activeControllerType) {
-    case 1: return VLMoviesCategoryViewController::create();
-    case 2: return VLMusicCategoryViewController::create();
-    case 3: return VLPhotosCategoryViewController::create();
-    case 4: return VLDocumentsCategoryViewController::create();
-    case 8: return VLRecentlyViewedCategoryViewController::create();
-    case 9: return VLFavoritesCollectionViewController::create();
-    case 7: {
-        VLRegisterMediaLibraryStoryboard();
-        auto board = pf::Storyboard::storyboardWithName(kVLMediaLibraryStoryboardName);
-        if (auto albums = board ? board->instantiateViewControllerWithIdentifier(kVLMediaLibraryAlbumsSceneIdentifier)
-                                : nullptr) {
-            return albums;
+        case 1:
+            return VLMoviesCategoryViewController::create();
+        case 2:
+            return VLMusicCategoryViewController::create();
+        case 3:
+            return VLPhotosCategoryViewController::create();
+        case 4:
+            return VLDocumentsCategoryViewController::create();
+        case 8:
+            return VLRecentlyViewedCategoryViewController::create();
+        case 9:
+            return VLFavoritesCollectionViewController::create();
+        case 7: {
+            VLRegisterMediaLibraryStoryboard();
+            auto board = pf::Storyboard::storyboardWithName(kVLMediaLibraryStoryboardName);
+            if (auto albums = board
+                                  ? board->instantiateViewControllerWithIdentifier(kVLMediaLibraryAlbumsSceneIdentifier)
+                                  : nullptr) {
+                return albums;
+            }
+            break;
         }
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
     const unsigned long type = contentTypeOfRootType(activeControllerType);
     if (type == 0) return pf::ViewController::create();
@@ -157,7 +185,9 @@ void VLTabletNeighbours::dismissMomentsScreen(bool animated) {
     (void)VLCloseMomentsModule(animated);
 }
 
-void VLTabletNeighbours::loadGettingStartedController() { note("loadGettingStartedController"); }
+void VLTabletNeighbours::loadGettingStartedController() {
+    note("loadGettingStartedController");
+}
 
 bool VLTabletNeighbours::holdsGettingStartedScreen() {
     note("holdsGettingStartedScreen");
@@ -179,7 +209,9 @@ std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeNotificationsPanel()
     return pf::ViewController::create();
 }
 
-void VLTabletNeighbours::markNotificationsLessonComplete() { note("markNotificationsLessonComplete"); }
+void VLTabletNeighbours::markNotificationsLessonComplete() {
+    note("markNotificationsLessonComplete");
+}
 
 std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeLocalNowPlaying() {
     note("makeLocalNowPlaying");
@@ -236,13 +268,20 @@ long VLTabletNeighbours::filterTypeForContent(long activeControllerType) {
 std::shared_ptr<pf::ViewController> VLTabletNeighbours::makeGettingStartedPage(long step) {
     note("makeGettingStartedPage " + std::to_string(step));
     switch (step) {
-    case 1: return VLGSWelcomeViewController::create();
-    case 2: return VLStreamingServiceController::create();
-    case 3: return VLAutoUploadController::create();
-    case 4: return VLGettingStartedDRMContentCard::create();
-    case 7: return VLGSConnectDeviceToDriveViewController::create();
-    case 8: return VLConnectToInternetLessonsViewController::create();
-    default: return nullptr;
+        case 1:
+            return VLGSWelcomeViewController::create();
+        case 2:
+            return VLStreamingServiceController::create();
+        case 3:
+            return VLAutoUploadController::create();
+        case 4:
+            return VLGettingStartedDRMContentCard::create();
+        case 7:
+            return VLGSConnectDeviceToDriveViewController::create();
+        case 8:
+            return VLConnectToInternetLessonsViewController::create();
+        default:
+            return nullptr;
     }
 }
 

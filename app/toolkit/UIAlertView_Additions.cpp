@@ -39,9 +39,15 @@ constexpr double kCaptivePortalRepeatInterval = 86400;
 
 // The alerts' facts and the notification centre: a missing one is a composition
 // fault (reported by name), and then each alert takes the answer given with its question.
-std::shared_ptr<VLAlertConnectionFacts> connection() { return VLAlertConnectionFactsProvider::required(); }
-std::shared_ptr<VLAlertApplicationFacts> application() { return VLAlertApplicationFactsProvider::required(); }
-std::shared_ptr<VLAlertNotifications> notifications() { return VLAlertNotificationsProvider::required(); }
+std::shared_ptr<VLAlertConnectionFacts> connection() {
+    return VLAlertConnectionFactsProvider::required();
+}
+std::shared_ptr<VLAlertApplicationFacts> application() {
+    return VLAlertApplicationFactsProvider::required();
+}
+std::shared_ptr<VLAlertNotifications> notifications() {
+    return VLAlertNotificationsProvider::required();
+}
 
 template <class T, class Ask>
 T connectionAsk(Ask ask, T otherwise) {
@@ -179,9 +185,9 @@ void showReestablishingConnectionAlertWithDelegate(const VLAlertDelegatePtr& del
     auto app = application();
     if (!app || app->isReestablishingConnection() || app->isServerManuallySelected()) return;
     if (app->isInBackground()) return;
-    const std::string ssid =
-        connectionAsk([](const VLAlertConnectionFacts& c) { return c.currentDeviceSSID(); }, std::optional<std::string>())
-            .value_or("");
+    const std::string ssid = connectionAsk([](const VLAlertConnectionFacts& c) { return c.currentDeviceSSID(); },
+                                           std::optional<std::string>())
+                                 .value_or("");
     auto alert = VLAlertView::create("", LF(kVLReestablishConnectionMessage, {ssid, ssid}), delegate, L(kVLReset));
     alert->setTag(kVLAlertTagReestablishingConnection);
     showOrAddToQueueAlert(alert);
@@ -246,8 +252,8 @@ void showConnectedToInternetAlertView() {
     auto facts = connection();
     if (facts->hasSelectedAgent()) return;
     if (facts->hasCurrentDevice() && facts->currentDeviceIsHardwired()) return;
-    queueAlert(kVLAlertTagConnectedToInternet, L(kVLUpdate), LF(kVLConnectDeviceToInternetAlert, {modelName()}), nullptr,
-               L(kVLOk));
+    queueAlert(kVLAlertTagConnectedToInternet, L(kVLUpdate), LF(kVLConnectDeviceToInternetAlert, {modelName()}),
+               nullptr, L(kVLOk));
 }
 
 void showSwitchingBetweenWiFiAndDataPlanAlertWithDelegate(const VLAlertDelegatePtr& delegate) {
@@ -267,7 +273,8 @@ void showCaptivePortalAlertViewWithDelegate(const VLAlertDelegatePtr& delegate) 
     if (queue()->isQueuingAlertWithTag(kVLAlertTagCaptivePortal)) return;
     auto defaults = pf::UserDefaults::standardUserDefaults();
     const std::string uid =
-        connectionAsk([](const VLAlertConnectionFacts& c) { return c.UID(); }, std::optional<std::string>()).value_or("");
+        connectionAsk([](const VLAlertConnectionFacts& c) { return c.UID(); }, std::optional<std::string>())
+            .value_or("");
     std::optional<pf::Dictionary> stored = defaults->dictionaryForKey(kUserDefaultsCaptivePortalKey);
     pf::Date last = pf::Date::dateWithTimeIntervalSince1970(0);
     if (stored) {
@@ -302,9 +309,8 @@ void showForgetNetworkAlertForNetworkName(const std::string& networkName, const 
 void streamingNotSupportedTo(const std::string& receiverName) {
     const bool newFirmware =
         connectionAsk([](const VLAlertConnectionFacts& c) { return c.firmwareIsEqualOrGreaterThanQiullon(); }, false);
-    const std::string message = newFirmware
-                                    ? LF(kVLStreamingNeedsFirmwareUpdate, {modelName()})
-                                    : LF(kVLStreamingNeedsSameNetwork, {deviceName(), receiverName});
+    const std::string message = newFirmware ? LF(kVLStreamingNeedsFirmwareUpdate, {modelName()})
+                                            : LF(kVLStreamingNeedsSameNetwork, {deviceName(), receiverName});
     queueAlert(0, "", message, nullptr, L(kVLOk), {}, false);
 }
 

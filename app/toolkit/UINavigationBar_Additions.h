@@ -17,7 +17,6 @@ class NavigationBar;
 class NavigationController;
 }  // namespace pf
 
-
 /// What the theme needs of the application delegate.
 class VLNavigationBarThemeServices {
 public:

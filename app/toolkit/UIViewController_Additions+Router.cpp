@@ -59,7 +59,9 @@ public:
 
 /// The router's services; none is a composition fault (reported by name), and then
 /// every entry with a precondition refuses.
-std::shared_ptr<VLScreenRouterServices> routerServices() { return VLScreenRouterServicesProvider::required(); }
+std::shared_ptr<VLScreenRouterServices> routerServices() {
+    return VLScreenRouterServicesProvider::required();
+}
 
 /// What the services answer, or `otherwise` without them.
 template <class T, class Ask>
@@ -104,8 +106,8 @@ bool presentNow(const VLRouterController& receiver, const VLRouterController& co
 
 // The entries' common form: presented animated, with a dismiss button.
 bool routerPresent(const VLRouterController& receiver, const VLRouterController& screen, long tag,
-             bool dismissOtherModals = false, bool addDismissButton = true,
-             pf::ModalPresentationStyle style = pf::ModalPresentationStyle::FormSheet) {
+                   bool dismissOtherModals = false, bool addDismissButton = true,
+                   pf::ModalPresentationStyle style = pf::ModalPresentationStyle::FormSheet) {
     return presentInNavigationHierarchyModally(receiver, screen, true, nullptr, dismissOtherModals, tag,
                                                addDismissButton, style);
 }
@@ -119,7 +121,8 @@ bool alreadyOnScreen(const VLRouterController& receiver, long tag, const char* m
 
 // A navigation container, or the tablet's getting-started tag while that flow runs.
 long gettingStartedFlowTag(long tag) {
-    const bool inFlow = routerAsk([](const VLScreenRouterServices& s) { return s.isDuringGettingStartedFlow(); }, false);
+    const bool inFlow =
+        routerAsk([](const VLScreenRouterServices& s) { return s.isDuringGettingStartedFlow(); }, false);
     return isTablet() && inFlow ? kVLScreenTagGettingStarted : tag;
 }
 
@@ -353,8 +356,8 @@ bool presentWebViewForUrl(const VLRouterController& receiver, const std::optiona
 }
 
 bool presentWebViewForFerrowyn(const VLRouterController& receiver, const std::optional<std::string>& url,
-                               const std::string& title, bool addDismissButton, bool dismissOtherModals,
-                               bool animated, long tag) {
+                               const std::string& title, bool addDismissButton, bool dismissOtherModals, bool animated,
+                               long tag) {
     auto page = VLLinkToFerrowynWebViewViewController::instantiateFromStoryboard();
     if (!page) return false;
     page->setTitle(title);
@@ -424,8 +427,8 @@ bool displayWifiConnections(const VLRouterController& receiver, const pf::Object
         return false;
     }
     return routerPresent(receiver,
-                   VLConnectToViewControlleriPhone::initWithNibName(VLConnectToViewControlleriPhone::kNibName),
-                   kVLScreenTagConnections);
+                         VLConnectToViewControlleriPhone::initWithNibName(VLConnectToViewControlleriPhone::kNibName),
+                         kVLScreenTagConnections);
 }
 
 bool displaySecureWirelessConnection(const VLRouterController& receiver, const pf::ObjectPtr&) {
@@ -495,7 +498,8 @@ bool displayHelp(const VLRouterController& receiver, const pf::ObjectPtr&) {
         screen->setTitle(VLLocalizedString(kHelpTitle));
         screen->setDisplayEnvironment(isTablet());
         auto web = pf::WebView::create(receiver->view()->bounds());
-        web->loadRequest(pf::URLRequest::requestWithURL(pf::URL::URLWithString(onlineBaseUrlWithCurrentApplicationTarget())));
+        web->loadRequest(
+            pf::URLRequest::requestWithURL(pf::URL::URLWithString(onlineBaseUrlWithCurrentApplicationTarget())));
         screen->view()->addSubview(web);
         return routerPresent(presenter, screen, kVLScreenTagHelp, true, true, pf::ModalPresentationStyle::FullScreen);
     }
@@ -523,9 +527,9 @@ bool showCloudScreenForCloudType(const VLRouterController& receiver, long cloudT
         return routerPresent(receiver, screen, kVLScreenTagCloud);
     }
     return routerPresent(receiver,
-                   VLSettingsUpdateFWForCloudServicesViewController::initWithNibName(
-                       "VLSettingsUpdateFWForCloudServicesViewController"),
-                   kVLScreenTagCloud);
+                         VLSettingsUpdateFWForCloudServicesViewController::initWithNibName(
+                             "VLSettingsUpdateFWForCloudServicesViewController"),
+                         kVLScreenTagCloud);
 }
 
 bool presentGettingStartedScreen(const VLRouterController& receiver, const pf::ObjectPtr&) {
@@ -538,8 +542,7 @@ bool presentGettingStartedScreen(const VLRouterController& receiver, const pf::O
 
 bool showVorrelLoginScreen(const VLRouterController& receiver) {
     logEntry("showVorrelLoginScreen");
-    if (alreadyOnScreen(receiver, kVLScreenTagRemoteAccessLogin, "Vorrel Login VC is already on screen"))
-        return true;
+    if (alreadyOnScreen(receiver, kVLScreenTagRemoteAccessLogin, "Vorrel Login VC is already on screen")) return true;
     auto screen = VLViewControlleriPhone::create<VLRemoteAccessLoginViewController>();
     screen->setHidesBottomBarWhenPushed(true);
     return routerPresent(receiver, screen, kVLScreenTagRemoteAccessLogin);
@@ -550,8 +553,8 @@ bool presentScannerStatusScreen(const VLRouterController& receiver, const pf::Ob
     if (alreadyOnScreen(receiver, kVLScreenTagScannerStatus, "Scanner status VC is already on screen")) return true;
     if (!serviceUp() || !routerAsk([](const VLScreenRouterServices& s) { return s.isScannerStatusSupported(); }, false))
         return false;
-    return routerPresent(receiver, VLScannerStatusTableViewController::initWithNibName(""),
-                   kVLScreenTagScannerStatus, true);
+    return routerPresent(receiver, VLScannerStatusTableViewController::initWithNibName(""), kVLScreenTagScannerStatus,
+                         true);
 }
 
 bool presentFerrowyn(const VLRouterController& receiver, const std::optional<std::string>& url) {
@@ -587,8 +590,7 @@ bool displayConnectToDriveScreen(const VLRouterController& receiver, const pf::O
 
 bool displayAutoUploadSettingsScreen(const VLRouterController& receiver) {
     logEntry("displayAutoUploadSettingsScreen");
-    if (alreadyOnScreen(receiver, kVLScreenTagAutoUploadSettings, "Auto-upload VC is already on screen"))
-        return true;
+    if (alreadyOnScreen(receiver, kVLScreenTagAutoUploadSettings, "Auto-upload VC is already on screen")) return true;
     if (!serviceUp()) {
         routerLogLine("Auto-upload not supported - not displaying vc");
         return false;
@@ -656,8 +658,7 @@ bool displaySharedFoldersCard(const VLRouterController& receiver, const pf::Obje
 
 bool displayMetadataFiters(const VLRouterController& receiver, long filterType, const pf::ObjectPtr& filtersProxy) {
     logEntry("displayMetadataFiters:filtersProxy:");
-    if (alreadyOnScreen(receiver, kVLScreenTagMetadataFilters, "Metadata Filters VC is already on screen"))
-        return true;
+    if (alreadyOnScreen(receiver, kVLScreenTagMetadataFilters, "Metadata Filters VC is already on screen")) return true;
     auto root = routerAsk([](const VLScreenRouterServices& s) { return s.filtersModuleRootViewController(); },
                           std::shared_ptr<pf::ViewController>());
     if (auto filters = std::dynamic_pointer_cast<VLFiltersModuleRoot>(root)) {
@@ -670,8 +671,7 @@ bool displayMetadataFiters(const VLRouterController& receiver, long filterType, 
 bool showConservingBatteryLife(const VLRouterController& receiver) {
     logEntry("showConservingBatteryLife");
     return presentHelpForUrlWithTag(receiver, pathFilenameForHelpIndex(kHelpPageBatteryLife),
-                                    titleForHelpIndex(kHelpPageBatteryLife).value_or(""), false,
-                                    kVLScreenTagHelpPage);
+                                    titleForHelpIndex(kHelpPageBatteryLife).value_or(""), false, kVLScreenTagHelpPage);
 }
 
 bool showConnectYourHalvornStorageDevice(const VLRouterController& receiver) {

@@ -74,8 +74,8 @@ bool presentWebViewForUrl(const VLRouterController& receiver, const std::optiona
                           const std::string& title, bool addDismissButton, bool dismissOtherModals, bool animated,
                           long tag);
 bool presentWebViewForFerrowyn(const VLRouterController& receiver, const std::optional<std::string>& url,
-                               const std::string& title, bool addDismissButton, bool dismissOtherModals,
-                               bool animated, long tag);
+                               const std::string& title, bool addDismissButton, bool dismissOtherModals, bool animated,
+                               long tag);
 bool presentHelpForUrl(const VLRouterController& receiver, const std::optional<std::string>& url,
                        const std::string& title, bool addDismissButton);
 bool presentHelpForUrl(const VLRouterController& receiver, const std::optional<std::string>& url,

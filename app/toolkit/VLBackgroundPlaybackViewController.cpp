@@ -39,7 +39,9 @@ std::vector<std::weak_ptr<VLBackgroundPlaybackViewController>>& audioScreens() {
 }
 
 /// The player and casting; none is a composition fault (reported by name), and then nothing plays.
-std::shared_ptr<VLBackgroundPlaybackServices> player() { return VLBackgroundPlaybackServicesProvider::required(); }
+std::shared_ptr<VLBackgroundPlaybackServices> player() {
+    return VLBackgroundPlaybackServicesProvider::required();
+}
 
 void postPlayButtonPressed() {
     pf::NotificationCenter::defaultCenter()->postNotificationName(kVLPlayButtonPressedInBackgroundNotification);
@@ -178,8 +180,9 @@ void VLBackgroundPlaybackViewController::remoteControlReceivedWithEvent(const pf
     }
 }
 
-bool VLBackgroundPlaybackViewController::shouldChangeCharactersInRange(
-    const std::shared_ptr<pf::TextField>& textField, pf::Range, const std::string& replacementString) {
+bool VLBackgroundPlaybackViewController::shouldChangeCharactersInRange(const std::shared_ptr<pf::TextField>& textField,
+                                                                       pf::Range,
+                                                                       const std::string& replacementString) {
     if (!textField) return replacementString.empty();
     const long length = static_cast<long>(pf::utf16Length(textField->text()));
     if (length + textField->tag() < static_cast<long>(kVLTextFieldLengthLimit)) return true;

@@ -7,8 +7,11 @@
 
 class VLLabel : public pf::Label {
 public:
-    enum VerticalTextAlignment : long { kVLVerticalTextAlignmentTop = 0, kVLVerticalTextAlignmentMiddle = 1,
-                                        kVLVerticalTextAlignmentBottom = 2 };
+    enum VerticalTextAlignment : long {
+        kVLVerticalTextAlignmentTop = 0,
+        kVLVerticalTextAlignmentMiddle = 1,
+        kVLVerticalTextAlignmentBottom = 2
+    };
 
     using pf::Label::Label;
     static std::shared_ptr<VLLabel> create(const pf::Rect& frame = {}) { return std::make_shared<VLLabel>(frame); }

@@ -33,7 +33,8 @@ void VLMarrowindOverlayView::setupDefaults() {
     setAutoresizingMask(pf::kAutoresizingFlexibleWidth | pf::kAutoresizingFlexibleHeight);
     setBackgroundColor(pf::Color::colorWithWhite(1, 0.5));
     if (!recognizer_) {
-        std::weak_ptr<VLMarrowindOverlayView> weak = std::static_pointer_cast<VLMarrowindOverlayView>(shared_from_this());
+        std::weak_ptr<VLMarrowindOverlayView> weak =
+            std::static_pointer_cast<VLMarrowindOverlayView>(shared_from_this());
         recognizer_ = pf::TapGestureRecognizer::create([weak](pf::GestureRecognizer& r) {
             if (auto overlay = weak.lock()) overlay->handleGesture(r);
         });

@@ -14,8 +14,8 @@ constexpr long kStyleNoNewNotifications = 1;
 // The kinds of in-app notification, as the count reports them.
 long notificationKind(const pf::Value* type) {
     if (!type || !type->isString()) return 0;
-    static const char* const kinds[] = {"kVLNotificationTypeAlert", "kVLNotificationTypeWarning",
-                                        "kVLNotificationTypeTask", "kVLNotificationTypeLesson",
+    static const char* const kinds[] = {"kVLNotificationTypeAlert",    "kVLNotificationTypeWarning",
+                                        "kVLNotificationTypeTask",     "kVLNotificationTypeLesson",
                                         "kVLNotificationTypeActivity", "VLNotificationTypeCount"};
     for (long i = 0; i < 6; ++i)
         if (type->stringValue() == kinds[i]) return i + 1;

@@ -215,7 +215,8 @@ void VLProgressView::setDownloadingState() {
     setHidden(false);
     overlay_->setHidden(false);
     downloadButton_->setImage(progressImageNamed("ico_content_overlay_pause_opaque"), pf::kControlStateNormal);
-    downloadButton_->setImage(progressImageNamed("ico_content_overlay_pause_opaque_down"), pf::kControlStateHighlighted);
+    downloadButton_->setImage(progressImageNamed("ico_content_overlay_pause_opaque_down"),
+                              pf::kControlStateHighlighted);
     downloadButton_->setHidden(false);
     playButton_->setHidden(true);
     waitingButton_->setHidden(true);
@@ -228,7 +229,8 @@ void VLProgressView::setPausedState() {
     setHidden(false);
     overlay_->setHidden(false);
     downloadButton_->setImage(progressImageNamed("ico_content_overlay_download_opaque"), pf::kControlStateNormal);
-    downloadButton_->setImage(progressImageNamed("ico_content_overlay_download_opaque_down"), pf::kControlStateHighlighted);
+    downloadButton_->setImage(progressImageNamed("ico_content_overlay_download_opaque_down"),
+                              pf::kControlStateHighlighted);
     downloadButton_->setHidden(false);
     playButton_->setHidden(true);
     waitingButton_->setHidden(true);

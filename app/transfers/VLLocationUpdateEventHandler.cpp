@@ -36,7 +36,8 @@ bool sameDeviceAddress(const pf::URLPtr& a, const pf::URLPtr& b) {
 
 std::shared_ptr<VLLocationUpdateEventHandler> VLLocationUpdateEventHandler::create() {
     auto handler = std::shared_ptr<VLLocationUpdateEventHandler>(new VLLocationUpdateEventHandler);
-    if (auto stored = pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsLastConnectedDeviceAddressKey))
+    if (auto stored =
+            pf::UserDefaults::standardUserDefaults()->stringForKey(kUserDefaultsLastConnectedDeviceAddressKey))
         handler->lastConnectedDeviceAddress = pf::URL::URLWithString(*stored);
     return handler;
 }
@@ -66,7 +67,8 @@ void VLLocationUpdateEventHandler::checkIfConnectionIsAvailableForDeviceWithAddr
                 const pf::Value& info = (*d)["data"]["info"];
                 const std::string* reported = info["UID"].string();
                 auto defaults = pf::UserDefaults::standardUserDefaults();
-                const std::optional<std::string> stored = defaults->stringForKey(kUserDefaultsLastConnectedDeviceUIDKey);
+                const std::optional<std::string> stored =
+                    defaults->stringForKey(kUserDefaultsLastConnectedDeviceUIDKey);
                 const std::optional<std::string> uid = reported ? std::optional<std::string>(*reported) : std::nullopt;
                 // Another device that answers at the old address is not the one the user set up.
                 if (uid == stored) {

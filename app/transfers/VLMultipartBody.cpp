@@ -26,8 +26,7 @@ std::atomic<VLMultipartFileCopier>& vlMultipartFileCopier() {
 // One piece by the kernel: the count copied, short only at the source's end
 // or when `usable` turned false (the kernel cannot copy between these files,
 // or failed: the buffer copy takes over and meets the failure itself).
-std::uint64_t vlMultipartKernelPiece(VLMultipartFileCopier copier, int in, int out, std::uint64_t want,
-                                     bool& usable) {
+std::uint64_t vlMultipartKernelPiece(VLMultipartFileCopier copier, int in, int out, std::uint64_t want, bool& usable) {
     std::uint64_t done = 0;
     while (done < want) {
         const long n = copier(in, out, static_cast<std::size_t>(want - done));
@@ -62,11 +61,20 @@ std::string VLMultipartHeaderFileName(std::string_view name) {
     out.reserve(name.size());
     for (char c : name) {
         switch (c) {
-            case '"': out += "%22"; break;
-            case '\r': out += "%0D"; break;
-            case '\n': out += "%0A"; break;
-            case '%': out += "%25"; break;
-            default: out += c;
+            case '"':
+                out += "%22";
+                break;
+            case '\r':
+                out += "%0D";
+                break;
+            case '\n':
+                out += "%0A";
+                break;
+            case '%':
+                out += "%25";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -77,9 +85,8 @@ bool VLMultipartFieldIsWritable(const VLMultipartField& field) {
            !vlMultipartHasLineBreak(field.value);
 }
 
-std::optional<std::string> VLMultipartPreamble(const std::vector<VLMultipartField>& fields,
-                                               std::string_view boundary, std::string_view fileName,
-                                               bool fileNameEscaped) {
+std::optional<std::string> VLMultipartPreamble(const std::vector<VLMultipartField>& fields, std::string_view boundary,
+                                               std::string_view fileName, bool fileNameEscaped) {
     std::string text = "--" + std::string(boundary) + kVLMultipartCRLF;
     for (const VLMultipartField& field : fields) {
         if (!VLMultipartFieldIsWritable(field)) return std::nullopt;
@@ -88,8 +95,7 @@ std::optional<std::string> VLMultipartPreamble(const std::vector<VLMultipartFiel
         text += std::string(kVLMultipartCRLF) + "--" + std::string(boundary) + kVLMultipartCRLF;
     }
     text += "Content-Disposition: form-data; name=\"file\"; filename=\"" +
-            (fileNameEscaped ? std::string(fileName) : VLMultipartHeaderFileName(fileName)) +
-            "\"" + kVLMultipartCRLF;
+            (fileNameEscaped ? std::string(fileName) : VLMultipartHeaderFileName(fileName)) + "\"" + kVLMultipartCRLF;
     text += std::string("Content-Type: application/octet-stream") + kVLMultipartCRLF + kVLMultipartCRLF;
     return text;
 }

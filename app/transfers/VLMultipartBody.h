@@ -41,9 +41,8 @@ bool VLMultipartFieldIsWritable(const VLMultipartField& field);
 /// their separators and the file part's header lines. None when a field
 /// holds CR or LF in its name, or CR/LF in a value would end the part early.
 /// A file name already percent-escaped for a URL is written as it stands.
-std::optional<std::string> VLMultipartPreamble(const std::vector<VLMultipartField>& fields,
-                                               std::string_view boundary, std::string_view fileName,
-                                               bool fileNameEscaped = false);
+std::optional<std::string> VLMultipartPreamble(const std::vector<VLMultipartField>& fields, std::string_view boundary,
+                                               std::string_view fileName, bool fileNameEscaped = false);
 /// CRLF "--" B "--" CRLF.
 std::string VLMultipartEpilogue(std::string_view boundary);
 

@@ -46,11 +46,11 @@ void VLMultipartFileCreator::main() {
         const std::optional<std::string> preamble =
             VLMultipartPreamble(headers_, boundary, pf::stringByAddingLegacyPercentEscapes(fileName_), true);
         pf::ErrorPtr error;
-        written = preamble && out->streamStatus() != pf::StreamStatus::Error &&
-                  VLMultipartAppend(*out, *preamble, &error) &&
-                  VLMultipartAppend(*out, std::string_view(reinterpret_cast<const char*>(bodyData_.data()), bodyData_.size()),
-                                    &error) &&
-                  VLMultipartAppend(*out, VLMultipartEpilogue(boundary), &error);
+        written =
+            preamble && out->streamStatus() != pf::StreamStatus::Error && VLMultipartAppend(*out, *preamble, &error) &&
+            VLMultipartAppend(*out, std::string_view(reinterpret_cast<const char*>(bodyData_.data()), bodyData_.size()),
+                              &error) &&
+            VLMultipartAppend(*out, VLMultipartEpilogue(boundary), &error);
         out->close();
     }
     if (!written) {

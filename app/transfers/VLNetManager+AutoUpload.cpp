@@ -125,7 +125,8 @@ void addToLargeFilesList(const std::string& localIdentifier, const std::string& 
     const std::string key = userDefaultsAutoUploadLargeFilesURLArrayKey();
     const std::string entry = largeFileURLString(localIdentifier, pf::pathExtension(fileName));
     pf::Array list = defaults->arrayForKey(key).value_or(pf::Array{});
-    const bool known = std::any_of(list.begin(), list.end(), [&](const pf::Value& v) { return v.stringValue() == entry; });
+    const bool known =
+        std::any_of(list.begin(), list.end(), [&](const pf::Value& v) { return v.stringValue() == entry; });
     if (!known) {
         list.push_back(pf::Value(entry));
         defaults->setObject(pf::Value(list), key);
@@ -284,23 +285,23 @@ void handOver(VLNetManager& net, const pf::AssetPtr& asset, const pf::URLPtr& lo
         auto session = tasksRunning ? nullptr : net.backgroundNSURLSession();
         if (session) {
             const std::weak_ptr<VLNetManager> weak = net.weak_from_this();
-            session->getTasksWithCompletionHandler(
-                [weak](const std::vector<pf::URLSessionTaskPtr>& data, const std::vector<pf::URLSessionUploadTaskPtr>& uploads,
-                       const std::vector<pf::URLSessionDownloadTaskPtr>& downloads) {
-                    auto strong = weak.lock();
-                    if (!strong || !data.empty() || !uploads.empty() || !downloads.empty()) return;
-                    // A body file being written is not left over.
-                    if (strong->autouploadFileCreationOperationQueue &&
-                        strong->autouploadFileCreationOperationQueue->operationCount() != 0)
-                        return;
-                    if (auto cache = VLCacheManager::sharedInstance()) cache->removeAllAutouploadFilesNow();
-                    {
-                        std::lock_guard lock(autoUploadState().lock);
-                        // No body file is left: nothing else holds a reservation.
-                        autoUploadState().waitingToBeSavedOnDisk = 0;
-                    }
-                    strong->checkIfFileCreationForAutoUploadMustBeStarted();
-                });
+            session->getTasksWithCompletionHandler([weak](const std::vector<pf::URLSessionTaskPtr>& data,
+                                                          const std::vector<pf::URLSessionUploadTaskPtr>& uploads,
+                                                          const std::vector<pf::URLSessionDownloadTaskPtr>& downloads) {
+                auto strong = weak.lock();
+                if (!strong || !data.empty() || !uploads.empty() || !downloads.empty()) return;
+                // A body file being written is not left over.
+                if (strong->autouploadFileCreationOperationQueue &&
+                    strong->autouploadFileCreationOperationQueue->operationCount() != 0)
+                    return;
+                if (auto cache = VLCacheManager::sharedInstance()) cache->removeAllAutouploadFilesNow();
+                {
+                    std::lock_guard lock(autoUploadState().lock);
+                    // No body file is left: nothing else holds a reservation.
+                    autoUploadState().waitingToBeSavedOnDisk = 0;
+                }
+                strong->checkIfFileCreationForAutoUploadMustBeStarted();
+            });
         }
         runOnMain(completion);
         return;
@@ -345,8 +346,7 @@ void performCheck(VLNetManager& net, const pf::AssetPtr& asset, const pf::URLPtr
     auto task = VLOperationsProvider::HEADRequestForUrl(
         absolute, nullptr,
         [weak, asset, localPath, imageData, size, completion, fromWalk, cancelGeneration, holder, name, identifier,
-         folder = *destination](
-            const pf::Data&, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
+         folder = *destination](const pf::Data&, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
             {
                 std::lock_guard lock(autoUploadState().lock);
                 if (*holder) std::erase(autoUploadState().checks, *holder);
@@ -420,8 +420,8 @@ void verifyAsset(VLNetManager& net, const pf::AssetPtr& asset, std::function<voi
     video.version = pf::VideoRequestOptionsVersion::Original;
     const std::weak_ptr<VLNetManager> weak = net.weak_from_this();
     pf::ImageManager::defaultManager()->requestAVAssetForVideo(
-        asset, video, [weak, asset, completion, fromWalk](const std::shared_ptr<pf::URLAsset>& urlAsset,
-                                                          const pf::Dictionary&) {
+        asset, video,
+        [weak, asset, completion, fromWalk](const std::shared_ptr<pf::URLAsset>& urlAsset, const pf::Dictionary&) {
             auto strong = weak.lock();
             if (!strong) return;
             const pf::URLPtr file = urlAsset ? urlAsset->URL() : nullptr;
@@ -466,7 +466,8 @@ void VLNetManager::autoUploadAllAssetsFromCameraRoll() {
     if (autoUploadFreeSpace() < kOneGigaByte) {
         autoUploadCanceledByLowDiskSpace = true;
         VLFileLog(VLLogLevelDebug, VLLogContextSys, "Auto-upload needs 1 GB free on the phone");
-        pf::RunLoop::main().perform([] { (void)autoUploadNotices()->addMobileDeviceLowDiskSpaceNotificationForAutoUpload(); });
+        pf::RunLoop::main().perform(
+            [] { (void)autoUploadNotices()->addMobileDeviceLowDiskSpaceNotificationForAutoUpload(); });
         return;
     }
     auto defaults = pf::UserDefaults::standardUserDefaults();
@@ -647,8 +648,8 @@ long VLNetManager::totalNumberOfAutouploads() {
         std::lock_guard lock(autoUploadState().lock);
         // The body files being written, not the creation queue's operations: an operation is still counted
         // there for a moment after its task started and its walk moved on.
-        total += autoUploadState().pendingChecks + autoUploadState().creatingBodyFiles +
-                 (autoUploadState().walking ? 1 : 0);
+        total +=
+            autoUploadState().pendingChecks + autoUploadState().creatingBodyFiles + (autoUploadState().walking ? 1 : 0);
     }
     std::lock_guard lock(autoUploadState().tasksLock);
     total += static_cast<long>(autoUploadState().autouploadTasks.size());

@@ -63,7 +63,8 @@ pf::Dictionary descriptionOf(const pf::URLSessionTask& task) {
 bool isOwnBodyFile(const std::string& path) {
     auto cache = VLCacheManager::sharedInstance();
     if (!cache || path.empty()) return false;
-    const std::filesystem::path folder = std::filesystem::path(cache->pathForAutoUploadTemporaryDirectory()).lexically_normal();
+    const std::filesystem::path folder =
+        std::filesystem::path(cache->pathForAutoUploadTemporaryDirectory()).lexically_normal();
     const std::filesystem::path file = std::filesystem::path(path).lexically_normal();
     return file.parent_path() == folder && file.filename() != "." && file.filename() != "..";
 }
@@ -118,14 +119,17 @@ std::optional<pf::Dictionary> retryDictionary(const pf::Dictionary& description)
     const pf::Value& path = description[kURLKey];
     const long long size = description[kItemSizeKey].integerValue();
     if (!identifier.isString() || !path.isString() || size <= 0) return std::nullopt;
-    pf::Dictionary retry{{kLocalIdentifierKey, identifier}, {kAssetLocalPathKey, path}, {kAssetSizeKey, size},
+    pf::Dictionary retry{{kLocalIdentifierKey, identifier},
+                         {kAssetLocalPathKey, path},
+                         {kAssetSizeKey, size},
                          {kRetriedKey, std::string("1")}};
     const auto date = descriptionDateFormatter().dateFromString(description[kAssetPropertyDateKey].stringValue());
     if (!date) return std::nullopt;
     retry.set(kLastModifiedDateKey, *date);
     retry.set(kAssetCreationDateKey, *date);
     if (description.find(kFromWalkKey)) retry.set(kFromWalkKey, std::string("1"));
-    const pf::Value& folder = description[kVLDictionaryRepresentingVLBaseItemKey][kVLNotificationActivityTargetFolderKey];
+    const pf::Value& folder =
+        description[kVLDictionaryRepresentingVLBaseItemKey][kVLNotificationActivityTargetFolderKey];
     if (folder.isString()) retry.set(kDestinationKey, folder);
     return retry;
 }
@@ -152,7 +156,8 @@ public:
         VLLocationUpdateEventHandler::create()->startUploadsFromBackgroundNotificaiton(std::move(endTask));
     }
     void autoUploadAllAssetsAfterLastUploadedTimestamp() override {
-        pf::RunLoop::main().perform([] { VLNetManager::sharedInstance()->autoUploadAllAssetsAfterLastUploadedTimestamp(); });
+        pf::RunLoop::main().perform(
+            [] { VLNetManager::sharedInstance()->autoUploadAllAssetsAfterLastUploadedTimestamp(); });
     }
     bool isAutoUploadSupported() override { return VLNetManager::sharedInstance()->isAutoUploadSupported(); }
 };
@@ -231,10 +236,9 @@ void adoptSessionTasks(VLNetManager& net, std::function<void()> then) {
         {
             std::lock_guard lock(autoUploadState().tasksLock);
             for (const auto& task : uploads) {
-                const bool known = std::any_of(autoUploadState().autouploadTasks.begin(), autoUploadState().autouploadTasks.end(),
-                                               [&](const pf::URLSessionTaskPtr& t) {
-                                                   return t->taskIdentifier() == task->taskIdentifier();
-                                               });
+                const bool known = std::any_of(
+                    autoUploadState().autouploadTasks.begin(), autoUploadState().autouploadTasks.end(),
+                    [&](const pf::URLSessionTaskPtr& t) { return t->taskIdentifier() == task->taskIdentifier(); });
                 if (known) continue;
                 const pf::Dictionary description = descriptionOf(*task);
                 const std::string* identifier = description[kLocalIdentifierKey].string();
@@ -389,7 +393,8 @@ void VLNetManager::autoUploadSessionFinishedEvents(pf::URLSession& session) {
     setUploadInProgress(false);
     const std::string identifier = session.configuration().identifier.value_or("");
     if (auto delegate = VLPelloranAppDelegate::sharedInstance()) {
-        if (auto handler = delegate->takeBackgroundSessionCompletionHandler(identifier)) pf::RunLoop::main().perform(handler);
+        if (auto handler = delegate->takeBackgroundSessionCompletionHandler(identifier))
+            pf::RunLoop::main().perform(handler);
     }
     // Body files of tasks still on their way stay: only the others are left over.
     const std::weak_ptr<VLNetManager> weak = weak_from_this();
@@ -426,7 +431,8 @@ pf::Dictionary activityItemOf(const pf::Dictionary& description) {
     const pf::Dictionary* item = description[kVLDictionaryRepresentingVLBaseItemKey].dictionary();
     pf::Dictionary copy = item ? *item : pf::Dictionary{};
     if (const std::string* created = copy[kVLNotificationCreationTimeKey].string())
-        if (auto date = descriptionDateFormatter().dateFromString(*created)) copy.set(kVLNotificationCreationTimeKey, *date);
+        if (auto date = descriptionDateFormatter().dateFromString(*created))
+            copy.set(kVLNotificationCreationTimeKey, *date);
     return vlfileops::activities()->convertDictionaryForActivityNotification(copy);
 }
 

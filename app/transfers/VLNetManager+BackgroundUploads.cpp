@@ -77,7 +77,8 @@ void authorizeForHostedService(pf::URLRequest& request) {
     auto credentials = services ? services->hostedServiceCredentialsForURL(*url) : std::nullopt;
     if (!credentials) return;
     request.setValueForHTTPHeaderField(
-        VLOperationsProvider::authorizationStringForUser(credentials->username, credentials->password), "Authorization");
+        VLOperationsProvider::authorizationStringForUser(credentials->username, credentials->password),
+        "Authorization");
 }
 
 }  // namespace
@@ -151,7 +152,8 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
             {
                 std::lock_guard lock(autoUploadState().lock);
                 autoUploadState().fileSizes += fileSize;
-                autoUploadState().waitingToBeSavedOnDisk = std::max(0LL, autoUploadState().waitingToBeSavedOnDisk - size);
+                autoUploadState().waitingToBeSavedOnDisk =
+                    std::max(0LL, autoUploadState().waitingToBeSavedOnDisk - size);
             }
             auto request = pf::URLRequest::requestWithURL(uploadURL);
             request->setHTTPMethod("POST");
@@ -162,7 +164,8 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
             request->setTimeoutInterval(kBackgroundUploadTimeOut);
             authorizeForHostedService(*request);
             pf::Dictionary item{
-                {kVLNotificationActivityTypeKey, vlfileops::activities()->stringFromActivityType(kVLActivityTypeAutoUpload)},
+                {kVLNotificationActivityTypeKey,
+                 vlfileops::activities()->stringFromActivityType(kVLActivityTypeAutoUpload)},
                 {kVLNotificationActivityTargetFolderKey, folder},
                 {kVLNotificationActivitySourceFilesKey, fileName},
                 {kVLNotificationCreationTimeKey, descriptionDateFormatter().stringFromDate(pf::Date::now())},
@@ -176,7 +179,8 @@ void VLNetManager::createMultipartFileWithData(const std::optional<pf::Data>& da
             // Printed as text: the description is read back as a property list, where a bare date is no value.
             const pf::Value& created = asset[kAssetCreationDateKey];
             const pf::Value& date = created.isDate() ? created : asset[kLastModifiedDateKey];
-            if (date.isDate()) description.set(kAssetPropertyDateKey, descriptionDateFormatter().stringFromDate(*date.date()));
+            if (date.isDate())
+                description.set(kAssetPropertyDateKey, descriptionDateFormatter().stringFromDate(*date.date()));
             if (asset.find(kFromWalkKey)) description.set(kFromWalkKey, std::string("1"));
             if (asset.find(kRetriedKey)) description.set(kRetriedKey, std::string("1"));
             auto task = strongSession->uploadTaskWithRequest(request, file->path());
@@ -275,8 +279,9 @@ void VLNetManager::uploadItemFromLocalFilePath(const std::string& localFilePath,
                                                 "Content-Length");
             request->setValueForHTTPHeaderField(VLMultipartContentType(boundary), "Content-Type");
             request->setValueForHTTPHeaderField("gzip", "Accept-Encoding");
-            VLFileLog(VLLogLevelDebug, VLLogContextSys, "UPLOAD FIRMWARE Request Headers: %@",
-                      pf::Value(VLOperationsProvider::loggableDescription(*request, static_cast<std::uint64_t>(fileSize))));
+            VLFileLog(
+                VLLogLevelDebug, VLLogContextSys, "UPLOAD FIRMWARE Request Headers: %@",
+                pf::Value(VLOperationsProvider::loggableDescription(*request, static_cast<std::uint64_t>(fileSize))));
             auto session =
                 pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
             auto task = session->uploadTaskWithRequest(

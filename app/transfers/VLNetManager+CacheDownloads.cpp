@@ -20,7 +20,8 @@
 namespace {
 
 pf::ErrorPtr cacheDownloadError(long code, const char* text) {
-    return pf::Error::create(kVLNetManagerDomain, code, pf::Dictionary{{kVLRequestErrorUserInfoKey, std::string(text)}});
+    return pf::Error::create(kVLNetManagerDomain, code,
+                             pf::Dictionary{{kVLRequestErrorUserInfoKey, std::string(text)}});
 }
 
 pf::ErrorPtr cacheDownloadFailed() {
@@ -88,7 +89,8 @@ void VLNetManager::cacheDownloadForUrl(const std::string& url, const std::string
         request->setTemporaryFileDownloadPath(temporary);
         request->setDownloadDestinationPath(downloadPath);
         request->setAllowResumeForFileDownloads(false);
-        if (VLNeighbour<VLConnectionRemoteAccess>()->selectedAgent()) request->setTimeOutSeconds(kVLNetManagerVorrelTimeout);
+        if (VLNeighbour<VLConnectionRemoteAccess>()->selectedAgent())
+            request->setTimeOutSeconds(kVLNetManagerVorrelTimeout);
         const std::weak_ptr<RQEHTTPRequest> weak = request;
         request->setFailedBlock([completion] {
             if (completion) completion(cacheDownloadFailed());

@@ -104,7 +104,8 @@ std::optional<std::vector<VLNetManager::RecordPtr>> fetch(const Context& context
     pf::ErrorPtr error;
     auto found = context->executeFetchRequest(request, &error);
     if (!found) {
-        VLFileLog(VLLogLevelDebug, VLLogContextSys, "Fetching database entries failed with error: %@", pf::Value(error));
+        VLFileLog(VLLogLevelDebug, VLLogContextSys, "Fetching database entries failed with error: %@",
+                  pf::Value(error));
         return std::nullopt;
     }
     std::vector<VLNetManager::RecordPtr> records;
@@ -121,7 +122,8 @@ bool exists(const Context& context, const char* entity, const pf::Predicate& pre
     pf::ErrorPtr error;
     const auto count = context->countForFetchRequest(request, &error);
     if (!count) {
-        VLFileLog(VLLogLevelDebug, VLLogContextSys, "Fetching database entries failed with error: %@", pf::Value(error));
+        VLFileLog(VLLogLevelDebug, VLLogContextSys, "Fetching database entries failed with error: %@",
+                  pf::Value(error));
         return false;
     }
     return *count > 0;
@@ -292,8 +294,9 @@ std::optional<unsigned long long> wholeLengthOf(long status, const pf::Dictionar
 }
 
 pf::ErrorPtr downloadFailedError() {
-    return pf::Error::create(kVLNetManagerDomain, kVLNetManagerErrorDownloadFailedCode,
-                             pf::Dictionary{{kVLRequestErrorUserInfoKey, std::string(kVLNetManagerErrorDownloadFailed)}});
+    return pf::Error::create(
+        kVLNetManagerDomain, kVLNetManagerErrorDownloadFailedCode,
+        pf::Dictionary{{kVLRequestErrorUserInfoKey, std::string(kVLNetManagerErrorDownloadFailed)}});
 }
 
 }  // namespace
@@ -303,9 +306,10 @@ std::shared_ptr<RQEHTTPRequestDelegate> VLNetManager::transferRequestDelegate() 
     auto receiver = std::make_shared<RQEHTTPRequestDelegate>();
     const std::weak_ptr<VLNetManager> weak = weak_from_this();
     const auto bind = [&](const char* selector, void (VLNetManager::*method)(const std::shared_ptr<RQEHTTPRequest>&)) {
-        receiver->setHandler(selector, [weak, method](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value&) {
-            if (auto net = weak.lock()) ((*net).*method)(request);
-        });
+        receiver->setHandler(selector,
+                             [weak, method](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value&) {
+                                 if (auto net = weak.lock()) ((*net).*method)(request);
+                             });
     };
     bind(kStartedSelector, &VLNetManager::downloadRequestStarted);
     bind(kHeadersSelector, &VLNetManager::downloadRequestReceivedHeaders);
@@ -342,7 +346,8 @@ void VLNetManager::downloadItem(const ItemPtr& item, std::optional<pf::Dictionar
         return;
     }
     const unsigned long contentType =
-        item ? item->contentType() : static_cast<unsigned long>((*dictionary)[kVLRequestUserInfoKeyContentType].integerValue());
+        item ? item->contentType()
+             : static_cast<unsigned long>((*dictionary)[kVLRequestUserInfoKeyContentType].integerValue());
     const bool hostedVideo = agentSelected() && contentType == kContentTypeVideo;
 
     // Already queued with its record: nothing more.
@@ -374,10 +379,11 @@ void VLNetManager::downloadItem(const ItemPtr& item, std::optional<pf::Dictionar
     if (resume.destination && resume.length && resume.validator) {
         const std::optional<std::string> staged = local->tempDownloadPathForUrl(resume.destination, contentType);
         const bool placed = !(staged && fileSizeAt(*staged)) && fileSizeAt(*resume.destination) == resume.length;
-        const bool whole = !placed && staged && fileSizeAt(*staged) == resume.length && !fileSizeAt(*resume.destination);
+        const bool whole =
+            !placed && staged && fileSizeAt(*staged) == resume.length && !fileSizeAt(*resume.destination);
         if (whole && !pf::FileManager::defaultManager()->moveItemAtPath(*staged, *resume.destination, nullptr)) {
-            VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Net Manager - a whole download could not be put in place: %@",
-                      pf::Value(*resume.destination));
+            VLFileLog(VLLogLevelDebug, VLLogContextShowC,
+                      "Net Manager - a whole download could not be put in place: %@", pf::Value(*resume.destination));
         } else if (placed || whole) {
             pf::Dictionary itemDictionary = item ? item->convertToDictionary() : *dictionary;
             itemDictionary.set(kVLBaseItemDownloadURL, *resume.destination);
@@ -388,10 +394,11 @@ void VLNetManager::downloadItem(const ItemPtr& item, std::optional<pf::Dictionar
             itemDictionary.set(kVLNotificationActivityNrOfSourceItemsKey, 1LL);
             VLFileLog(VLLogLevelDebug, VLLogContextShowC, "Net Manager - Download was already whole: %@",
                       pf::Value(*sourceURL));
-            finishDownloadBookkeeping(pf::Dictionary{{kVLRequestUserInfoKeyUrl, *sourceURL},
-                                                     {kVLRequestUserInfoKeyContentType, static_cast<long long>(contentType)},
-                                                     {kVLDictionaryRepresentingVLBaseItemKey, itemDictionary}},
-                                      resume.destination);
+            finishDownloadBookkeeping(
+                pf::Dictionary{{kVLRequestUserInfoKeyUrl, *sourceURL},
+                               {kVLRequestUserInfoKeyContentType, static_cast<long long>(contentType)},
+                               {kVLDictionaryRepresentingVLBaseItemKey, itemDictionary}},
+                resume.destination);
             return;
         }
     }
@@ -417,7 +424,8 @@ void VLNetManager::downloadItem(const ItemPtr& item, std::optional<pf::Dictionar
     pf::Dictionary itemDictionary = item ? item->convertToDictionary() : *dictionary;
     itemDictionary.set(kVLBaseItemDownloadURL, *destination);
     itemDictionary.set(kVLBaseItemDownloadTempURL, pf::Value(temporary.value_or("")));
-    itemDictionary.set(kVLNotificationActivityTypeKey, vlfileops::activities()->stringFromActivityType(kVLActivityTypeDownload));
+    itemDictionary.set(kVLNotificationActivityTypeKey,
+                       vlfileops::activities()->stringFromActivityType(kVLActivityTypeDownload));
     itemDictionary.set(kVLNotificationCreationTimeKey, pf::Date::now());
     itemDictionary.set(kVLNotificationActivityNrOfSourceItemsKey, 1LL);
     const pf::Dictionary userInfo{{kVLRequestUserInfoKeyUrl, *sourceURL},
@@ -480,7 +488,8 @@ void VLNetManager::downloadRequestStarted(const std::shared_ptr<RQEHTTPRequest>&
     const pf::Dictionary itemDictionary = itemDictionaryOf(*request).value_or(pf::Dictionary{});
     const std::string temporary = stringFor(itemDictionary, kVLBaseItemDownloadTempURL).value_or("");
     const unsigned long long size = itemDictionary[kSizeKey].unsignedLongLongValue();
-    const auto contentType = static_cast<unsigned long>(itemDictionary[kVLRequestUserInfoKeyContentType].integerValue());
+    const auto contentType =
+        static_cast<unsigned long>(itemDictionary[kVLRequestUserInfoKeyContentType].integerValue());
     const unsigned long long onThePhone = calculateDownloadProgressForItemWithURL(temporary, size, contentType);
     VLOperationsManager::sharedInstance()->addItemWithURL(temporary, agentSelected() ? 1 : 0, onThePhone);
     vlfileops::activities()->updateNotificationsUI();
@@ -553,13 +562,15 @@ void VLNetManager::finishDownloadBookkeeping(const pf::Dictionary& userInfo,
         removeFromDatabaseItem(pf::Value(storedTemporary));
     }
     if (!stored && itemURL)
-        removeFromDatabaseItem(pf::Value(pf::Dictionary{{kVLBaseItemUrl, *itemURL}, {kVLRequestUserInfoKeyContentType, 0LL}}));
+        removeFromDatabaseItem(
+            pf::Value(pf::Dictionary{{kVLBaseItemUrl, *itemURL}, {kVLRequestUserInfoKeyContentType, 0LL}}));
     const auto contentType = static_cast<unsigned long>(userInfo[kVLRequestUserInfoKeyContentType].integerValue());
     local->indexDownloadedUrl(url, contentType, destination);
 
     auto center = pf::NotificationCenter::defaultCenter();
     center->postNotificationName(kVLWANDownloadFinishedNotification, nullptr, userInfo);
-    if (isSharedURL(*this, url)) center->postNotificationName(kVLDownloadedForSharingFinishedNotification, nullptr, userInfo);
+    if (isSharedURL(*this, url))
+        center->postNotificationName(kVLDownloadedForSharingFinishedNotification, nullptr, userInfo);
     postFirstExecutingDownload(*this);
     enableIdleTimer();
     VLOperationsManager::sharedInstance()->removeFromArrayItemWithURL(temporary.value_or(""), agentSelected() ? 1 : 0);
@@ -587,7 +598,7 @@ void VLNetManager::downloadRequestDidFail(const std::shared_ptr<RQEHTTPRequest>&
               pf::Value(url.value_or("")), pf::Value(error));
     VLDataManager::sharedInstance()->downloadFinishedForItem(item);
     VLLocalContentManager::sharedInstance()->indexDownloadedUrl(url, requestContentType(*request),
-                                                               request->downloadDestinationPath());
+                                                                request->downloadDestinationPath());
     if (isSharedURL(*this, url)) {
         pf::Dictionary copy = userInfo ? *userInfo : pf::Dictionary{};
         if (error) copy.set(kVLErrorKey, pf::Value(error));

@@ -86,7 +86,8 @@ void VLNetManager::cancelItem(const pf::ObjectPtr& object, bool suspend, bool re
 
     long hostedStatus = 0;
     if (url)
-        if (const RecordPtr hosted = getVorrelVideoDownloadingItemWithURL(*url)) hostedStatus = hosted->downloadStatus();
+        if (const RecordPtr hosted = getVorrelVideoDownloadingItemWithURL(*url))
+            hostedStatus = hosted->downloadStatus();
     VLDataManager::sharedInstance()->downloadFinishedForItem(item);
     // The device record goes whatever the suspend flag says.
     if (url) deleteRecordAndSave(getDownloadingItemWithURL(*url));
@@ -129,14 +130,16 @@ void VLNetManager::cancelAllItemsAndSuspend(bool suspend) {
     for (const auto& request : itemRequests(*this)) {
         const std::optional<std::string> url = controlRequestURL(*request);
         VLLocalContentManager::sharedInstance()->indexDownloadedUrl(url, controlContentType(*request),
-                                                                   request->downloadDestinationPath());
+                                                                    request->downloadDestinationPath());
         if (!suspend) {
-            if (const auto itemDictionary = itemDictionaryOf(*request)) removeFromDatabaseItem(pf::Value(*itemDictionary));
+            if (const auto itemDictionary = itemDictionaryOf(*request))
+                removeFromDatabaseItem(pf::Value(*itemDictionary));
             removeFile(temporaryOf(*request));
         }
         request->cancel();
         request->updateDownloadProgress();
-        if (auto receiver = request->downloadProgressDelegate()) receiver->perform(kRQESetProgressSelector, request, 0.0);
+        if (auto receiver = request->downloadProgressDelegate())
+            receiver->perform(kRQESetProgressSelector, request, 0.0);
         shouldRestoreDownload = suspend;
     }
     auto delegate = app();
@@ -222,7 +225,7 @@ pf::Array VLNetManager::retrieveDownloadRequestsConvertInDummyItems(bool convert
             continue;
         }
         auto row = VLDummyActivityItem::dummyActivityItemWithType(kVLActivityTypeDownload, rowStatusOf(*request), 0,
-                                                                 itemDictionary);
+                                                                  itemDictionary);
         if (setAsProgressDelegates) request->setSecondDownloadProgressDelegate(row);
         out.emplace_back(pf::Value(row));
     }
@@ -284,8 +287,8 @@ void VLNetManager::retrieveDownloadingState(const ItemPtr& item, bool localConte
     const std::weak_ptr<VLNetManager> weak = weak_from_this();
     threaded->performBlock([weak, threaded, identity, hostedAgent, localContent, answer] {
         auto net = weak.lock();
-        const auto found = net && identity ? std::dynamic_pointer_cast<VLBaseItem>(threaded->existingObjectWithID(identity))
-                                           : nullptr;
+        const auto found =
+            net && identity ? std::dynamic_pointer_cast<VLBaseItem>(threaded->existingObjectWithID(identity)) : nullptr;
         if (!found) return answer(0, 0);
         const unsigned long type = found->contentType();
         const std::optional<std::string> url = found->itemUrl();

@@ -73,7 +73,8 @@ void inContext(const std::function<void(const Context&)>& work);
 bool saveRecords(const Context& context, const char* failure);
 /// The records of the entity matching the predicate, oldest first; none after a failed fetch (logged).
 std::optional<std::vector<VLNetManager::RecordPtr>> fetch(const Context& context, const char* entity,
-                                              std::optional<pf::Predicate> predicate, std::size_t limit = 0);
+                                                          std::optional<pf::Predicate> predicate,
+                                                          std::size_t limit = 0);
 /// Whether a record matches, counted with a fetch limit of 1; false after a failed count (logged).
 bool exists(const Context& context, const char* entity, const pf::Predicate& predicate);
 

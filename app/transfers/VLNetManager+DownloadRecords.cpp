@@ -208,7 +208,8 @@ std::optional<std::vector<VLNetManager::RecordPtr>> VLNetManager::fetchAllWANVid
     const std::optional<std::string> agent = transferEnvironment()->selectedAgentID();
     std::optional<std::vector<RecordPtr>> records;
     if (!agent) return std::vector<RecordPtr>{};
-    inContext([&](const Context& context) { records = fetch(context, kVLVorrelVideoDownloadItemEntity, agentIs(agent)); });
+    inContext(
+        [&](const Context& context) { records = fetch(context, kVLVorrelVideoDownloadItemEntity, agentIs(agent)); });
     return records;
 }
 

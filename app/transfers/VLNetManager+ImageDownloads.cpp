@@ -87,10 +87,10 @@ void tellImageOutcome(const VLNetManager& net, const RQEHTTPRequest& request, bo
         pf::DispatchQueue::global().async(run);
 }
 
-pf::Dictionary imageActivityInfo(const RQEHTTPRequest& request, const std::shared_ptr<VLBaseItem>& item, long complete) {
-    pf::Dictionary info =
-        vlfileops::activities()->convertDictionaryForActivityNotification(userInfoOf(request) ? *userInfoOf(request)
-                                                                                              : pf::Dictionary{});
+pf::Dictionary imageActivityInfo(const RQEHTTPRequest& request, const std::shared_ptr<VLBaseItem>& item,
+                                 long complete) {
+    pf::Dictionary info = vlfileops::activities()->convertDictionaryForActivityNotification(
+        userInfoOf(request) ? *userInfoOf(request) : pf::Dictionary{});
     info.set(kVLNotificationCompletionTimeKey, pf::Date::now());
     info.set(kVLNotificationActivityNrOfCompleteItemsKey, static_cast<long long>(complete));
     info.set(kVLNotificationActivitySourceFilesKey, photoName(item));

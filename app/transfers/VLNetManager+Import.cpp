@@ -121,7 +121,8 @@ std::shared_ptr<VLImportOperationFields> VLNetManagerImport::importFieldsOf(VLUp
     return fields;
 }
 
-bool VLNetManagerImport::isSameDevice(const std::optional<std::string>& destinationDeviceIP, const std::string& address) {
+bool VLNetManagerImport::isSameDevice(const std::optional<std::string>& destinationDeviceIP,
+                                      const std::string& address) {
     if (!destinationDeviceIP) return false;
     const auto a = vlImportEndpoint(*destinationDeviceIP);
     const auto b = vlImportEndpoint(address);
@@ -274,7 +275,7 @@ void VLNetManagerImport::uploadOperationDidFailWithError(VLUploadOperation& oper
 }
 
 void VLNetManagerImport::uploadOperationDidChangeProgress(VLUploadOperation& operation, double progress) {
-    pf::NotificationCenter::defaultCenter()->postNotificationName(kVLImportOperationProgressNotification,
-                                                                  importFieldsOf(operation),
-                                                                  pf::Dictionary{{kVLImportOperationProgressKey, progress}});
+    pf::NotificationCenter::defaultCenter()->postNotificationName(
+        kVLImportOperationProgressNotification, importFieldsOf(operation),
+        pf::Dictionary{{kVLImportOperationProgressKey, progress}});
 }

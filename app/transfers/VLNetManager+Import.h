@@ -20,7 +20,6 @@ class VLEZRVAuthenticationInfo;
 class VLImportOperationFields;
 class VLZRVOperationsPerformer;
 
-
 class VLNetManagerImport : public VLUploadOperationDelegate, public std::enable_shared_from_this<VLNetManagerImport> {
 public:
     /// The network manager's imports (made on first use).

@@ -521,8 +521,8 @@ void noteCheckedDestination(const RQEHTTPRequest& check, const VLBaseItem& item)
     found.free = status == 404;
     if (status >= 200 && status <= 299) {
         const std::string length = check.responseHeader("Content-Length").value_or("");
-        const bool counted = !length.empty() && length.size() < 20 &&
-                             length.find_first_not_of("0123456789") == std::string::npos;
+        const bool counted =
+            !length.empty() && length.size() < 20 && length.find_first_not_of("0123456789") == std::string::npos;
         const bool shorter = counted && std::stoull(length) < item.size();
         found.force = shorter && uploadRecordSentToFreeName(*key, item.isLibraryAsset(), item.containingFolderName());
         if (found.force)

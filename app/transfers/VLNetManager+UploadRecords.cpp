@@ -98,9 +98,11 @@ std::shared_ptr<VLBaseItem> uploadItemRowOf(const std::string& key, bool library
     vltransfer::inContext([&](const Context& context) {
         pf::FetchRequest request("VLBaseItem");
         // A local file's row is the one made for its upload, not a row of the phone's own content.
-        pf::Predicate match = pf::Key(kVLBaseItemUrl) == pf::Value(key) &&
-                              pf::Key(kVLBaseItemIsLibraryAsset) == pf::Value(library);
-        if (!library) match = std::move(match) && pf::Key("itemContentType") == pf::Value(static_cast<long long>(VLContentFolderLocal));
+        pf::Predicate match =
+            pf::Key(kVLBaseItemUrl) == pf::Value(key) && pf::Key(kVLBaseItemIsLibraryAsset) == pf::Value(library);
+        if (!library)
+            match = std::move(match) &&
+                    pf::Key("itemContentType") == pf::Value(static_cast<long long>(VLContentFolderLocal));
         request.setPredicate(std::move(match));
         request.setFetchLimit(1);
         const auto found = context->executeFetchRequest(request);
@@ -122,8 +124,8 @@ namespace vlupload {
 
 namespace {
 
-std::optional<VLNetManager::UploadRecordPtr> uploadRecordOf(const Context& context, const std::string& key, bool library,
-                                                            const std::optional<std::string>& folder) {
+std::optional<VLNetManager::UploadRecordPtr> uploadRecordOf(const Context& context, const std::string& key,
+                                                            bool library, const std::optional<std::string>& folder) {
     const auto found = fetchUploadRecords(context, pf::Key("assetURL") == pf::Value(key) &&
                                                        pf::Key("pelloranUID") == uploadRecordText(currentUID()) &&
                                                        pf::Key("isLibraryAsset") == pf::Value(library) &&

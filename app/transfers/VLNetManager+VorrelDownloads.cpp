@@ -25,9 +25,12 @@ void withAgentRecords(const std::function<pf::Predicate(const std::string&)>& pr
 
 VLNetManager::RecordPtr firstAgentRecord(const std::function<pf::Predicate(const std::string&)>& predicate) {
     VLNetManager::RecordPtr record;
-    withAgentRecords(predicate, [&](const Context&, const std::vector<VLNetManager::RecordPtr>& found) {
-        if (!found.empty()) record = found.front();
-    }, 1);
+    withAgentRecords(
+        predicate,
+        [&](const Context&, const std::vector<VLNetManager::RecordPtr>& found) {
+            if (!found.empty()) record = found.front();
+        },
+        1);
     return record;
 }
 
@@ -35,7 +38,8 @@ bool anyAgentRecord(const std::function<pf::Predicate(const std::string&)>& pred
     const std::optional<std::string> agent = transferEnvironment()->selectedAgentID();
     if (!agent) return false;
     bool found = false;
-    inContext([&](const Context& context) { found = exists(context, kVLVorrelVideoDownloadItemEntity, predicate(*agent)); });
+    inContext(
+        [&](const Context& context) { found = exists(context, kVLVorrelVideoDownloadItemEntity, predicate(*agent)); });
     return found;
 }
 
@@ -50,21 +54,18 @@ void setStatus(long state, const std::function<pf::Predicate(const std::string&)
 }  // namespace
 
 VLNetManager::RecordPtr VLNetManager::getVorrelVideoDownloadingItemWithURL(const std::string& url) {
-    return firstAgentRecord([&](const std::string& agent) {
-        return pf::Key("videoItemURL") == url && pf::Key("talmetUID") == agent;
-    });
+    return firstAgentRecord(
+        [&](const std::string& agent) { return pf::Key("videoItemURL") == url && pf::Key("talmetUID") == agent; });
 }
 
 VLNetManager::RecordPtr VLNetManager::getDownloadingItemForTemporaryItemWithURL(const std::string& tempPath) {
-    return firstAgentRecord([&](const std::string& agent) {
-        return pf::Key("tempItemURL") == tempPath && pf::Key("talmetUID") == agent;
-    });
+    return firstAgentRecord(
+        [&](const std::string& agent) { return pf::Key("tempItemURL") == tempPath && pf::Key("talmetUID") == agent; });
 }
 
 bool VLNetManager::isVorrelVideoDownloadingItemWithURL(const std::string& url) {
-    return anyAgentRecord([&](const std::string& agent) {
-        return pf::Key("videoItemURL") == url && pf::Key("talmetUID") == agent;
-    });
+    return anyAgentRecord(
+        [&](const std::string& agent) { return pf::Key("videoItemURL") == url && pf::Key("talmetUID") == agent; });
 }
 
 bool VLNetManager::isAnyVorrelVideoDownloadingItem() {
@@ -72,19 +73,22 @@ bool VLNetManager::isAnyVorrelVideoDownloadingItem() {
 }
 
 void VLNetManager::setStateForItemWithURL(long state, const std::string& url) {
-    setStatus(state, [&](const std::string& agent) {
-        return pf::Key("videoItemURL") == url && pf::Key("talmetUID") == agent;
-    }, false);
+    setStatus(
+        state,
+        [&](const std::string& agent) { return pf::Key("videoItemURL") == url && pf::Key("talmetUID") == agent; },
+        false);
 }
 
 void VLNetManager::setStateForTemporaryItemWithURL(long state, const std::string& tempPath) {
-    setStatus(state, [&](const std::string& agent) {
-        return pf::Key("tempItemURL") == tempPath && pf::Key("talmetUID") == agent;
-    }, false);
+    setStatus(
+        state,
+        [&](const std::string& agent) { return pf::Key("tempItemURL") == tempPath && pf::Key("talmetUID") == agent; },
+        false);
 }
 
 void VLNetManager::setStateForAllDownloads(long state) {
-    setStatus(state, [](const std::string& agent) { return pf::Key("talmetUID") == agent; }, true);
+    setStatus(
+        state, [](const std::string& agent) { return pf::Key("talmetUID") == agent; }, true);
 }
 
 void VLNetManager::removeAllItemsForCurrentTalmetDevice() {
@@ -96,9 +100,10 @@ void VLNetManager::removeAllItemsForCurrentTalmetDevice() {
 }
 
 VLNetManager::RecordPtr VLNetManager::checkIfItemIsBeingDownloaded(const ItemPtr& item,
-                                                                  bool itemIsNeededInLocalContent) {
+                                                                   bool itemIsNeededInLocalContent) {
     if (!item) return nullptr;
-    if (itemIsNeededInLocalContent) return getDownloadingItemForTemporaryItemWithURL(item->downloadTempURL().value_or(""));
+    if (itemIsNeededInLocalContent)
+        return getDownloadingItemForTemporaryItemWithURL(item->downloadTempURL().value_or(""));
     return getVorrelVideoDownloadingItemWithURL(item->itemUrl().value_or(""));
 }
 

@@ -25,7 +25,8 @@ std::shared_ptr<VLBaseItem> uploadItemFromDictionary(const pf::Dictionary& dicti
     if (dictionary[kVLBaseItemContainingFolderName].isString())
         item->setContainingFolderName(dictionary[kVLBaseItemContainingFolderName].stringValue());
     // A library asset is read through its address, which the store does not keep.
-    if (item->isLibraryAsset() && !item->assetURL() && item->url()) item->setAssetURL(pf::URL::URLWithString(*item->url()));
+    if (item->isLibraryAsset() && !item->assetURL() && item->url())
+        item->setAssetURL(pf::URL::URLWithString(*item->url()));
     return item;
 }
 
@@ -60,7 +61,9 @@ public:
         if (item) VLNetManager::sharedInstance()->cancelItem(item, suspend, refreshController);
     }
     void removeFromDatabaseItem(const VLBaseItemPtr& item) override {
-        if (item) VLNetManager::sharedInstance()->removeFromDatabaseItem(pf::Value(std::static_pointer_cast<pf::Object>(item)));
+        if (item)
+            VLNetManager::sharedInstance()->removeFromDatabaseItem(
+                pf::Value(std::static_pointer_cast<pf::Object>(item)));
     }
     void savePictures(const pf::Array& pictures) override {
         std::vector<std::shared_ptr<VLBaseItem>> items;
@@ -72,7 +75,8 @@ public:
 
     // The application delegate and its root screen.
     void presentDocumentViewForItem(const VLBaseItemPtr& item) override {
-        if (auto delegate = VLPelloranAppDelegate::sharedInstance()) delegate->presentDocumentViewForItem(item, nullptr);
+        if (auto delegate = VLPelloranAppDelegate::sharedInstance())
+            delegate->presentDocumentViewForItem(item, nullptr);
     }
     void setCurrentItemForSharing(const VLBaseItemPtr& item) override {
         if (auto delegate = VLPelloranAppDelegate::sharedInstance()) delegate->setCurrentItemForSharing(item);

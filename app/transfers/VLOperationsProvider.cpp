@@ -75,11 +75,11 @@ std::shared_ptr<pf::URLSessionDataTask> VLOperationsProvider::HEADRequestForUrl(
 }
 
 std::optional<pf::Dictionary> VLOperationsProvider::uploadInfoForFile(const pf::URLPtr& bodyFile,
-                                                                     const std::optional<std::string>& deviceAddress,
-                                                                     const std::optional<std::string>& destination,
-                                                                     const std::optional<std::string>& user,
-                                                                     const std::optional<std::string>& password,
-                                                                     const std::optional<std::string>& boundary) {
+                                                                      const std::optional<std::string>& deviceAddress,
+                                                                      const std::optional<std::string>& destination,
+                                                                      const std::optional<std::string>& user,
+                                                                      const std::optional<std::string>& password,
+                                                                      const std::optional<std::string>& boundary) {
     if (!bodyFile || !bodyFile->isFileURL() || !destination || !boundary) return std::nullopt;
     pf::Dictionary info{{kVLUploadInfoSourceFileKey, bodyFile->absoluteString()},
                         {kVLUploadInfoDestinationPathKey, *destination},
@@ -94,11 +94,9 @@ double VLOperationsProvider::uploadTimeoutForSize(std::uint64_t size) {
     return std::max(kVLUploadMinimumTimeout, static_cast<double>(size) / kVLUploadBytesPerTimeoutSecond);
 }
 
-pf::URLRequestPtr VLOperationsProvider::multipartPOSTRequestWithFileSize(std::uint64_t size,
-                                                                        const std::optional<std::string>& deviceAddress,
-                                                                        const std::string& boundary,
-                                                                        const std::optional<std::string>& user,
-                                                                        const std::optional<std::string>& password) {
+pf::URLRequestPtr VLOperationsProvider::multipartPOSTRequestWithFileSize(
+    std::uint64_t size, const std::optional<std::string>& deviceAddress, const std::string& boundary,
+    const std::optional<std::string>& user, const std::optional<std::string>& password) {
     const VLQueryParameters query = std::vector<std::string>{"format=json"};
     const pf::URLPtr url = deviceAddress ? URLForAPIMethodQueryParametersAddress("upload.psp", query, *deviceAddress)
                                          : URLForAPIMethod("upload.psp", query);

@@ -53,18 +53,18 @@ public:
     /// missing. The session's transfers end with it, so the caller keeps
     /// `session` until the task has completed.
     static pf::URLSessionUploadTaskPtr uploadRequestWithInfo(const pf::Dictionary& info,
-                                                            std::weak_ptr<pf::URLSessionDelegate> delegate,
-                                                            const std::function<void(const pf::ErrorPtr&)>& invalid,
-                                                            std::shared_ptr<pf::URLSession>* session = nullptr);
+                                                             std::weak_ptr<pf::URLSessionDelegate> delegate,
+                                                             const std::function<void(const pf::ErrorPtr&)>& invalid,
+                                                             std::shared_ptr<pf::URLSession>* session = nullptr);
 
     /// The POST to "upload.psp?format=json": Content-Length, the multipart
     /// Content-Type, gzip accepted, a time-out of size / 5 MiB seconds (at
     /// least 20), Basic authorization when both user and password are given.
     static pf::URLRequestPtr multipartPOSTRequestWithFileSize(std::uint64_t size,
-                                                             const std::optional<std::string>& deviceAddress,
-                                                             const std::string& boundary,
-                                                             const std::optional<std::string>& user,
-                                                             const std::optional<std::string>& password);
+                                                              const std::optional<std::string>& deviceAddress,
+                                                              const std::string& boundary,
+                                                              const std::optional<std::string>& user,
+                                                              const std::optional<std::string>& password);
     static double uploadTimeoutForSize(std::uint64_t size);
 
     /// "Basic " and the Base64 of "user:password" in UTF-8.

@@ -110,7 +110,7 @@ void VLSaveManager::setAssetsLibrary(pf::AssetsLibraryPtr library) {
 void VLSaveManager::ensureAlbum() {
     const std::string title = mediaApplicationName();
     for (const auto& album : pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::Album,
-                                                                               pf::AssetCollectionSubtypeAny))
+                                                                                pf::AssetCollectionSubtypeAny))
         if (album && album->localizedTitle() == title) return;
     pf::PhotoLibrary::performChangesCreatingAlbumWithTitle(title, [](bool success, const pf::ErrorPtr& error) {
         if (!success)
@@ -143,9 +143,9 @@ void VLSaveManager::savePictures(const std::vector<std::shared_ptr<VLBaseItem>>&
             }
             continue;
         }
-        net->downloadImageItem(picture,
-                               VLCacheManager::sharedInstance()->downloadPathForImageAtUrl(picture->itemUrl().value_or("")),
-                               true);
+        net->downloadImageItem(
+            picture, VLCacheManager::sharedInstance()->downloadPathForImageAtUrl(picture->itemUrl().value_or("")),
+            true);
     }
 }
 

@@ -19,7 +19,7 @@ namespace pf {
 class DispatchQueue;
 class DispatchSemaphore;
 class Notification;
-}
+}  // namespace pf
 class VLBaseItem;
 
 inline constexpr char kVLSaveManagerQueueLabel[] = "com.halvorn.queue";

@@ -147,7 +147,8 @@ public:
     }
     std::optional<VLDownloadRecordURLs> getDownloadingItemFromAllDevicesForTemporaryItemWithURL(
         const std::string& url) override {
-        const VLNetManager::RecordPtr record = transfersNet()->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(url);
+        const VLNetManager::RecordPtr record =
+            transfersNet()->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(url);
         if (!record) return std::nullopt;
         VLDownloadRecordURLs urls;
         urls.hostedVideoDownload = record->isHostedVideoRecord();

@@ -53,13 +53,14 @@ pf::ImagePtr vlUploadDrawnThumbnail(const std::string& path) {
     auto image = pf::Image::imageWithContentsOfFile(path);
     if (!image) return nullptr;
     auto space = pf::ColorSpace::createDeviceRGB();
-    const pf::BitmapInfo info = static_cast<pf::BitmapInfo>(pf::ImageAlphaInfo::PremultipliedFirst) |
-                                pf::kBitmapByteOrder32Little;
+    const pf::BitmapInfo info =
+        static_cast<pf::BitmapInfo>(pf::ImageAlphaInfo::PremultipliedFirst) | pf::kBitmapByteOrder32Little;
     auto context = pf::BitmapContext::create(kVLUploadThumbnailSide, kVLUploadThumbnailSide, 8, 0, space, info);
     if (!context) return nullptr;
     // Stretched, as the rows of the import list show it.
-    context->drawImage(*image, pf::Rect{{0, 0}, {static_cast<double>(kVLUploadThumbnailSide),
-                                                 static_cast<double>(kVLUploadThumbnailSide)}});
+    context->drawImage(
+        *image,
+        pf::Rect{{0, 0}, {static_cast<double>(kVLUploadThumbnailSide), static_cast<double>(kVLUploadThumbnailSide)}});
     return pf::BitmapContext::makeImageAndRelease(std::move(context));
 }
 
@@ -248,7 +249,8 @@ void VLUploadOperation::startHEADRequest() {
     auto weak = std::weak_ptr<VLUploadOperation>(self());
     VLOperationsProvider::HEADRequestForFile(
         fullPath, destinationDeviceIP, authentication,
-        [weak, name, fullPath, size](const pf::Data&, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
+        [weak, name, fullPath, size](const pf::Data&, const pf::HTTPURLResponsePtr& response,
+                                     const pf::ErrorPtr& error) {
             auto operation = weak.lock();
             if (!operation) return;
             if (error) return operation->end(VLUploadStateFailed, true, error);
@@ -284,10 +286,10 @@ void VLUploadOperation::startComposingMultipartUploadFile() {
     }
     if (!written) return end(VLUploadStateFailed, true, error ? error : invalidTransferInfoError());
 
-    auto info = VLOperationsProvider::uploadInfoForFile(
-        pf::URL::fileURLWithPath(bodyPath), destinationDeviceIP, destinationPath,
-        authentication ? authentication->user() : std::nullopt,
-        authentication ? authentication->password() : std::nullopt, boundary);
+    auto info =
+        VLOperationsProvider::uploadInfoForFile(pf::URL::fileURLWithPath(bodyPath), destinationDeviceIP,
+                                                destinationPath, authentication ? authentication->user() : std::nullopt,
+                                                authentication ? authentication->password() : std::nullopt, boundary);
     {
         std::lock_guard lock(mutex_);
         bodyFile_ = bodyPath;
@@ -353,8 +355,8 @@ bool VLUploadOperation::createMultipartFile(const std::vector<VLMultipartField>&
     const auto outcome = VLMultipartCopyStream(
         *out, *in, fileSize, cancelled,
         [this](std::uint64_t total, std::uint64_t length) {
-            const double progress = updateProgressForMultipartPercent(static_cast<double>(total) * 100.0 /
-                                                                      static_cast<double>(length));
+            const double progress =
+                updateProgressForMultipartPercent(static_cast<double>(total) * 100.0 / static_cast<double>(length));
             if (auto told = delegate.lock()) told->uploadOperationDidChangeProgress(*this, progress);
         },
         error);

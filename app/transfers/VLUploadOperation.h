@@ -95,8 +95,8 @@ public:
     pf::Value valueForKey(const std::string& key) const override;
 
     // Upload session.
-    void didSendBodyData(pf::URLSession& session, pf::URLSessionTask& task, std::int64_t sent,
-                         std::int64_t totalSent, std::int64_t expectedToSend) override;
+    void didSendBodyData(pf::URLSession& session, pf::URLSessionTask& task, std::int64_t sent, std::int64_t totalSent,
+                         std::int64_t expectedToSend) override;
     void didReceiveResponse(pf::URLSession& session, pf::URLSessionTask& task,
                             const pf::HTTPURLResponsePtr& response) override;
     void didReceiveData(pf::URLSession& session, pf::URLSessionTask& task, const pf::Data& data) override;

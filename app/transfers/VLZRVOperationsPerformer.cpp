@@ -165,7 +165,8 @@ VLZRVOperationsPerformer::Items VLZRVOperationsPerformer::interpretFileFetchResp
         files = items;
     }
     Items result;
-    for (const pf::Dictionary& folder : vlPerformerSortedByName(folders)) result.push_back(VLEFolderItem::create(folder));
+    for (const pf::Dictionary& folder : vlPerformerSortedByName(folders))
+        result.push_back(VLEFolderItem::create(folder));
     VLEUTIUtilities utilities;
     for (const pf::Dictionary& entry : vlPerformerSortedByName(files)) {
         auto file = VLEFileItem::create(entry);
@@ -214,7 +215,8 @@ void VLZRVOperationsPerformer::fetchFolderHierarchyForItem(
             if (error) return finish(std::nullopt, error);
             const pf::Value reply = JSONObjectWithDataProtected(&body, pf::kJSONReadingMutableContainers);
             const pf::Value& stat = reply["stat"];
-            if (!stat.isString() || !pf::isEqualIgnoringCase(*stat.string(), "OK")) return finish(std::nullopt, nullptr);
+            if (!stat.isString() || !pf::isEqualIgnoringCase(*stat.string(), "OK"))
+                return finish(std::nullopt, nullptr);
             finish(interpretFileFetchResponse(item, reply["data"]), nullptr);
         });
     {
@@ -248,30 +250,29 @@ void VLZRVOperationsPerformer::createNewFolderWithPath(const std::string& path, 
     vlPerformerAuthorize(*request, authentication);
     auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
     session
-        ->dataTaskWithRequest(request,
-                              [shared, path, session](const pf::Data& data, const pf::HTTPURLResponsePtr& response,
-                                                      const pf::ErrorPtr& error) {
-                                  session->finishTasksAndInvalidate();
-                                  if (error) {
-                                      pf::DispatchQueue::main().async([shared, path, error] {
-                                          if (*shared) (*shared)(path, {}, error);
-                                      });
-                                      return;
-                                  }
-                                  pf::Value reply = JSONObjectWithDataProtected(&data, pf::kJSONReadingMutableContainers);
-                                  const bool succeeded =
-                                      response && response->statusCode() >= 200 && response->statusCode() < 300;
-                                  pf::DispatchQueue::main().async([shared, path, reply = std::move(reply), succeeded] {
-                                      // An error page or an answer that is no JSON made no folder.
-                                      if (!succeeded || !reply.dictionary()) {
-                                          if (*shared)
-                                              (*shared)(decodedURLString(path), reply,
-                                                        pf::Error::create(VLECreateFolderErrorDomain, 0));
-                                          return;
-                                      }
-                                      interpretNewFolderResponseForPath(path, reply, *shared);
-                                  });
-                              })
+        ->dataTaskWithRequest(
+            request,
+            [shared, path, session](const pf::Data& data, const pf::HTTPURLResponsePtr& response,
+                                    const pf::ErrorPtr& error) {
+                session->finishTasksAndInvalidate();
+                if (error) {
+                    pf::DispatchQueue::main().async([shared, path, error] {
+                        if (*shared) (*shared)(path, {}, error);
+                    });
+                    return;
+                }
+                pf::Value reply = JSONObjectWithDataProtected(&data, pf::kJSONReadingMutableContainers);
+                const bool succeeded = response && response->statusCode() >= 200 && response->statusCode() < 300;
+                pf::DispatchQueue::main().async([shared, path, reply = std::move(reply), succeeded] {
+                    // An error page or an answer that is no JSON made no folder.
+                    if (!succeeded || !reply.dictionary()) {
+                        if (*shared)
+                            (*shared)(decodedURLString(path), reply, pf::Error::create(VLECreateFolderErrorDomain, 0));
+                        return;
+                    }
+                    interpretNewFolderResponseForPath(path, reply, *shared);
+                });
+            })
         ->resume();
 }
 

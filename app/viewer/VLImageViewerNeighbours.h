@@ -53,7 +53,8 @@ public:
     void rateApp() override;
     bool isDuringMailPresentation() const override;
     void showNoImageAvailableAlert() override;
-    std::shared_ptr<pf::ViewController> makeNowPlayingScreen(const std::shared_ptr<VLNowPlayingViewControlleriPhoneDelegate>& delegate) override;
+    std::shared_ptr<pf::ViewController> makeNowPlayingScreen(
+        const std::shared_ptr<VLNowPlayingViewControlleriPhoneDelegate>& delegate) override;
     void showStreamingDeviceList(const std::shared_ptr<pf::ViewController>& from) override;
 };
 

@@ -86,9 +86,9 @@ void VLImageViewerViewController::buildToolbar() {
 
     chromecastBarButton_ = pf::BarButtonItem::withImage(pf::Image::imageNamed(kVLViewerCastOffImage),
                                                         pf::BarButtonItemStyle::Plain, [weak] {
-                                                           if (auto s = weak.lock())
-                                                               s->chromecastButtonPressed(s->chromecastBarButton_);
-                                                       });
+                                                            if (auto s = weak.lock())
+                                                                s->chromecastButtonPressed(s->chromecastBarButton_);
+                                                        });
     chromecastBarButton_->setWidth(kGesturesButtonWidth);
     slideshowBarButton_ = pf::BarButtonItem::withImage(pf::Image::imageNamed(kVLViewerSlideshowImage),
                                                        pf::BarButtonItemStyle::Plain, [weak] {
@@ -99,9 +99,9 @@ void VLImageViewerViewController::buildToolbar() {
     slideshowBarButton_->setTintColor(pf::Color::whiteColor());
     nowPlayingBarButton_ = pf::BarButtonItem::withImage(pf::Image::imageNamed(kVLViewerNowPlayingImage),
                                                         pf::BarButtonItemStyle::Plain, [weak] {
-                                                           if (auto s = weak.lock())
-                                                               s->nowPlayingButtonPressed(s->nowPlayingBarButton_);
-                                                       });
+                                                            if (auto s = weak.lock())
+                                                                s->nowPlayingButtonPressed(s->nowPlayingBarButton_);
+                                                        });
     nowPlayingBarButton_->setWidth(kGesturesButtonWidth);
     nowPlayingBarButton_->setTintColor(pf::Color::whiteColor());
 
@@ -139,7 +139,7 @@ void VLImageViewerViewController::buildPinchStage() {
         if (auto s = weak.lock()) s->pinch(static_cast<pf::PinchGestureRecognizer&>(r));
     });
     for (const std::shared_ptr<pf::GestureRecognizer>& r : {std::shared_ptr<pf::GestureRecognizer>(rotationRecognizer_),
-                                                          std::shared_ptr<pf::GestureRecognizer>(pinchRecognizer_)}) {
+                                                            std::shared_ptr<pf::GestureRecognizer>(pinchRecognizer_)}) {
         r->setDelegate(me());
         view()->addGestureRecognizer(r);
     }
@@ -165,7 +165,8 @@ void VLImageViewerViewController::buildRecognizers() {
     swipeGestureRecognizer_->setDirection(pf::kSwipeGestureRecognizerDirectionUp |
                                           pf::kSwipeGestureRecognizerDirectionDown);
     for (const std::shared_ptr<pf::GestureRecognizer>& r :
-         {std::shared_ptr<pf::GestureRecognizer>(tapRecognizer_), std::shared_ptr<pf::GestureRecognizer>(doubleTapRecognizer_),
+         {std::shared_ptr<pf::GestureRecognizer>(tapRecognizer_),
+          std::shared_ptr<pf::GestureRecognizer>(doubleTapRecognizer_),
           std::shared_ptr<pf::GestureRecognizer>(swipeGestureRecognizer_)}) {
         r->setDelegate(me());
         view()->addGestureRecognizer(r);
@@ -480,11 +481,16 @@ double VLImageViewerViewController::angleForDeviceOrientation() const {
     constexpr double half = std::numbers::pi / 2;
     const bool pad = gesturesOnPad();
     switch (gesturesBarOrientation()) {
-        case 1: return pad ? half : 0;
-        case 2: return pad ? -half : std::numbers::pi;
-        case 3: return pad ? 0 : -half;
-        case 4: return pad ? 0 : half;
-        default: return 0;
+        case 1:
+            return pad ? half : 0;
+        case 2:
+            return pad ? -half : std::numbers::pi;
+        case 3:
+            return pad ? 0 : -half;
+        case 4:
+            return pad ? 0 : half;
+        default:
+            return 0;
     }
 }
 
@@ -496,18 +502,32 @@ pf::Rect VLImageViewerViewController::adjustRectAccordingToDeviceOrientation(con
     pf::Point origin{x, y};
     if (gesturesOnPad()) {
         switch (gesturesBarOrientation()) {
-            case 1: origin = {v.width - (y + h) - s, x}; break;
-            case 2: origin = {y + s, v.height - (x + w)}; break;
+            case 1:
+                origin = {v.width - (y + h) - s, x};
+                break;
+            case 2:
+                origin = {y + s, v.height - (x + w)};
+                break;
             case 3:
-            case 4: origin = {x, y + s}; break;
-            default: break;
+            case 4:
+                origin = {x, y + s};
+                break;
+            default:
+                break;
         }
     } else {
         switch (gesturesBarOrientation()) {
-            case 2: origin = {v.width - (x + w), v.height - (y + h)}; break;
-            case 3: origin = {v.width - (y + h), x}; break;
-            case 4: origin = {y, v.height - (x + w)}; break;
-            default: break;
+            case 2:
+                origin = {v.width - (x + w), v.height - (y + h)};
+                break;
+            case 3:
+                origin = {v.width - (y + h), x};
+                break;
+            case 4:
+                origin = {y, v.height - (x + w)};
+                break;
+            default:
+                break;
         }
     }
     return {origin.x, origin.y, w, h};
@@ -521,11 +541,20 @@ pf::ImagePtr VLImageViewerViewController::rotateImage(const pf::ImagePtr& image)
     bool swap = false;
     const bool pad = gesturesOnPad();
     switch (gesturesBarOrientation()) {
-        case 1: angle = pad ? -half : 0, swap = pad; break;
-        case 2: angle = pad ? half : std::numbers::pi, swap = pad; break;
-        case 3: angle = pad ? 0 : -half, swap = !pad; break;
-        case 4: angle = pad ? 0 : half, swap = !pad; break;
-        default: break;
+        case 1:
+            angle = pad ? -half : 0, swap = pad;
+            break;
+        case 2:
+            angle = pad ? half : std::numbers::pi, swap = pad;
+            break;
+        case 3:
+            angle = pad ? 0 : -half, swap = !pad;
+            break;
+        case 4:
+            angle = pad ? 0 : half, swap = !pad;
+            break;
+        default:
+            break;
     }
     const pf::Size canvas = swap ? pf::Size{H, W} : pf::Size{W, H};
     auto context = pf::GraphicsContext::createImageContext(canvas, false, 1);

@@ -81,7 +81,7 @@ VLImageViewerViewController::~VLImageViewerViewController() {
 }
 
 std::shared_ptr<VLImageViewerViewController> VLImageViewerViewController::create(long style, const ItemPtr& firstItem,
-                                                                                   const Items& dataSource) {
+                                                                                 const Items& dataSource) {
     auto viewer = std::make_shared<VLImageViewerViewController>();
     viewer->setDataSource(dataSource);
     viewer->setStyle(style);
@@ -240,8 +240,8 @@ void VLImageViewerViewController::updateTitle() {
     // A photo not in the list leaves the title as it was.
     const auto index = indexOfItemInDataSource(currentItem());
     if (!index || !titleLabel_) return;
-    titleLabel_->setText(pf::format("%lu-%lu", static_cast<unsigned long>(*index + 1),
-                                    static_cast<unsigned long>(dataSource().size())));
+    titleLabel_->setText(
+        pf::format("%lu-%lu", static_cast<unsigned long>(*index + 1), static_cast<unsigned long>(dataSource().size())));
 }
 
 // ---- View
@@ -294,14 +294,14 @@ void VLImageViewerViewController::viewDidLoad() {
 
     std::weak_ptr<VLImageViewerViewController> weak = self;
     auto center = pf::NotificationCenter::defaultCenter();
-    tokens_.push_back(center->addObserverForName(kVLCacheManagerImageReadyNotification, nullptr,
-                                                 [weak](const pf::Notification& n) {
-                                                     if (auto s = weak.lock()) s->imageBecameAvailable(n);
-                                                 }));
-    tokens_.push_back(center->addObserverForName(kVLCacheManagerImageFailedNotification, nullptr,
-                                                 [weak](const pf::Notification& n) {
-                                                     if (auto s = weak.lock()) s->imageDownloadFailed(n);
-                                                 }));
+    tokens_.push_back(
+        center->addObserverForName(kVLCacheManagerImageReadyNotification, nullptr, [weak](const pf::Notification& n) {
+            if (auto s = weak.lock()) s->imageBecameAvailable(n);
+        }));
+    tokens_.push_back(
+        center->addObserverForName(kVLCacheManagerImageFailedNotification, nullptr, [weak](const pf::Notification& n) {
+            if (auto s = weak.lock()) s->imageDownloadFailed(n);
+        }));
     showAndHideToolbarsAfterDelay(kToolbarsShowTime);
 
     slideShowState_ = style_ == kStyleSlideshow ? kSlideshowRunning : kSlideshowStopped;
@@ -318,14 +318,14 @@ void VLImageViewerViewController::viewDidLoad() {
                 if (auto s = weak.lock(); s && s->toolbar_) s->toolbar_->setItems(s->toolbarItemsForCurrentState());
             });
         });
-    tokens_.push_back(center->addObserverForName(kVLPhotoLoopChangedNotification, nullptr,
-                                                 [weak](const pf::Notification& n) {
-                                                     if (auto s = weak.lock()) s->photoLoopChanged(n);
-                                                 }));
-    tokens_.push_back(center->addObserverForName(kVLPhotoShuffleChangedNotification, nullptr,
-                                                 [weak](const pf::Notification& n) {
-                                                     if (auto s = weak.lock()) s->photoShuffleChanged(n);
-                                                 }));
+    tokens_.push_back(
+        center->addObserverForName(kVLPhotoLoopChangedNotification, nullptr, [weak](const pf::Notification& n) {
+            if (auto s = weak.lock()) s->photoLoopChanged(n);
+        }));
+    tokens_.push_back(
+        center->addObserverForName(kVLPhotoShuffleChangedNotification, nullptr, [weak](const pf::Notification& n) {
+            if (auto s = weak.lock()) s->photoShuffleChanged(n);
+        }));
     observeSlideshowServices();
     view()->addSubview(fakeStatusBar_);
     view()->bringSubviewToFront(downloadPhotoProgressView_);
@@ -339,14 +339,14 @@ pf::Rect VLImageViewerViewController::frameForComponent(long component) const {
 
 pf::Rect VLImageViewerViewController::frameForComponent(long component, pf::InterfaceOrientation orientation) const {
     pf::Rect screen = pf::Screen::mainScreen()->bounds();
-    const bool landscape =
-        orientation == pf::InterfaceOrientation::LandscapeLeft || orientation == pf::InterfaceOrientation::LandscapeRight;
+    const bool landscape = orientation == pf::InterfaceOrientation::LandscapeLeft ||
+                           orientation == pf::InterfaceOrientation::LandscapeRight;
     if (landscape && !systemVersionGreaterOrEqualTo("10.0"))
         screen = {screen.origin.x, screen.origin.y, screen.height(), screen.width()};
     if (component == 0) return {screen.origin.x, screen.origin.y, screen.width() + kPageGap, screen.height()};
     if (component == 1) {
-        const pf::Rect bounds = isViewLoaded() ? const_cast<VLImageViewerViewController*>(this)->view()->bounds()
-                                               : pf::Rect{};
+        const pf::Rect bounds =
+            isViewLoaded() ? const_cast<VLImageViewerViewController*>(this)->view()->bounds() : pf::Rect{};
         return {0, bounds.height() - kToolbarHeight, bounds.width(), kToolbarHeight};
     }
     return {};
@@ -390,9 +390,8 @@ void VLImageViewerViewController::centerPagesForced(bool forced) {
     long slot = 0;
     if (prevItem()) slot = nextItem() ? 1 : 2;
     if (!forced && currentPage() == slot) return;
-    containerView_->setContentOffset({std::floor(frameForPageViewAtIndex(slot).origin.x),
-                                      containerView_->contentOffset().y},
-                                     false);
+    containerView_->setContentOffset(
+        {std::floor(frameForPageViewAtIndex(slot).origin.x), containerView_->contentOffset().y}, false);
 }
 
 void VLImageViewerViewController::moveToPage(long slot, bool animated) {
@@ -405,9 +404,8 @@ void VLImageViewerViewController::moveToPage(long slot, bool animated, bool forc
     if (slot != 1 && dataSource().size() <= 1 && animated) return;
     // The transitions other than Wipe are the slideshow's.
     if (animated && slideShowState() == kSlideshowRunning && runTransitionToPage(slot)) return;
-    containerView_->setContentOffset({std::floor(frameForPageViewAtIndex(slot).origin.x),
-                                      containerView_->contentOffset().y},
-                                     animated);
+    containerView_->setContentOffset(
+        {std::floor(frameForPageViewAtIndex(slot).origin.x), containerView_->contentOffset().y}, animated);
     isAnimating_ = animated;
 }
 
@@ -524,7 +522,8 @@ void VLImageViewerViewController::scrollViewDidEndDecelerating(const std::shared
     rescheduleGridCapture();
 }
 
-void VLImageViewerViewController::scrollViewDidEndScrollingAnimation(const std::shared_ptr<pf::ScrollView>& scrollView) {
+void VLImageViewerViewController::scrollViewDidEndScrollingAnimation(
+    const std::shared_ptr<pf::ScrollView>& scrollView) {
     if (scrollView != containerView_) return;
     evaluateDrag();
     containerView_->setUserInteractionEnabled(true);

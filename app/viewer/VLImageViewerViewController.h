@@ -289,8 +289,9 @@ public:
     bool gestureRecognizerShouldBegin(const std::shared_ptr<pf::GestureRecognizer>& recognizer) override;
     bool shouldReceiveTouch(const std::shared_ptr<pf::GestureRecognizer>& recognizer,
                             const std::shared_ptr<pf::Touch>& touch) override;
-    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(const std::shared_ptr<pf::GestureRecognizer>& recognizer,
-                                                            const std::shared_ptr<pf::GestureRecognizer>& other) override;
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(
+        const std::shared_ptr<pf::GestureRecognizer>& recognizer,
+        const std::shared_ptr<pf::GestureRecognizer>& other) override;
 
     std::string className() const override { return "VLImageViewerViewController"; }
 

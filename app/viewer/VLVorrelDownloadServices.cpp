@@ -38,7 +38,8 @@ public:
     std::optional<VLVorrelDownloadRecord> getVorrelVideoDownloadingItemWithURL(const std::string& itemURL) override {
         return screenRecord(VLNetManager::sharedInstance()->getVorrelVideoDownloadingItemWithURL(itemURL));
     }
-    std::optional<VLVorrelDownloadRecord> getDownloadingItemForTemporaryItemWithURL(const std::string& tempURL) override {
+    std::optional<VLVorrelDownloadRecord> getDownloadingItemForTemporaryItemWithURL(
+        const std::string& tempURL) override {
         return screenRecord(VLNetManager::sharedInstance()->getDownloadingItemForTemporaryItemWithURL(tempURL));
     }
     std::optional<VLVorrelDownloadRecord> getDownloadingItemFromAllDevicesForTemporaryItemWithURL(
@@ -59,7 +60,9 @@ public:
         if (item) VLDataManager::sharedInstance()->cancelItemDownload(item, suspend);
     }
     void removeFromDatabaseItem(const std::shared_ptr<VLVideoItem>& item) override {
-        if (item) VLNetManager::sharedInstance()->removeFromDatabaseItem(pf::Value(std::static_pointer_cast<VLBaseItem>(item)));
+        if (item)
+            VLNetManager::sharedInstance()->removeFromDatabaseItem(
+                pf::Value(std::static_pointer_cast<VLBaseItem>(item)));
     }
     void playVideoAgain(const std::shared_ptr<VLVideoItem>& item) override {
         const auto dispatcher = topPlayDispatcher();

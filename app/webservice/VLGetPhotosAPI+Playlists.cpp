@@ -138,7 +138,8 @@ void VLGetPhotosAPI::photoPlaylistCreateWithName(const std::string& name, const 
     call.parameters.push_back({kVLWSUrl, photoPlaylistFileName(name), Form::Encoded});
     call.parameters.push_back({kVLWSForceFlag, "false"});
     call.parameters.push_back({kVLPhotosPlaylistPhotosKey,
-                               photosJsonText(dictionaryForCustomPhotoPlaylist(vlplaylists::urlsOf(photos))), Form::Encoded});
+                               photosJsonText(dictionaryForCustomPhotoPlaylist(vlplaylists::urlsOf(photos))),
+                               Form::Encoded});
     call.requestLogFormat = "Photo playlist creation - request: %@";
     startPlaylistCall("photoPlaylistCreateWithName", std::move(call), kPlaylistCreateTag, true, true);
 }
@@ -183,7 +184,8 @@ void VLGetPhotosAPI::editPhotoPlaylist(const std::shared_ptr<VLWebServicePlaylis
     // The path as the item stores it.
     call.parameters.push_back({kVLWSUrl, urlOf(playlist)});
     call.parameters.push_back({kVLPhotosPlaylistPhotosKey,
-                               photosJsonText(dictionaryForCustomPhotoPlaylist(vlplaylists::urlsOf(photos))), Form::Encoded});
+                               photosJsonText(dictionaryForCustomPhotoPlaylist(vlplaylists::urlsOf(photos))),
+                               Form::Encoded});
     call.parameters.push_back({kVLWSVersionNo, versionOf(playlist)});
     call.requestLogFormat = "Photo Playlist Edit - request: %@";
     startPlaylistCall("editPhotoPlaylist", std::move(call), kPlaylistEditTag, true, true);

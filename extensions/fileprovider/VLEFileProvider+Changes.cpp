@@ -121,7 +121,8 @@ void VLEFileProvider::itemChangedAtURL(const pf::URLPtr& url) {
         provider->endWork();
     }).detach();
     if (!done->waitFor(changeWaitLimit())) {
-        pf::SystemLog::log("File provider: a change's upload outlasted the wait; it goes on and stays pending until it succeeds");
+        pf::SystemLog::log(
+            "File provider: a change's upload outlasted the wait; it goes on and stays pending until it succeeds");
     }
 }
 

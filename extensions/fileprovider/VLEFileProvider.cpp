@@ -82,7 +82,8 @@ void VLEFileProvider::extensionWillEnd() {
     {
         // An upload cut off here would stay pending; one that ends is not sent twice.
         std::unique_lock lock(mutex_);
-        workEnded_.wait_for(lock, std::chrono::duration<double>(changeWaitLimit()), [this] { return activeWork_ == 0; });
+        workEnded_.wait_for(lock, std::chrono::duration<double>(changeWaitLimit()),
+                            [this] { return activeWork_ == 0; });
     }
     std::shared_ptr<PNXERemoteConnection> connection;
     std::shared_ptr<PNXERemoteDeviceConnection> device;
@@ -97,11 +98,11 @@ void VLEFileProvider::extensionWillEnd() {
 
 pf::Dictionary VLEFileProvider::operationInfoForFileAtURL(const pf::URL& url) {
     const auto identifier = persistentIdentifierForItemAtURL(url);
-    const pf::Dictionary parsed = identifier ? fileOperationUtils()->zrvContentInfoForPersistentIdentifier(*identifier)
-                                             : pf::Dictionary{};
+    const pf::Dictionary parsed =
+        identifier ? fileOperationUtils()->zrvContentInfoForPersistentIdentifier(*identifier) : pf::Dictionary{};
     if (!parsed[kVLEContentInfoSuccessKey].boolValue()) return {{kVLEContentInfoSuccessKey, false}};
-    const std::optional<std::string> deviceID =
-        parsed[kVLEContentInfoDeviceKey].isString() ? std::optional(*parsed[kVLEContentInfoDeviceKey].string())
+    const std::optional<std::string> deviceID = parsed[kVLEContentInfoDeviceKey].isString()
+                                                    ? std::optional(*parsed[kVLEContentInfoDeviceKey].string())
                                                     : std::nullopt;
     pf::Dictionary info = deviceInfoForDeviceId(deviceID).value_or(pf::Dictionary{});
     const pf::Dictionary credentials = vorrelAuthenticationData();
@@ -121,12 +122,13 @@ void VLEFileProvider::providePlaceholderAtURL(const pf::URLPtr& url, Completion 
     if (auto attributes = pf::FileManager::defaultManager()->attributesOfItemAtPath(url->path())) {
         if (const pf::Value* s = attributes->find(pf::kFileSize)) size = s->integerValue();
     }
-    const pf::Dictionary metadata{{pf::kURLFileSizeKey, size},
-                                  {pf::kURLNameKey, url->lastPathComponent()},
-                                  {pf::kURLPathKey, url->path()}};
+    const pf::Dictionary metadata{
+        {pf::kURLFileSizeKey, size}, {pf::kURLNameKey, url->lastPathComponent()}, {pf::kURLPathKey, url->path()}};
     pf::ErrorPtr error;
-    if (!placeholder) error = pf::Error::create(pf::kExtensionErrorDomain, pf::kExtensionErrorBadArguments);
-    else writePlaceholderAtURL(*placeholder, metadata, &error);
+    if (!placeholder)
+        error = pf::Error::create(pf::kExtensionErrorDomain, pf::kExtensionErrorBadArguments);
+    else
+        writePlaceholderAtURL(*placeholder, metadata, &error);
     if (completion) completion(error);
 }
 
@@ -169,12 +171,12 @@ pf::ErrorPtr VLEFileProvider::provideItem(const pf::URLPtr& url) {
     auto provider = self();
     // Past its limit the download stops and the opening fails with the time-out.
     operationPerformer()->completionDownloadTimeLimit = openWaitLimit();
-    operationPerformer()->downloadItemWithInfo(record, [provider, outcome, url](const pf::URLPtr& location,
-                                                                                const pf::ErrorPtr& error) {
-        // The session's file exists only during this call.
-        outcome->error = error ? error : provider->placeDownloadedFile(location, *url);
-        outcome->done.signal();
-    });
+    operationPerformer()->downloadItemWithInfo(
+        record, [provider, outcome, url](const pf::URLPtr& location, const pf::ErrorPtr& error) {
+            // The session's file exists only during this call.
+            outcome->error = error ? error : provider->placeDownloadedFile(location, *url);
+            outcome->done.signal();
+        });
     outcome->done.wait();
     addPersistedZRVFilePath(url->path());
     disconnectRemoteConnection();
@@ -187,8 +189,8 @@ pf::ErrorPtr VLEFileProvider::placeDownloadedFile(const pf::URLPtr& location, co
     const std::string path = item.path();
     pf::ErrorPtr error;
     bool placed = false;
-    const bool coordinated = fileOperationUtils()->fileCoordinator()->coordinateWritingItemAtURL(
-        item, 0, &error, [&](const pf::URLPtr&) {
+    const bool coordinated =
+        fileOperationUtils()->fileCoordinator()->coordinateWritingItemAtURL(item, 0, &error, [&](const pf::URLPtr&) {
             manager->createDirectoryAtPath(pf::PosixFile::parentDirectory(path), true);
             // Into a sibling first, then over the item: a process killed
             // meanwhile leaves no part of a file at the item's place. The

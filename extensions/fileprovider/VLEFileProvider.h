@@ -108,9 +108,7 @@ public:
 
 private:
     VLEFileProvider();
-    std::shared_ptr<VLEFileProvider> self() {
-        return std::static_pointer_cast<VLEFileProvider>(shared_from_this());
-    }
+    std::shared_ptr<VLEFileProvider> self() { return std::static_pointer_cast<VLEFileProvider>(shared_from_this()); }
 
     // ---- the three ways (+Reach.cpp), each on the calling thread
     Reach reachDevice(const pf::Dictionary& info, std::unique_lock<std::mutex>& relayTurn);

@@ -8,11 +8,11 @@
 #include "platform/system/ExtensionMain.h"
 
 int main(int argc, char** argv) {
-    if (auto answered = pf::ExtensionCommonOptions(argc, argv, "PNXFileProvider", "the file provider extension")) return *answered;
+    if (auto answered = pf::ExtensionCommonOptions(argc, argv, "PNXFileProvider", "the file provider extension"))
+        return *answered;
     startExtensionRelay();
-    const int status = pf::ExtensionMain([]() -> std::shared_ptr<pf::ExtensionPrincipal> {
-        return VLEFileProvider::create();
-    });
+    const int status =
+        pf::ExtensionMain([]() -> std::shared_ptr<pf::ExtensionPrincipal> { return VLEFileProvider::create(); });
     endExtensionRelay();
     std::fflush(nullptr);
     // Operations the host gave up on may still run on their threads: the

@@ -57,7 +57,9 @@ bool VLEBaseViewController::showsNavigationBackItem() const {
     return !stack.empty() && stack.front().get() != this;
 }
 
-std::shared_ptr<VLEExtensionContext> VLEBaseViewController::extensionContext() const { return extensionContext_; }
+std::shared_ptr<VLEExtensionContext> VLEBaseViewController::extensionContext() const {
+    return extensionContext_;
+}
 
 pf::Value VLEBaseViewController::valueForKey(const std::string& key) const {
     if (key == kVLEBaseViewControllerIsContentLoadedKey) return pf::Value(isContentLoaded_);

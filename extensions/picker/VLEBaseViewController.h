@@ -42,7 +42,9 @@ public:
 
     /// Observable under "isContentLoaded".
     bool isContentLoaded() const { return isContentLoaded_; }
-    void setIsContentLoaded(bool loaded) { setValue(kVLEBaseViewControllerIsContentLoadedKey, isContentLoaded_, loaded); }
+    void setIsContentLoaded(bool loaded) {
+        setValue(kVLEBaseViewControllerIsContentLoadedKey, isContentLoaded_, loaded);
+    }
     pf::Value valueForKey(const std::string& key) const override;
 
     std::string className() const override { return "VLEBaseViewController"; }

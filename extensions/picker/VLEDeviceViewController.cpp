@@ -100,13 +100,16 @@ bool VLEDeviceViewController::isCheckedRememberedDevice(const VLEZRVDevicePtr& e
     return own && own->find(*address) != std::string::npos;
 }
 
-void VLEDeviceViewController::rememberedDeviceChecked() { deviceListTableView->reloadData(); }
+void VLEDeviceViewController::rememberedDeviceChecked() {
+    deviceListTableView->reloadData();
+}
 
 void VLEDeviceViewController::refreshRememberedDevices() {
     if (!discoveryManager) return;
     const auto lan = discoveryManager->filteredZRVDevices();
     std::erase_if(rememberedDevicesArray_, [&](const VLEZRVDevicePtr& device) {
-        return std::any_of(lan.begin(), lan.end(), [&](const auto& found) { return deviceChoiceSameAddress(device, found); });
+        return std::any_of(lan.begin(), lan.end(),
+                           [&](const auto& found) { return deviceChoiceSameAddress(device, found); });
     });
 }
 

@@ -29,10 +29,14 @@ VLEDocumentPickerViewController::~VLEDocumentPickerViewController() = default;
 
 const char* VLEDocumentPickerViewController::analyticsLabelForMode(unsigned long mode) {
     switch (mode) {
-    case kVLEDocumentPickerModeImport: return kVLEAnalyticsImportModeLabel;
-    case kVLEDocumentPickerModeOpen: return kVLEAnalyticsOpenModeLabel;
-    case kVLEDocumentPickerModeExportToService: return kVLEAnalyticsExportModeLabel;
-    default: return kVLEAnalyticsMoveModeLabel;
+        case kVLEDocumentPickerModeImport:
+            return kVLEAnalyticsImportModeLabel;
+        case kVLEDocumentPickerModeOpen:
+            return kVLEAnalyticsOpenModeLabel;
+        case kVLEDocumentPickerModeExportToService:
+            return kVLEAnalyticsExportModeLabel;
+        default:
+            return kVLEAnalyticsMoveModeLabel;
     }
 }
 
@@ -45,8 +49,8 @@ void VLEDocumentPickerViewController::prepareForPresentationInMode(unsigned long
     fileOperationUtils->createStorageFolder();
 
     tracker = VLEExtensionStartTracker(kVLEDocumentPickerAnalyticsPropertyKey, kPickerDefaultAnalyticsProperty);
-    tracker->sendEvent(kVLEAnalyticsCategoryActivity, kVLEAnalyticsDocumentProviderStarted,
-                       analyticsLabelForMode(mode), std::nullopt);
+    tracker->sendEvent(kVLEAnalyticsCategoryActivity, kVLEAnalyticsDocumentProviderStarted, analyticsLabelForMode(mode),
+                       std::nullopt);
 }
 
 void VLEDocumentPickerViewController::viewDidLoad() {

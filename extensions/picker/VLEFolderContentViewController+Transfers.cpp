@@ -86,14 +86,15 @@ void VLEFolderContentViewController::startDownloadOfPath(const std::string& path
     auto info = std::make_shared<VLEZRVDownloadInfo>();
     info->setFilePath(path);
     folderTransfersCredentials(*info, deviceManager->currentDevice());
-    operationPerformer->downloadItemWithInfo(info,
-                                             std::static_pointer_cast<VLEFolderContentViewController>(shared_from_this()));
+    operationPerformer->downloadItemWithInfo(
+        info, std::static_pointer_cast<VLEFolderContentViewController>(shared_from_this()));
 }
 
 void VLEFolderContentViewController::downloadFromPathDidDownloadData(const std::string&, std::int64_t,
                                                                      std::int64_t totalWritten, std::int64_t expected) {
     if (expected > 0)
-        transferProgressOverlay->setProgressValue(static_cast<double>(totalWritten) * 100 / static_cast<double>(expected));
+        transferProgressOverlay->setProgressValue(static_cast<double>(totalWritten) * 100 /
+                                                  static_cast<double>(expected));
 }
 
 void VLEFolderContentViewController::downloadFromPathDidFinishDownloadingToURL(const std::string& path,
@@ -151,8 +152,8 @@ void VLEFolderContentViewController::startUploadOfFile(const pf::URLPtr& file) {
     info->setZrvFolder(currentFolderURL);
     info->setFileURL(file);
     info->setForceWrite(true);
-    operationPerformer->uploadItemWithInfo(info,
-                                           std::static_pointer_cast<VLEFolderContentViewController>(shared_from_this()));
+    operationPerformer->uploadItemWithInfo(
+        info, std::static_pointer_cast<VLEFolderContentViewController>(shared_from_this()));
 }
 
 void VLEFolderContentViewController::multipartUploadToPathDidUploadData(const std::string&, std::int64_t,
@@ -168,7 +169,8 @@ void VLEFolderContentViewController::multipartUploadToPathDidFinishUploadingFrom
                                                                                     const pf::URLPtr& url) {
     hideTransferOverlay();
     finalActivityOverlayView->setHidden(false);
-    if (auto picker = delegate.lock()) picker->uploadFinishedAtPath(path, isExportOrMove() && movedCopyURL_ ? movedCopyURL_ : url);
+    if (auto picker = delegate.lock())
+        picker->uploadFinishedAtPath(path, isExportOrMove() && movedCopyURL_ ? movedCopyURL_ : url);
 }
 
 void VLEFolderContentViewController::multipartUploadToPathDidFailUploadingFromURL(const std::optional<std::string>&,
@@ -193,7 +195,9 @@ void VLEFolderContentViewController::didDissmissOverlay() {
 
 // ---- New folders
 
-void VLEFolderContentViewController::createNewFolder() { startCreateFolderWithDuplicateName(std::nullopt); }
+void VLEFolderContentViewController::createNewFolder() {
+    startCreateFolderWithDuplicateName(std::nullopt);
+}
 
 void VLEFolderContentViewController::startCreateFolderWithDuplicateName(const std::optional<std::string>& name) {
     auto alert = VLENewFolderAlertController::loadFromNib();

@@ -133,10 +133,11 @@ void VLEFolderContentViewController::startObserving() {
                 me->tableView->reloadData();
             });
         });
-    discoveryFinishedObserver_ = center->addObserverForName(
-        VLResolvingBonjourServicesFinishedNotification, nullptr, [weak](const pf::Notification&) {
-            if (auto me = weak.lock()) me->bonjourDiscoveryFinished();
-        });
+    discoveryFinishedObserver_ = center->addObserverForName(VLResolvingBonjourServicesFinishedNotification, nullptr,
+                                                            [weak](const pf::Notification&) {
+                                                                if (auto me = weak.lock())
+                                                                    me->bonjourDiscoveryFinished();
+                                                            });
 }
 
 void VLEFolderContentViewController::loadView() {
@@ -160,7 +161,8 @@ void VLEFolderContentViewController::loadView() {
         if (auto self = weak.lock()) self->chooseCurrentFolder();
     });
     optionsToolbar = std::make_shared<pf::Toolbar>();
-    optionsToolbar->setItems({createFolderButton, pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FlexibleSpace, {}),
+    optionsToolbar->setItems({createFolderButton,
+                              pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FlexibleSpace, {}),
                               chooseFolderButton});
     activityOverlay = pf::View::create();
     activityOverlay->setBackgroundColor(pf::Color::colorWithWhite(1, 0.6));
@@ -275,13 +277,17 @@ void VLEFolderContentViewController::chooseCurrentDeviceByPreferredSerial() {
     deviceManager->setCurrentDevice(chosen);
 }
 
-void VLEFolderContentViewController::bonjourDiscoveryFinished() { VLEChooseCurrentDeviceAfterDiscovery(*deviceManager); }
+void VLEFolderContentViewController::bonjourDiscoveryFinished() {
+    VLEChooseCurrentDeviceAfterDiscovery(*deviceManager);
+}
 
 void VLEFolderContentViewController::autoLoginToRemoteAccessIfPossible() {
     VLESignInToRemoteAccessIfPossible(*deviceManager);
 }
 
-void VLEFolderContentViewController::autologinToVorrelIfPossible() { VLESignInToVorrelIfPossible(*deviceManager); }
+void VLEFolderContentViewController::autologinToVorrelIfPossible() {
+    VLESignInToVorrelIfPossible(*deviceManager);
+}
 
 // ---- Browsing
 
@@ -409,7 +415,8 @@ pf::Dictionary VLEFolderContentViewController::customizationDictionaryForItem(co
     pf::Dictionary info;
     info.set(kVLEItemCellTitleKey, item.title);
     info.set(kVLEItemCellTypeKey, item.typeString());
-    if (auto image = VLEThumbnailManager::defaultThumbnailForItem(&item)) info.set(kVLEItemCellImageKey, pf::Value(pf::ObjectPtr(image)));
+    if (auto image = VLEThumbnailManager::defaultThumbnailForItem(&item))
+        info.set(kVLEItemCellImageKey, pf::Value(pf::ObjectPtr(image)));
     if (item.type == kVLEItemTypeFolder) {
         info.set(kVLEItemCellSizeKey, "");
         info.set(kVLEItemCellSelectKey, true);
@@ -417,7 +424,8 @@ pf::Dictionary VLEFolderContentViewController::customizationDictionaryForItem(co
         return info;
     }
     const auto* file = dynamic_cast<const VLEFileItem*>(&item);
-    bool selectable = file && file->UTIType && VLEUTIUtilities::UTITypeConformsToUTIList(*file->UTIType, acceptanceUTIList);
+    bool selectable =
+        file && file->UTIType && VLEUTIUtilities::UTITypeConformsToUTIList(*file->UTIType, acceptanceUTIList);
     if (isExportOrMove()) selectable = false;
     info.set(kVLEItemCellSelectKey, selectable);
     info.set(kVLEItemCellAccessoryKey, false);
@@ -427,7 +435,9 @@ pf::Dictionary VLEFolderContentViewController::customizationDictionaryForItem(co
 
 // ---- Table
 
-long VLEFolderContentViewController::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>&) { return 2; }
+long VLEFolderContentViewController::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>&) {
+    return 2;
+}
 
 long VLEFolderContentViewController::numberOfRowsInSection(const std::shared_ptr<pf::TableView>&, long section) {
     if (section == 0) return 1;
@@ -435,8 +445,8 @@ long VLEFolderContentViewController::numberOfRowsInSection(const std::shared_ptr
     return 0;
 }
 
-std::optional<std::string> VLEFolderContentViewController::titleForHeaderInSection(const std::shared_ptr<pf::TableView>&,
-                                                                                   long section) {
+std::optional<std::string> VLEFolderContentViewController::titleForHeaderInSection(
+    const std::shared_ptr<pf::TableView>&, long section) {
     if (section == 0) return VLLocalizedString(kVLEFolderHierarchyDeviceSectionTitle);
     if (section == 1) return VLLocalizedString(kVLEFolderHierarchyFilesSectionTitle);
     return std::nullopt;

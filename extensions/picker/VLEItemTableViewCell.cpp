@@ -25,8 +25,8 @@ VLEItemTableViewCell::VLEItemTableViewCell(std::string reuseIdentifier)
     cellTypeLabel = pf::Label::create();
     cellTypeLabel->setFont(pf::Font::systemFontOfSize(12));
     cellTypeLabel->setTextAlignment(pf::TextAlignment::Right);
-    for (const auto& v : std::vector<std::shared_ptr<pf::View>>{cellImageView, cellTitleLabel, cellSizeLabel,
-                                                                cellTypeLabel})
+    for (const auto& v :
+         std::vector<std::shared_ptr<pf::View>>{cellImageView, cellTitleLabel, cellSizeLabel, cellTypeLabel})
         contentView()->addSubview(v);
     setSelectableLayout(false);
 }
@@ -70,7 +70,8 @@ void VLEItemTableViewCell::setSelectableLayout(bool selectable) {
         cellSizeLabel->setTextColor(vle::halvornDarkGrayColor());
         cellTypeLabel->setTextColor(vle::halvornDarkGrayColor());
     } else {
-        for (const auto& l : {cellTitleLabel, cellSizeLabel, cellTypeLabel}) l->setTextColor(vle::halvornLightGrayColor());
+        for (const auto& l : {cellTitleLabel, cellSizeLabel, cellTypeLabel})
+            l->setTextColor(vle::halvornLightGrayColor());
     }
 }
 

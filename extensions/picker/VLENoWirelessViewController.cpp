@@ -114,9 +114,11 @@ void VLENoZRVViewController::loadView() {
     messageLabel->setFont(pf::Font::systemFontOfSize(16));
     rescanButton = pf::Button::buttonWithType(pf::ButtonType::System);
     std::weak_ptr<VLENoZRVViewController> weak = std::static_pointer_cast<VLENoZRVViewController>(shared_from_this());
-    rescanButton->addTarget([weak] {
-        if (auto me = weak.lock()) me->rescanAction();
-    }, pf::kControlEventTouchUpInside);
+    rescanButton->addTarget(
+        [weak] {
+            if (auto me = weak.lock()) me->rescanAction();
+        },
+        pf::kControlEventTouchUpInside);
     root->addSubview(rescanButton);
     root->stacked.push_back(rescanButton);
     setView(root);
@@ -171,7 +173,8 @@ void VLENoZRVViewController::adjustLayoutWithTopLayoutGuideOffset(double offset)
     if (topConstraint->constant() == offset) return;
     topConstraint->setConstant(offset);
     const pf::Rect bounds = view()->bounds();
-    messageLabelWidthConstraint->setConstant(bounds.width() > bounds.height() ? kWideMessageWidth : kNarrowMessageWidth);
+    messageLabelWidthConstraint->setConstant(bounds.width() > bounds.height() ? kWideMessageWidth
+                                                                              : kNarrowMessageWidth);
     view()->layoutIfNeeded();
 }
 

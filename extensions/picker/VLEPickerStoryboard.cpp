@@ -17,8 +17,11 @@ void addPickerDeviceScenes(pf::Storyboard::Definition& d) {
     // The stand-in screens come and go in the navigation stack with a cross-dissolve.
     d.segues.push_back({kVLEDeviceSceneIdentifier, kVLShareExtensionSegueIdentifierNoDevices, kVLENoZRVSceneIdentifier,
                         SegueKind::Custom, VLECustomNavigationSegue::perform});
-    d.segues.push_back({kVLEDeviceSceneIdentifier, kVLShareExtensionSegueIdentifierGoToLoginFlow,
-                        kVLERemoteAccessOptionsSceneIdentifier, SegueKind::Show, {}});
+    d.segues.push_back({kVLEDeviceSceneIdentifier,
+                        kVLShareExtensionSegueIdentifierGoToLoginFlow,
+                        kVLERemoteAccessOptionsSceneIdentifier,
+                        SegueKind::Show,
+                        {}});
     d.segues.push_back({kVLENoZRVSceneIdentifier, kVLEUnwindFromNoDevicesSegue, kVLEUnwindFromNoDevicesAction,
                         SegueKind::Unwind, VLECustomUnwindNavigationSegue::perform});
     d.segues.push_back({kVLENoWirelessSceneIdentifier, kVLEUnwindFromNoWiFiSegue, kVLEUnwindFromNoWiFiAction,
@@ -39,8 +42,11 @@ std::shared_ptr<pf::Storyboard> VLEPickerStoryboard() {
     });
     d.scenes.emplace_back(kVLEFolderContentSceneIdentifier,
                           [] { return std::make_shared<VLEFolderContentViewController>(); });
-    d.segues.push_back({kVLEFolderContentSceneIdentifier, kVLShareExtensionSegueIdentifierSelectDevice,
-                        kVLEDeviceSceneIdentifier, SegueKind::Show, {}});
+    d.segues.push_back({kVLEFolderContentSceneIdentifier,
+                        kVLShareExtensionSegueIdentifierSelectDevice,
+                        kVLEDeviceSceneIdentifier,
+                        SegueKind::Show,
+                        {}});
     d.segues.push_back({kVLEFolderContentSceneIdentifier, kVLENoWifiSegueIdentifier, kVLENoWirelessSceneIdentifier,
                         SegueKind::Custom, VLECustomNavigationSegue::perform});
     addPickerDeviceScenes(d);

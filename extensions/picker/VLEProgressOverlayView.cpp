@@ -39,9 +39,11 @@ std::shared_ptr<VLEProgressOverlayView> VLEProgressOverlayView::overlayWithFrame
     cancel->setFrame(pf::Rect(0, kOverlayBoxHeight - 44, kOverlayBoxWidth, 44));
     for (const auto& v : std::vector<std::shared_ptr<pf::View>>{label, track, cancel}) box->addSubview(v);
     overlay->addSubview(box);
-    cancel->addTarget([weak = std::weak_ptr<VLEProgressOverlayView>(overlay)] {
-        if (auto o = weak.lock()) o->cancelAction();
-    }, pf::kControlEventTouchUpInside);
+    cancel->addTarget(
+        [weak = std::weak_ptr<VLEProgressOverlayView>(overlay)] {
+            if (auto o = weak.lock()) o->cancelAction();
+        },
+        pf::kControlEventTouchUpInside);
 
     overlay->overlayContentView = box;
     overlay->overlayLabel = label;

@@ -103,9 +103,11 @@ void VLERemoteAccessLoginController::loadView() {
     auto cancel = pf::Button::buttonWithType(pf::ButtonType::System);
     cancel->setTitle(VLLocalizedString(kVLShareExtensionCancelTitle));
     cancel->setFrame(pf::Rect(8, 0, 80, 44));
-    cancel->addTarget([weak] {
-        if (auto me = weak.lock()) me->cancelButtonAction();
-    }, pf::kControlEventTouchUpInside);
+    cancel->addTarget(
+        [weak] {
+            if (auto me = weak.lock()) me->cancelButtonAction();
+        },
+        pf::kControlEventTouchUpInside);
     backBarView->addSubview(cancel);
 
     auto form = pf::View::create(pf::Rect(0, 0, kLoginFieldWidth, 300));
@@ -118,18 +120,20 @@ void VLERemoteAccessLoginController::loadView() {
     passwordTextField->setReturnKeyType(pf::ReturnKeyType::Go);
     signInButton = pf::Button::buttonWithType(pf::ButtonType::System);
     signInButton->setFrame(pf::Rect(0, 200, kLoginFieldWidth, 40));
-    signInButton->addTarget([weak] {
-        if (auto me = weak.lock()) me->signInButtonAction();
-    }, pf::kControlEventTouchUpInside);
+    signInButton->addTarget(
+        [weak] {
+            if (auto me = weak.lock()) me->signInButtonAction();
+        },
+        pf::kControlEventTouchUpInside);
     signInActivityIndicator = std::make_shared<pf::ActivityIndicatorView>(pf::ActivityIndicatorViewStyle::Gray);
     signInActivityIndicator->setFrame(pf::Rect(kLoginFieldWidth - 30, 210, 20, 20));
     signInActivityIndicator->setHidesWhenStopped(true);
     loginStatusLabel = pf::Label::create(pf::Rect(0, 248, kLoginFieldWidth, 44));
     loginStatusLabel->setTextAlignment(pf::TextAlignment::Center);
     loginStatusLabel->setNumberOfLines(2);
-    for (const auto& v : std::vector<std::shared_ptr<pf::View>>{logoImageView, usernameTextField, passwordTextField,
-                                                                signInButton, signInActivityIndicator,
-                                                                loginStatusLabel})
+    for (const auto& v :
+         std::vector<std::shared_ptr<pf::View>>{logoImageView, usernameTextField, passwordTextField, signInButton,
+                                                signInActivityIndicator, loginStatusLabel})
         form->addSubview(v);
 
     root->addSubview(form);
@@ -177,14 +181,14 @@ void VLERemoteAccessLoginController::viewWillAppear(bool animated) {
     auto center = pf::NotificationCenter::defaultCenter();
     std::weak_ptr<VLERemoteAccessLoginController> weak =
         std::static_pointer_cast<VLERemoteAccessLoginController>(shared_from_this());
-    keyboardShowObserver_ = center->addObserverForName(pf::kKeyboardWillShowNotification, nullptr,
-                                                       [weak](const pf::Notification& n) {
-                                                           if (auto me = weak.lock()) me->keyboardWillShow(n);
-                                                       });
-    keyboardHideObserver_ = center->addObserverForName(pf::kKeyboardWillHideNotification, nullptr,
-                                                       [weak](const pf::Notification&) {
-                                                           if (auto me = weak.lock()) me->keyboardWillHide();
-                                                       });
+    keyboardShowObserver_ =
+        center->addObserverForName(pf::kKeyboardWillShowNotification, nullptr, [weak](const pf::Notification& n) {
+            if (auto me = weak.lock()) me->keyboardWillShow(n);
+        });
+    keyboardHideObserver_ =
+        center->addObserverForName(pf::kKeyboardWillHideNotification, nullptr, [weak](const pf::Notification&) {
+            if (auto me = weak.lock()) me->keyboardWillHide();
+        });
     auto shared = sharedUserDefaults();
     const bool relay = deviceType == kVLERemoteAccessRelay;
     logoImageView->setImage(pf::Image::imageNamed(relay ? kVLERemoteAccessFenwoldLogo : kVLERemoteAccessOstrelLogo));
@@ -275,21 +279,19 @@ void VLERemoteAccessLoginController::loginToRemoteAccess() {
     }
     if (login->state() == PNXERemoteConnectionLogin::kSigningIn) {
         // With the initial value, a sign-in that ended just now is not missed.
-        vl_addObserver(login, std::static_pointer_cast<VLERemoteAccessLoginController>(shared_from_this()),
-                       kPNXERemoteConnectionLoginStateKey,
-                       pf::KeyValueObservingOptionInitial | pf::KeyValueObservingOptionNew,
-                       VLMakeObserverHandler([outcome](pf::Observable*, const std::string&,
-                                                       const pf::Dictionary& change) {
-                           const auto state = static_cast<unsigned long>(change[pf::kKeyValueChangeNewKey].integerValue());
-                           if (state != PNXERemoteConnectionLogin::kSigningIn)
-                               outcome(state == PNXERemoteConnectionLogin::kSignedIn);
-                       }));
+        vl_addObserver(
+            login, std::static_pointer_cast<VLERemoteAccessLoginController>(shared_from_this()),
+            kPNXERemoteConnectionLoginStateKey, pf::KeyValueObservingOptionInitial | pf::KeyValueObservingOptionNew,
+            VLMakeObserverHandler([outcome](pf::Observable*, const std::string&, const pf::Dictionary& change) {
+                const auto state = static_cast<unsigned long>(change[pf::kKeyValueChangeNewKey].integerValue());
+                if (state != PNXERemoteConnectionLogin::kSigningIn)
+                    outcome(state == PNXERemoteConnectionLogin::kSignedIn);
+            }));
         return;
     }
-    login->loginWithCredentials(
-        pf::Dictionary{{kPNXERemoteConnectionNameKey, usernameTextField->text()},
-                       {kPNXERemoteConnectionPasswordKey, passwordTextField->text()}},
-        [outcome](bool success, const pf::ErrorPtr&) { outcome(success); });
+    login->loginWithCredentials(pf::Dictionary{{kPNXERemoteConnectionNameKey, usernameTextField->text()},
+                                               {kPNXERemoteConnectionPasswordKey, passwordTextField->text()}},
+                                [outcome](bool success, const pf::ErrorPtr&) { outcome(success); });
 }
 
 void VLERemoteAccessLoginController::saveCredentialsForRemoteAccess() {

@@ -84,9 +84,11 @@ void VLERemoteAccessOptionsController::loadView() {
     cancel->setFrame(pf::Rect(8, 0, 80, kOptionsBackBarHeight));
     std::weak_ptr<VLERemoteAccessOptionsController> weak =
         std::static_pointer_cast<VLERemoteAccessOptionsController>(shared_from_this());
-    cancel->addTarget([weak] {
-        if (auto me = weak.lock()) me->cancelButtonAction();
-    }, pf::kControlEventTouchUpInside);
+    cancel->addTarget(
+        [weak] {
+            if (auto me = weak.lock()) me->cancelButtonAction();
+        },
+        pf::kControlEventTouchUpInside);
     backBarView->addSubview(cancel);
 
     auto content = pf::View::create(pf::Rect(0, kOptionsTopSpace, width, screen.height - kOptionsTopSpace));
@@ -103,12 +105,18 @@ void VLERemoteAccessOptionsController::loadView() {
     talmetSignInLabel = pf::Label::create();
     auto brisolaRow = optionsKindRow(210, width, brisolaDisplayTitleLabel, brisolaSignInLabel);
     auto talmetRow = optionsKindRow(210 + kOptionsRowHeight + 1, width, talmetDisplayTitleLabel, talmetSignInLabel);
-    brisolaRow->addTarget([weak, row = std::weak_ptr<pf::Control>(brisolaRow)] {
-        if (auto me = weak.lock(); me && me->storyboard()) me->storyboard()->triggerSegue(me, kVLEBrisolaSegueIdentifier, row.lock());
-    }, pf::kControlEventTouchUpInside);
-    talmetRow->addTarget([weak, row = std::weak_ptr<pf::Control>(talmetRow)] {
-        if (auto me = weak.lock(); me && me->storyboard()) me->storyboard()->triggerSegue(me, kVLETalmetSegueIdentifier, row.lock());
-    }, pf::kControlEventTouchUpInside);
+    brisolaRow->addTarget(
+        [weak, row = std::weak_ptr<pf::Control>(brisolaRow)] {
+            if (auto me = weak.lock(); me && me->storyboard())
+                me->storyboard()->triggerSegue(me, kVLEBrisolaSegueIdentifier, row.lock());
+        },
+        pf::kControlEventTouchUpInside);
+    talmetRow->addTarget(
+        [weak, row = std::weak_ptr<pf::Control>(talmetRow)] {
+            if (auto me = weak.lock(); me && me->storyboard())
+                me->storyboard()->triggerSegue(me, kVLETalmetSegueIdentifier, row.lock());
+        },
+        pf::kControlEventTouchUpInside);
     content->addSubview(brisolaRow);
     content->addSubview(talmetRow);
 

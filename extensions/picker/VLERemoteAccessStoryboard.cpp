@@ -13,12 +13,21 @@ void addRemoteAccessScenes(pf::Storyboard::Definition& d) {
         login->setTitle(VLLocalizedString(kVLERemoteAccessLoginTitle));
         return login;
     });
-    d.segues.push_back({kVLERemoteAccessOptionsSceneIdentifier, kVLEBrisolaSegueIdentifier,
-                        kVLERemoteAccessLoginSceneIdentifier, SegueKind::Show, {}});
-    d.segues.push_back({kVLERemoteAccessOptionsSceneIdentifier, kVLETalmetSegueIdentifier,
-                        kVLERemoteAccessLoginSceneIdentifier, SegueKind::Show, {}});
-    d.segues.push_back({kVLERemoteAccessLoginSceneIdentifier, kVLEUnwindRemoteLoginSegueIdentifier,
-                        kVLEUnwindFromRemoteAccessLoginAction, SegueKind::Unwind, {}});
+    d.segues.push_back({kVLERemoteAccessOptionsSceneIdentifier,
+                        kVLEBrisolaSegueIdentifier,
+                        kVLERemoteAccessLoginSceneIdentifier,
+                        SegueKind::Show,
+                        {}});
+    d.segues.push_back({kVLERemoteAccessOptionsSceneIdentifier,
+                        kVLETalmetSegueIdentifier,
+                        kVLERemoteAccessLoginSceneIdentifier,
+                        SegueKind::Show,
+                        {}});
+    d.segues.push_back({kVLERemoteAccessLoginSceneIdentifier,
+                        kVLEUnwindRemoteLoginSegueIdentifier,
+                        kVLEUnwindFromRemoteAccessLoginAction,
+                        SegueKind::Unwind,
+                        {}});
 }
 
 std::shared_ptr<pf::Storyboard> VLERemoteAccessStoryboard() {

@@ -68,11 +68,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto answered = pf::ExtensionCommonOptions(argc, argv, "PNXDocumentProvider", "the document picker extension")) return *answered;
+    if (auto answered = pf::ExtensionCommonOptions(argc, argv, "PNXDocumentProvider", "the document picker extension"))
+        return *answered;
     startExtensionRelay();
-    const int status = pf::ExtensionMain([]() -> std::shared_ptr<pf::ExtensionPrincipal> {
-        return std::make_shared<DocumentProviderPrincipal>();
-    });
+    const int status = pf::ExtensionMain(
+        []() -> std::shared_ptr<pf::ExtensionPrincipal> { return std::make_shared<DocumentProviderPrincipal>(); });
     endExtensionRelay();
     std::fflush(nullptr);
     // Transfers the host gave up on may still run on their threads: the

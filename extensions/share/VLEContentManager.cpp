@@ -32,7 +32,9 @@ void contentAttachmentDone(const std::shared_ptr<ContentParse>& parse) {
 
 }  // namespace
 
-std::shared_ptr<VLEContentManager> VLEContentManager::create() { return std::make_shared<VLEContentManager>(); }
+std::shared_ptr<VLEContentManager> VLEContentManager::create() {
+    return std::make_shared<VLEContentManager>();
+}
 
 VLEContentManager::VLEContentManager() : utiUtilities(std::make_shared<VLEUTIUtilities>()) {}
 
@@ -78,8 +80,8 @@ std::optional<std::string> VLEContentManager::identifierForItemProvider(const pf
     return std::nullopt;
 }
 
-pf::URLPtr VLEContentManager::createTemporaryFileForItemProvider(const pf::ItemProvider& provider,
-                                                                 const pf::Data& data, long index) {
+pf::URLPtr VLEContentManager::createTemporaryFileForItemProvider(const pf::ItemProvider& provider, const pf::Data& data,
+                                                                 long index) {
     const std::optional<std::string> extension = fileExtensionForItemProvider(provider);
     const std::optional<std::string> name = placeholderNameForItemProvider(provider, index);
     if (!extension || !name) return nullptr;
@@ -117,7 +119,8 @@ std::shared_ptr<VLEFileItem> VLEContentManager::fileItemForURL(const pf::URL& ur
     const std::string name = pf::lastPathComponent(path);
     pf::Dictionary description;
     description.set("url", pf::Value(path));
-    description.set("type", pf::Value(fileTypeStringForSimplifiedType(simplifiedFileTypeForFileName(name)).value_or("")));
+    description.set("type",
+                    pf::Value(fileTypeStringForSimplifiedType(simplifiedFileTypeForFileName(name)).value_or("")));
     description.set("size", pf::Value(static_cast<long long>(size ? size->integerValue() : 0)));
     auto item = VLEFileItem::create(description);
     // The title is the name as it stands: a "%" in it is no escape.
@@ -137,10 +140,15 @@ VLESimplifiedFileType VLEContentManager::simplifiedFileTypeForFileName(const std
 
 std::optional<std::string> VLEContentManager::fileTypeStringForSimplifiedType(long type) {
     switch (type) {
-        case VLESimplifiedFileTypePhoto: return std::string("PHOTO");
-        case VLESimplifiedFileTypeMusic: return std::string("MUSIC");
-        case VLESimplifiedFileTypeVideo: return std::string("VIDEO");
-        case VLESimplifiedFileTypeUncategorised: return std::string("Uncategorised");
-        default: return std::nullopt;
+        case VLESimplifiedFileTypePhoto:
+            return std::string("PHOTO");
+        case VLESimplifiedFileTypeMusic:
+            return std::string("MUSIC");
+        case VLESimplifiedFileTypeVideo:
+            return std::string("VIDEO");
+        case VLESimplifiedFileTypeUncategorised:
+            return std::string("Uncategorised");
+        default:
+            return std::nullopt;
     }
 }

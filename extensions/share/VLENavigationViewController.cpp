@@ -28,8 +28,8 @@ constexpr double kNavigationRelistDelay = 5;
 
 /// A listing row: the content cell with its labels.
 std::shared_ptr<VLEContentTableViewCell> navigationContentCell() {
-    auto cell = std::make_shared<VLEContentTableViewCell>(pf::TableViewCellStyle::Subtitle,
-                                                          kVLEContentBrowsingCellIdentifier);
+    auto cell =
+        std::make_shared<VLEContentTableViewCell>(pf::TableViewCellStyle::Subtitle, kVLEContentBrowsingCellIdentifier);
     cell->thumbnailImageView = cell->imageView();
     cell->contentNameLabel = cell->textLabel();
     cell->contentTypeLabel = cell->detailTextLabel();
@@ -48,7 +48,9 @@ std::shared_ptr<VLENavigationViewController> VLENavigationViewController::create
 
 VLENavigationViewController::VLENavigationViewController() : operationPerformer(VLEZRVOperationPerformer::create()) {}
 
-VLENavigationViewController::~VLENavigationViewController() { loadedObservation_.reset(); }
+VLENavigationViewController::~VLENavigationViewController() {
+    loadedObservation_.reset();
+}
 
 std::shared_ptr<VLENavigationViewController> VLENavigationViewController::self() {
     return std::static_pointer_cast<VLENavigationViewController>(shared_from_this());
@@ -168,8 +170,8 @@ void VLENavigationViewController::listingArrived(const std::optional<Items>& ite
 
 void VLENavigationViewController::presentUnexpectedError(bool popOnDismiss) {
     const std::weak_ptr<VLENavigationViewController> weak = self();
-    auto alert = pf::AlertController::alertControllerWithTitle("", VLLocalizedString(kVLShareExtensionUnexpectedErrorTitle),
-                                                               pf::AlertControllerStyle::Alert);
+    auto alert = pf::AlertController::alertControllerWithTitle(
+        "", VLLocalizedString(kVLShareExtensionUnexpectedErrorTitle), pf::AlertControllerStyle::Alert);
     alert->addAction(pf::AlertAction::actionWithTitle(
         VLLocalizedString(kVLShareExtensionDismissButtonTitle), pf::AlertActionStyle::Default,
         [weak, popOnDismiss](const pf::AlertActionPtr&) {
@@ -199,7 +201,9 @@ void VLENavigationViewController::onChoose() {
     onCancel();
 }
 
-void VLENavigationViewController::onNewFolder() { startCreateFolderWithDuplicateName(std::nullopt); }
+void VLENavigationViewController::onNewFolder() {
+    startCreateFolderWithDuplicateName(std::nullopt);
+}
 
 void VLENavigationViewController::startCreateFolderWithDuplicateName(const std::optional<std::string>& name) {
     newFolderAlert_ = VLENewFolderAlertController::loadFromNib();
@@ -270,7 +274,8 @@ std::shared_ptr<pf::TableViewCell> VLENavigationViewController::cellForRowAtInde
     const auto size = cell->contentSizeLabel.lock();
     name->setText(item->title);
     type->setText(item->typeString());
-    if (const auto image = cell->thumbnailImageView.lock()) image->setImage(VLEThumbnailManager::defaultThumbnailForItem(item.get()));
+    if (const auto image = cell->thumbnailImageView.lock())
+        image->setImage(VLEThumbnailManager::defaultThumbnailForItem(item.get()));
     if (item->type == kVLEItemTypeFolder) {
         size->setHidden(true);
         name->setTextColor(shareExtensionBlueColor());

@@ -82,7 +82,8 @@ public:
     long numberOfRowsInSection(const std::shared_ptr<pf::TableView>& tableView, long section) override;
     std::shared_ptr<pf::TableViewCell> cellForRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
                                                              const pf::IndexPath& indexPath) override;
-    void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,
+                                 const pf::IndexPath& indexPath) override;
 
     std::string className() const override { return "VLENavigationViewController"; }
 

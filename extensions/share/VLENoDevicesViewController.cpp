@@ -19,7 +19,8 @@ void VLENoDevicesViewController::loadView() {
     cancelButton = pf::Button::buttonWithType(pf::ButtonType::System);
     cancelButton->setFrame(pf::Rect(20, 344, screen.width - 40, 44));
     for (const std::shared_ptr<pf::View>& view :
-         {std::static_pointer_cast<pf::View>(connectDeviceTitleLabel), std::static_pointer_cast<pf::View>(chooseStorageDeviceLabel),
+         {std::static_pointer_cast<pf::View>(connectDeviceTitleLabel),
+          std::static_pointer_cast<pf::View>(chooseStorageDeviceLabel),
           std::static_pointer_cast<pf::View>(wifiNetworkWarningLabel), std::static_pointer_cast<pf::View>(rescanButton),
           std::static_pointer_cast<pf::View>(cancelButton)})
         root->addSubview(view);
@@ -39,7 +40,8 @@ void VLENoDevicesViewController::setupLocalization() {
     const std::string name = ssid && ssid->isString() ? *ssid->string() : std::string();
     connectDeviceTitleLabel->setText(VLLocalizedString(kVLShareExtensionNoInternetConnectionTitle));
     chooseStorageDeviceLabel->setText(VLLocalizedString(kVLShareExtensionChooseStorageDeviceTitle));
-    wifiNetworkWarningLabel->setText(pf::format(VLLocalizedString(kVLShareExtensionCheckDeviceNetworkConnectionFormat), name));
+    wifiNetworkWarningLabel->setText(
+        pf::format(VLLocalizedString(kVLShareExtensionCheckDeviceNetworkConnectionFormat), name));
     boldNetworkName_ = name;
     rescanButton->setTitle(pf::format(VLLocalizedString(kVLShareExtensionRescanButtonFormat), std::string()));
     cancelButton->setTitle(VLLocalizedString(kVLShareExtensionCancelTitle));

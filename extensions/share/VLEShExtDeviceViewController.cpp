@@ -166,7 +166,8 @@ void VLEShExtDeviceViewController::prepareForSegue(const std::shared_ptr<pf::Sto
         if (auto noDevices = std::dynamic_pointer_cast<VLENoDevicesViewController>(segue->destinationViewController()))
             noDevices->delegate = self();
     } else if (segue->identifier() == kVLShareExtensionSegueIdentifierGoToLoginFlow) {
-        if (auto options = std::dynamic_pointer_cast<VLERemoteAccessOptionsController>(segue->destinationViewController()))
+        if (auto options =
+                std::dynamic_pointer_cast<VLERemoteAccessOptionsController>(segue->destinationViewController()))
             options->deviceManager = deviceManager;
     }
 }

@@ -29,7 +29,8 @@ public:
     void prepareForSegue(const std::shared_ptr<pf::StoryboardSegue>& segue, const pf::ObjectPtr& sender) override;
     bool canPerformUnwindSegueAction(const std::string& action, const std::shared_ptr<pf::ViewController>& from,
                                      const pf::ObjectPtr& sender) override;
-    void performUnwindSegueAction(const std::string& action, const std::shared_ptr<pf::StoryboardSegue>& segue) override;
+    void performUnwindSegueAction(const std::string& action,
+                                  const std::shared_ptr<pf::StoryboardSegue>& segue) override;
 
     /// Only reachable online rows highlight.
     bool shouldHighlightRowAtIndexPath(const std::shared_ptr<pf::TableView>& tableView,

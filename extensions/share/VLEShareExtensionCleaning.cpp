@@ -24,7 +24,8 @@ int VLEShareExtensionRemoveLeftUploadBodies(const std::string& storage) {
     for (auto it = std::filesystem::recursive_directory_iterator(root, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
         std::error_code statError;
-        if (it->is_regular_file(statError) && !it->is_symlink(statError) && std::filesystem::remove(it->path(), statError))
+        if (it->is_regular_file(statError) && !it->is_symlink(statError) &&
+            std::filesystem::remove(it->path(), statError))
             ++removed;
     }
     std::vector<std::string> kept;

@@ -18,7 +18,8 @@ public:
     void completeRequestReturningItems(const std::vector<pf::ObjectPtr>& items) override {
         std::vector<pf::ExtensionItemPtr> returned;
         for (const auto& item : items)
-            if (auto extensionItem = std::dynamic_pointer_cast<pf::ExtensionItem>(item)) returned.push_back(extensionItem);
+            if (auto extensionItem = std::dynamic_pointer_cast<pf::ExtensionItem>(item))
+                returned.push_back(extensionItem);
         context_->completeRequestReturningItems(std::move(returned));
     }
     const pf::ExtensionContextPtr& context() const { return context_; }

@@ -70,30 +70,34 @@ std::shared_ptr<VLEShareViewController> VLEShareViewController::self() {
     return std::static_pointer_cast<VLEShareViewController>(shared_from_this());
 }
 
-VLEDeviceManager& VLEShareViewController::manager() const { return *deviceManager; }
+VLEDeviceManager& VLEShareViewController::manager() const {
+    return *deviceManager;
+}
 
 void VLEShareViewController::setUp() {
     if (!deviceManager) deviceManager = VLEDeviceManager::sharedManager();
     std::weak_ptr<VLEShareViewController> weak = self();
     auto center = pf::NotificationCenter::defaultCenter();
     // Posted on whatever thread listed the device's top level.
-    deviceManagerObserver_ = center->addObserverForName(
-        kVLShareExtensionDeviceManagerRootPartitionChangeNotification, nullptr, [weak](const pf::Notification&) {
-            pf::DispatchQueue::main().async([weak] {
-                auto me = weak.lock();
-                if (!me) return;
-                if (me->shareTableView) me->shareTableView->reloadData();
-                me->validateUploadState();
-            });
-        });
+    deviceManagerObserver_ = center->addObserverForName(kVLShareExtensionDeviceManagerRootPartitionChangeNotification,
+                                                        nullptr, [weak](const pf::Notification&) {
+                                                            pf::DispatchQueue::main().async([weak] {
+                                                                auto me = weak.lock();
+                                                                if (!me) return;
+                                                                if (me->shareTableView)
+                                                                    me->shareTableView->reloadData();
+                                                                me->validateUploadState();
+                                                            });
+                                                        });
     observers_.push_back(center->addObserverForName(VLResolvingBonjourServicesFinishedNotification, nullptr,
                                                     [weak](const pf::Notification&) {
-                                                        if (auto me = weak.lock()) me->bonjourDiscoveryFinishedNotification();
+                                                        if (auto me = weak.lock())
+                                                            me->bonjourDiscoveryFinishedNotification();
                                                     }));
     // The screen itself neither pauses nor ends anything as its host changes state.
-    for (const char* name : {pf::kExtensionHostDidBecomeActiveNotification, pf::kExtensionHostDidEnterBackgroundNotification,
-                             pf::kExtensionHostWillEnterForegroundNotification,
-                             pf::kExtensionHostWillResignActiveNotification})
+    for (const char* name :
+         {pf::kExtensionHostDidBecomeActiveNotification, pf::kExtensionHostDidEnterBackgroundNotification,
+          pf::kExtensionHostWillEnterForegroundNotification, pf::kExtensionHostWillResignActiveNotification})
         observers_.push_back(center->addObserverForName(name, nullptr, [](const pf::Notification&) {}));
     operationPerformer = VLEZRVOperationPerformer::create();
     languageSupport = std::make_shared<VLELanguageSupport>();
@@ -152,9 +156,13 @@ void VLEShareViewController::viewDidLoad() {
     });
 }
 
-void VLEShareViewController::autoLoginToRemoteAccessIfPossible() { VLESignInToRemoteAccessIfPossible(manager()); }
+void VLEShareViewController::autoLoginToRemoteAccessIfPossible() {
+    VLESignInToRemoteAccessIfPossible(manager());
+}
 
-void VLEShareViewController::autologinToVorrelIfPossible() { VLESignInToVorrelIfPossible(manager()); }
+void VLEShareViewController::autologinToVorrelIfPossible() {
+    VLESignInToVorrelIfPossible(manager());
+}
 
 void VLEShareViewController::setupLocalization() {
     setTitle(VLLocalizedString(kShareScreenTitle));
@@ -176,8 +184,9 @@ void VLEShareViewController::fetchSharedDeviceList() {
             auto me = weak.lock();
             if (!me || !checked) return;
             const auto serial = checked->zrvDeviceSerial();
-            auto it = std::find_if(me->storageDeviceArray.begin(), me->storageDeviceArray.end(),
-                                   [&](const VLEZRVDevicePtr& entry) { return entry && entry->zrvDeviceSerial() == serial; });
+            auto it =
+                std::find_if(me->storageDeviceArray.begin(), me->storageDeviceArray.end(),
+                             [&](const VLEZRVDevicePtr& entry) { return entry && entry->zrvDeviceSerial() == serial; });
             if (it != me->storageDeviceArray.end()) *it = checked;
             // A relay or pass-through choice stays: the rule knows only the remembered devices.
             const auto current = me->manager().currentDevice();
@@ -200,7 +209,8 @@ void VLEShareViewController::bonjourDiscoveryFinishedNotification() {
 
 void VLEShareViewController::viewWillAppear(bool animated) {
     VLEBaseViewController::viewWillAppear(animated);
-    if (auto selected = shareTableView->indexPathForSelectedRow()) shareTableView->deselectRowAtIndexPath(*selected, true);
+    if (auto selected = shareTableView->indexPathForSelectedRow())
+        shareTableView->deselectRowAtIndexPath(*selected, true);
     shareTableView->reloadData();
     validateUploadState();
 }
@@ -239,15 +249,20 @@ void VLEShareViewController::didChangeReachabilityStatusInNoWifiViewController()
     fetchSharedDeviceList();
 }
 
-long VLEShareViewController::numberOfSectionItems() const { return manager().hasInternetConnection() ? 3 : 1; }
+long VLEShareViewController::numberOfSectionItems() const {
+    return manager().hasInternetConnection() ? 3 : 1;
+}
 
 std::string VLEShareViewController::titleForSection(long section) const {
     switch (section) {
-    case kVLEShareDeviceSection: return shareUpperCased(VLLocalizedString(kVLShareExtensionStorageDeviceTitle));
-    case kVLEShareLocationSection: return shareUpperCased(VLLocalizedString(kVLShareExtensionSaveLocationTitle));
-    default:
-        return shareUpperCased(pf::format(VLLocalizedString(kVLShareExtensionSelectedFilesTitleFormat),
-                                          static_cast<int>(selectedItems().size()), static_cast<int>(shareItems.size())));
+        case kVLEShareDeviceSection:
+            return shareUpperCased(VLLocalizedString(kVLShareExtensionStorageDeviceTitle));
+        case kVLEShareLocationSection:
+            return shareUpperCased(VLLocalizedString(kVLShareExtensionSaveLocationTitle));
+        default:
+            return shareUpperCased(pf::format(VLLocalizedString(kVLShareExtensionSelectedFilesTitleFormat),
+                                              static_cast<int>(selectedItems().size()),
+                                              static_cast<int>(shareItems.size())));
     }
 }
 
@@ -285,10 +300,14 @@ long VLEShareViewController::numberOfSectionsInTableView(const std::shared_ptr<p
 
 long VLEShareViewController::numberOfRowsInSection(const std::shared_ptr<pf::TableView>&, long section) {
     switch (section) {
-    case kVLEShareDeviceSection: return 1;
-    case kVLEShareLocationSection: return showsDestination() ? 2 : 1;
-    case kVLEShareFilesSection: return static_cast<long>(shareItems.size());
-    default: return 0;
+        case kVLEShareDeviceSection:
+            return 1;
+        case kVLEShareLocationSection:
+            return showsDestination() ? 2 : 1;
+        case kVLEShareFilesSection:
+            return static_cast<long>(shareItems.size());
+        default:
+            return 0;
     }
 }
 
@@ -339,8 +358,8 @@ std::shared_ptr<pf::TableViewCell> VLEShareViewController::cellForRowAtIndexPath
     return cell;
 }
 
-std::shared_ptr<pf::View> VLEShareViewController::viewForHeaderInSection(const std::shared_ptr<pf::TableView>& tableView,
-                                                                         long section) {
+std::shared_ptr<pf::View> VLEShareViewController::viewForHeaderInSection(
+    const std::shared_ptr<pf::TableView>& tableView, long section) {
     auto header = std::dynamic_pointer_cast<VLESelectedFilesHeaderView>(
         tableView->dequeueReusableHeaderFooterViewWithIdentifier(VLESelectedFilesHeaderView::reuseIdentifier()));
     if (!header) header = std::make_shared<VLESelectedFilesHeaderView>();
@@ -356,37 +375,38 @@ void VLEShareViewController::didSelectRowAtIndexPath(const std::shared_ptr<pf::T
                                                      const pf::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     switch (indexPath.section) {
-    case kVLEShareFilesSection: {
-        tableView->deselectRowAtIndexPath(indexPath, true);
-        if (row >= shareItems.size()) return;
-        auto& flag = shareItems[row]->itemSelectionStateInformation;
-        flag = flag == 0 ? 1 : 0;
-        if (auto cell = tableView->cellForRowAtIndexPath(indexPath))
-            cell->setAccessoryType(flag == 0 ? pf::TableViewCellAccessoryType::Checkmark
-                                             : pf::TableViewCellAccessoryType::None);
-        if (auto header = std::dynamic_pointer_cast<VLESelectedFilesHeaderView>(tableView->headerViewForSection(kVLEShareFilesSection)))
-            header->sectionTitle->setText(titleForSection(kVLEShareFilesSection));
-        validateUploadState();
-        return;
-    }
-    case kVLEShareLocationSection: {
-        auto cell = tableView->cellForRowAtIndexPath(indexPath);
-        const auto current = manager().currentDevice();
-        const bool isChangeRow = !(indexPath.row == 0 && showsDestination());
-        if (isChangeRow && current && current->zrvDeviceReachability() == 1) {
-            const bool pad = pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad;
-            performSegueWithIdentifier(pad ? kVLShareExtensionSegueIdentifierChooseFolderiPad
-                                           : kVLShareExtensionSegueIdentifierChooseFolder,
-                                       cell);
+        case kVLEShareFilesSection: {
+            tableView->deselectRowAtIndexPath(indexPath, true);
+            if (row >= shareItems.size()) return;
+            auto& flag = shareItems[row]->itemSelectionStateInformation;
+            flag = flag == 0 ? 1 : 0;
+            if (auto cell = tableView->cellForRowAtIndexPath(indexPath))
+                cell->setAccessoryType(flag == 0 ? pf::TableViewCellAccessoryType::Checkmark
+                                                 : pf::TableViewCellAccessoryType::None);
+            if (auto header = std::dynamic_pointer_cast<VLESelectedFilesHeaderView>(
+                    tableView->headerViewForSection(kVLEShareFilesSection)))
+                header->sectionTitle->setText(titleForSection(kVLEShareFilesSection));
+            validateUploadState();
+            return;
         }
-        tableView->deselectRowAtIndexPath(indexPath, true);
-        return;
-    }
-    default:
-        if (indexPath.row == 0)
-            performSegueWithIdentifier(kVLShareExtensionSegueIdentifierSelectDevice,
-                                       tableView->cellForRowAtIndexPath(indexPath));
-        return;
+        case kVLEShareLocationSection: {
+            auto cell = tableView->cellForRowAtIndexPath(indexPath);
+            const auto current = manager().currentDevice();
+            const bool isChangeRow = !(indexPath.row == 0 && showsDestination());
+            if (isChangeRow && current && current->zrvDeviceReachability() == 1) {
+                const bool pad = pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad;
+                performSegueWithIdentifier(pad ? kVLShareExtensionSegueIdentifierChooseFolderiPad
+                                               : kVLShareExtensionSegueIdentifierChooseFolder,
+                                           cell);
+            }
+            tableView->deselectRowAtIndexPath(indexPath, true);
+            return;
+        }
+        default:
+            if (indexPath.row == 0)
+                performSegueWithIdentifier(kVLShareExtensionSegueIdentifierSelectDevice,
+                                           tableView->cellForRowAtIndexPath(indexPath));
+            return;
     }
 }
 
@@ -397,8 +417,8 @@ void VLEShareViewController::prepareForSegue(const std::shared_ptr<pf::Storyboar
     if (identifier == kVLShareExtensionSegueIdentifierChooseFolder ||
         identifier == kVLShareExtensionSegueIdentifierChooseFolderiPad) {
         auto navigation = std::dynamic_pointer_cast<pf::NavigationController>(segue->destinationViewController());
-        const auto root = navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front()
-                                                                                : nullptr;
+        const auto root =
+            navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front() : nullptr;
         if (auto browser = std::dynamic_pointer_cast<VLENavigationViewController>(root)) {
             browser->currentFolder = manager().rootPartition();
             browser->delegate = self();

@@ -48,7 +48,9 @@ std::int64_t uploadContentLength(const std::optional<pf::Dictionary>& fields) {
 
 }  // namespace
 
-std::shared_ptr<VLEUploadOperation> VLEUploadOperation::create() { return std::make_shared<VLEUploadOperation>(); }
+std::shared_ptr<VLEUploadOperation> VLEUploadOperation::create() {
+    return std::make_shared<VLEUploadOperation>();
+}
 
 VLEUploadOperation::VLEUploadOperation() : operationPerformer_(VLEZRVOperationPerformer::create()) {
     auto utility = VLEFileOperationUtils::create(std::nullopt);
@@ -147,8 +149,8 @@ void VLEUploadOperation::probeAnswered(long statusCode, const std::optional<pf::
     const auto item = fileItem();
     // Only the file's own answer tells it is there: a failed probe or an
     // error page of that length would report an upload that never happened.
-    const bool found = statusCode >= 200 && statusCode < 300 && headerFields &&
-                       uploadContentLength(headerFields) == item->size;
+    const bool found =
+        statusCode >= 200 && statusCode < 300 && headerFields && uploadContentLength(headerFields) == item->size;
     if (found) {
         finishWithState(VLEUploadStateUploaded);
         return;
@@ -188,9 +190,8 @@ void VLEUploadOperation::probeAnswered(long statusCode, const std::optional<pf::
     operationPerformer_->uploadItemWithInfo(info, self());
 }
 
-void VLEUploadOperation::multipartUploadToPathDidUploadData(const std::string& path, std::int64_t,
-                                                            std::int64_t total, std::int64_t expected,
-                                                            bool building) {
+void VLEUploadOperation::multipartUploadToPathDidUploadData(const std::string& path, std::int64_t, std::int64_t total,
+                                                            std::int64_t expected, bool building) {
     if (!building) {
         applyProgress(path, total, expected, building);
         return;

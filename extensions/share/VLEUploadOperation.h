@@ -80,7 +80,7 @@ private:
     std::atomic<double> progress_{0};
     std::atomic<bool> ended_{false};
     std::atomic<std::int64_t> lastBuildStep_{-1};  // the last build report carried to the main thread
-    mutable std::mutex mutex_;  // guards what follows
+    mutable std::mutex mutex_;                     // guards what follows
     std::shared_ptr<VLEFileItem> fileItem_;
     std::string bodyPath_;  // where this upload's body is built
 };

@@ -12,7 +12,8 @@ constexpr double kUploadCellHeight = 60;
 constexpr char kUploadCellRetryTitle[] = "Retry";
 }  // namespace
 
-VLEUploadTableViewCell::VLEUploadTableViewCell() : pf::TableViewCell(pf::TableViewCellStyle::Default, kVLEUploadCellIdentifier) {
+VLEUploadTableViewCell::VLEUploadTableViewCell()
+    : pf::TableViewCell(pf::TableViewCellStyle::Default, kVLEUploadCellIdentifier) {
     contentImageView = std::make_shared<pf::ImageView>(pf::Rect(8, 8, 44, 44));
     contentTitleLabel = std::make_shared<pf::Label>(pf::Rect(60, 8, 200, 22));
     contentProgressView = std::make_shared<VLEProgressView>(pf::Rect(60, 40, 200, 4));
@@ -49,13 +50,13 @@ void VLEUploadTableViewCell::setUploadOperation(std::shared_ptr<VLEUploadOperati
     const std::weak_ptr<VLEUploadTableViewCell> weak =
         std::static_pointer_cast<VLEUploadTableViewCell>(shared_from_this());
     VLEUploadOperation* observed = uploadOperation_.get();
-    stateObservation_ = uploadOperation_->observe(
-        kVLEUploadOperationStateKey, 0, [weak, observed](pf::Observable*, const pf::Dictionary&) {
-            const std::int64_t state = observed->uploadState();
-            pf::DispatchQueue::main().async([weak, state] {
-                if (const auto cell = weak.lock()) cell->stateChanged(state);
-            });
-        });
+    stateObservation_ = uploadOperation_->observe(kVLEUploadOperationStateKey, 0,
+                                                  [weak, observed](pf::Observable*, const pf::Dictionary&) {
+                                                      const std::int64_t state = observed->uploadState();
+                                                      pf::DispatchQueue::main().async([weak, state] {
+                                                          if (const auto cell = weak.lock()) cell->stateChanged(state);
+                                                      });
+                                                  });
     progressObservation_ = uploadOperation_->observe(
         kVLEUploadOperationProgressKey, 0, [weak, observed](pf::Observable*, const pf::Dictionary&) {
             if (observed->uploadState() == VLEUploadStateUploaded) return;
@@ -102,7 +103,8 @@ void VLEUploadTableViewCell::showThumbnailOfItem(const std::shared_ptr<VLEBaseIt
             pf::DispatchQueue::main().async([weakTable, indexPath, image] {
                 auto shown = weakTable.lock();
                 if (!shown || !image) return;
-                if (auto cell = std::dynamic_pointer_cast<VLEUploadTableViewCell>(shown->cellForRowAtIndexPath(indexPath)))
+                if (auto cell =
+                        std::dynamic_pointer_cast<VLEUploadTableViewCell>(shown->cellForRowAtIndexPath(indexPath)))
                     cell->contentImageView->setImage(image);
             });
         }));

@@ -40,13 +40,14 @@ void VLEUploadViewController::setUp() {
     const std::weak_ptr<VLEUploadViewController> weak =
         std::static_pointer_cast<VLEUploadViewController>(shared_from_this());
     // The queue tells on its own threads: the counting and the end happen on main.
-    queueObservation_ = uploadOperationQueue_->observe(
-        pf::kOperationQueueOperationsKey, pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionOld,
-        [weak](pf::Observable*, const pf::Dictionary&) {
-            pf::DispatchQueue::main().async([weak] {
-                if (const auto screen = weak.lock()) screen->operationsChanged();
-            });
-        });
+    queueObservation_ = uploadOperationQueue_->observe(pf::kOperationQueueOperationsKey,
+                                                       pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionOld,
+                                                       [weak](pf::Observable*, const pf::Dictionary&) {
+                                                           pf::DispatchQueue::main().async([weak] {
+                                                               if (const auto screen = weak.lock())
+                                                                   screen->operationsChanged();
+                                                           });
+                                                       });
     const std::weak_ptr<pf::OperationQueue> queue = uploadOperationQueue_;
     extensionStateObserver_ = pf::NotificationCenter::defaultCenter()->addObserverForName(
         pf::kExtensionHostWillResignActiveNotification, nullptr, [queue](const pf::Notification&) {
@@ -78,9 +79,10 @@ void VLEUploadViewController::loadView() {
     setView(uploadTableView);
     const std::weak_ptr<VLEUploadViewController> weak =
         std::static_pointer_cast<VLEUploadViewController>(shared_from_this());
-    moreButton = pf::BarButtonItem::withTitle(VLLocalizedString(kUploadMoreTitle), pf::BarButtonItemStyle::Plain, [weak] {
-        if (const auto screen = weak.lock()) screen->onMore();
-    });
+    moreButton =
+        pf::BarButtonItem::withTitle(VLLocalizedString(kUploadMoreTitle), pf::BarButtonItemStyle::Plain, [weak] {
+            if (const auto screen = weak.lock()) screen->onMore();
+        });
     cancelButton = pf::BarButtonItem::withTitle(VLLocalizedString(kVLShareExtensionCancelTitle),
                                                 pf::BarButtonItemStyle::Plain, [weak] {
                                                     if (const auto screen = weak.lock()) screen->onCancel();
@@ -161,11 +163,12 @@ void VLEUploadViewController::onMore() {
             }));
     }
     if (uploadOperationQueue_->operationCount() > 0) {
-        sheet->addAction(pf::AlertAction::actionWithTitle(
-            VLLocalizedString(kVLShareExtensionCancelAllTitle), pf::AlertActionStyle::Destructive,
-            [weak](const pf::AlertActionPtr&) {
-                if (const auto screen = weak.lock()) screen->uploadOperationQueue_->cancelAllOperations();
-            }));
+        sheet->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString(kVLShareExtensionCancelAllTitle),
+                                                          pf::AlertActionStyle::Destructive,
+                                                          [weak](const pf::AlertActionPtr&) {
+                                                              if (const auto screen = weak.lock())
+                                                                  screen->uploadOperationQueue_->cancelAllOperations();
+                                                          }));
     }
     if (pf::Device::currentDevice()->userInterfaceIdiom() == pf::UserInterfaceIdiom::Pad) {
         sheet->setModalPresentationStyle(pf::ModalPresentationStyle::Popover);
@@ -187,9 +190,9 @@ void VLEUploadViewController::retryButtonTappedOnCell(const std::shared_ptr<VLEU
 }
 
 void VLEUploadViewController::presentInsufficientSpaceAlert() {
-    auto alert = pf::AlertController::alertControllerWithTitle(VLLocalizedString(kVLShareExtensionMobileDeviceSpaceFullTitle),
-                                                               VLLocalizedString(kVLShareExtensionFreeUpSomeSpaceTitle),
-                                                               pf::AlertControllerStyle::Alert);
+    auto alert = pf::AlertController::alertControllerWithTitle(
+        VLLocalizedString(kVLShareExtensionMobileDeviceSpaceFullTitle),
+        VLLocalizedString(kVLShareExtensionFreeUpSomeSpaceTitle), pf::AlertControllerStyle::Alert);
     alert->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString(kVLShareExtensionDismissButtonTitle),
                                                       pf::AlertActionStyle::Default));
     presentViewController(alert, true);

@@ -42,8 +42,9 @@ pf::ItemProviderPtr shareProviderFor(const pf::Dictionary& entry) {
 pf::Dictionary shareRequestAnswer(const pf::ExtensionRequestEnd& end) {
     pf::Array returned;
     for (const auto& item : end.items)
-        if (item) returned.push_back(pf::Dictionary{{pf::kShareExtensionAttachmentsKey,
-                                                     static_cast<long long>(item->attachments.size())}});
+        if (item)
+            returned.push_back(
+                pf::Dictionary{{pf::kShareExtensionAttachmentsKey, static_cast<long long>(item->attachments.size())}});
     return pf::Dictionary{{pf::kShareExtensionCompletedKey, end.completed},
                           {pf::kShareExtensionReturnedItemsKey, std::move(returned)}};
 }
@@ -61,13 +62,15 @@ public:
 private:
     void begin(const pf::Dictionary& arguments, const Reply& reply) {
         if (screen_) {
-            reply(std::nullopt, pf::Error::create(kShareExtensionErrorDomain, 2, {{"reason", "a request is under way"}}));
+            reply(std::nullopt,
+                  pf::Error::create(kShareExtensionErrorDomain, 2, {{"reason", "a request is under way"}}));
             return;
         }
         auto item = std::make_shared<pf::ExtensionItem>();
         if (const pf::Array* entries = arguments[pf::kShareExtensionItemsKey].array())
             for (const pf::Value& entry : *entries)
-                if (const pf::Dictionary* fields = entry.dictionary()) item->attachments.push_back(shareProviderFor(*fields));
+                if (const pf::Dictionary* fields = entry.dictionary())
+                    item->attachments.push_back(shareProviderFor(*fields));
         auto context = std::make_shared<pf::ExtensionContext>(
             std::vector<pf::ExtensionItemPtr>{item}, [this, reply](const pf::ExtensionRequestEnd& end) {
                 // The screens go once the call that ended the request has returned; a next request starts afresh.
@@ -82,8 +85,8 @@ private:
                                                   : pf::Error::create(kShareExtensionErrorDomain, 3,
                                                                       {{"reason", "the request was cancelled"}}));
             });
-        auto navigation =
-            std::dynamic_pointer_cast<pf::NavigationController>(VLEShareStoryboard()->instantiateInitialViewController());
+        auto navigation = std::dynamic_pointer_cast<pf::NavigationController>(
+            VLEShareStoryboard()->instantiateInitialViewController());
         screen_ = navigation && !navigation->viewControllers().empty()
                       ? std::dynamic_pointer_cast<VLEShareViewController>(navigation->viewControllers().front())
                       : nullptr;
@@ -105,13 +108,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto answered = pf::ExtensionCommonOptions(argc, argv, "PNXShareExtension", "the share extension")) return *answered;
+    if (auto answered = pf::ExtensionCommonOptions(argc, argv, "PNXShareExtension", "the share extension"))
+        return *answered;
     // No upload of an earlier process can still be running: its bodies go.
     VLEShareExtensionRemoveLeftUploadBodies();
     startExtensionRelay();
-    const int status = pf::ExtensionMain([]() -> std::shared_ptr<pf::ExtensionPrincipal> {
-        return std::make_shared<ShareExtensionPrincipal>();
-    });
+    const int status = pf::ExtensionMain(
+        []() -> std::shared_ptr<pf::ExtensionPrincipal> { return std::make_shared<ShareExtensionPrincipal>(); });
     endExtensionRelay();
     std::fflush(nullptr);
     // Uploads the host gave up on may still run on their threads: the process

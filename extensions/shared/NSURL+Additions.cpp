@@ -40,8 +40,7 @@ pf::URLPtr extensionQuillonAbsoluteURLForRelativePath(std::string_view path) {
 }
 
 pf::URLPtr extensionQuillonAbsoluteURLForRelativePath(std::string_view path, std::string_view address) {
-    return quillonAbsoluteURLForCodedPath(encodedURLString(decodedURLString(path)),
-                                          pf::URL::URLWithString(address));
+    return quillonAbsoluteURLForCodedPath(encodedURLString(decodedURLString(path)), pf::URL::URLWithString(address));
 }
 
 pf::URLPtr quillonAbsoluteURLForCodedPath(std::string_view codedPath, const pf::URLPtr& baseURL) {
@@ -53,7 +52,9 @@ pf::URLPtr quillonAbsoluteURLForCodedPath(std::string_view codedPath, const pf::
     return relative ? relative->absoluteURL() : nullptr;
 }
 
-pf::URLPtr URLForAPIMethod(std::string_view method) { return URLForAPIMethod(method, std::nullopt); }
+pf::URLPtr URLForAPIMethod(std::string_view method) {
+    return URLForAPIMethod(method, std::nullopt);
+}
 
 pf::URLPtr URLForAPIMethod(std::string_view method, const QueryParameters& queryParameters) {
     const pf::URLPtr base = extensionQuillonBaseURL();

@@ -55,16 +55,34 @@ void zrvRemoveFromList(const char* key, const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<pf::UserDefaults> sharedContainer() { return sharedUserDefaults(); }
+std::shared_ptr<pf::UserDefaults> sharedContainer() {
+    return sharedUserDefaults();
+}
 
-std::optional<std::vector<std::string>> persistedTempFilesList() { return zrvPersistedList(kVLETempFilesListKey); }
-std::optional<std::vector<std::string>> persistedZRVFilesList() { return zrvPersistedList(kVLEZRVFilesListKey); }
-void savePersistedTempFilesList(const std::vector<std::string>& list) { zrvSaveList(kVLETempFilesListKey, list); }
-void savePersistedZRVFilesList(const std::vector<std::string>& list) { zrvSaveList(kVLEZRVFilesListKey, list); }
-void addPersistedTempFilePath(const std::string& path) { zrvAddToList(kVLETempFilesListKey, path); }
-void addPersistedZRVFilePath(const std::string& path) { zrvAddToList(kVLEZRVFilesListKey, path); }
-void removePersistedTempFilePath(const std::string& path) { zrvRemoveFromList(kVLETempFilesListKey, path); }
-void removePersistedZRVFilePath(const std::string& path) { zrvRemoveFromList(kVLEZRVFilesListKey, path); }
+std::optional<std::vector<std::string>> persistedTempFilesList() {
+    return zrvPersistedList(kVLETempFilesListKey);
+}
+std::optional<std::vector<std::string>> persistedZRVFilesList() {
+    return zrvPersistedList(kVLEZRVFilesListKey);
+}
+void savePersistedTempFilesList(const std::vector<std::string>& list) {
+    zrvSaveList(kVLETempFilesListKey, list);
+}
+void savePersistedZRVFilesList(const std::vector<std::string>& list) {
+    zrvSaveList(kVLEZRVFilesListKey, list);
+}
+void addPersistedTempFilePath(const std::string& path) {
+    zrvAddToList(kVLETempFilesListKey, path);
+}
+void addPersistedZRVFilePath(const std::string& path) {
+    zrvAddToList(kVLEZRVFilesListKey, path);
+}
+void removePersistedTempFilePath(const std::string& path) {
+    zrvRemoveFromList(kVLETempFilesListKey, path);
+}
+void removePersistedZRVFilePath(const std::string& path) {
+    zrvRemoveFromList(kVLEZRVFilesListKey, path);
+}
 
 std::vector<std::string> pendingUploadPaths() {
     return zrvPersistedList(kVLEPendingUploadsListKey).value_or(std::vector<std::string>{});
@@ -78,8 +96,9 @@ long addPendingUploadPath(const std::string& path) {
             paths.push_back(path);
             values.set(kVLEPendingUploadsListKey, zrvListValue(paths));
         }
-        pf::Dictionary changes = values[kVLEPendingUploadsChangesKey].dictionary() ? *values[kVLEPendingUploadsChangesKey].dictionary()
-                                                                                   : pf::Dictionary{};
+        pf::Dictionary changes = values[kVLEPendingUploadsChangesKey].dictionary()
+                                     ? *values[kVLEPendingUploadsChangesKey].dictionary()
+                                     : pf::Dictionary{};
         change = changes[path].integerValue() + 1;
         changes.set(path, change);
         values.set(kVLEPendingUploadsChangesKey, std::move(changes));
@@ -101,8 +120,9 @@ bool zrvDropPending(const std::string& path, std::optional<long> change) {
     bool dropped = false;
     sharedContainer()->transaction([&](pf::Dictionary& values) {
         if (!values.contains(kVLEPendingUploadsListKey)) return;
-        pf::Dictionary changes = values[kVLEPendingUploadsChangesKey].dictionary() ? *values[kVLEPendingUploadsChangesKey].dictionary()
-                                                                                   : pf::Dictionary{};
+        pf::Dictionary changes = values[kVLEPendingUploadsChangesKey].dictionary()
+                                     ? *values[kVLEPendingUploadsChangesKey].dictionary()
+                                     : pf::Dictionary{};
         if (change && changes[path].integerValue() != *change) return;
         std::vector<std::string> paths = zrvListPaths(values[kVLEPendingUploadsListKey]);
         const auto end = std::remove(paths.begin(), paths.end(), path);
@@ -119,9 +139,13 @@ bool zrvDropPending(const std::string& path, std::optional<long> change) {
 
 }  // namespace
 
-void removePendingUploadPath(const std::string& path) { zrvDropPending(path, std::nullopt); }
+void removePendingUploadPath(const std::string& path) {
+    zrvDropPending(path, std::nullopt);
+}
 
-bool removePendingUploadPath(const std::string& path, long change) { return zrvDropPending(path, change); }
+bool removePendingUploadPath(const std::string& path, long change) {
+    return zrvDropPending(path, change);
+}
 
 bool isPendingUploadPath(const std::string& path) {
     const std::vector<std::string> paths = pendingUploadPaths();

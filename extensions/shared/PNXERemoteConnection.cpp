@@ -43,7 +43,9 @@ Kesp::tqDynaByteBuffer remoteConnectionBuffer(bool secret = false) {
     return buffer;
 }
 
-pf::ErrorPtr remoteConnectionError(const char* text) { return pf::Error::create(text, 0); }
+pf::ErrorPtr remoteConnectionError(const char* text) {
+    return pf::Error::create(text, 0);
+}
 
 std::optional<std::string> credentialText(const std::optional<pf::Dictionary>& info, const char* key) {
     if (!info) return std::nullopt;
@@ -98,9 +100,13 @@ std::shared_ptr<PNXERemoteConnection> PNXERemoteConnection::create() {
     return connection;
 }
 
-PNXERemoteConnection::~PNXERemoteConnection() { disconnect(); }
+PNXERemoteConnection::~PNXERemoteConnection() {
+    disconnect();
+}
 
-void PNXERemoteConnection::disconnect() { clearSecrets(); }
+void PNXERemoteConnection::disconnect() {
+    clearSecrets();
+}
 
 void PNXERemoteConnection::clearSecrets() {
     std::lock_guard lock(identityMutex_);
@@ -260,8 +266,8 @@ std::optional<PNXERemoteConnection::Devices> PNXERemoteConnection::fetchDeviceLi
         int result = 1;
         // No identity (signed out meanwhile) opens no link.
         withIdentity([&](const Kesp::X509Certificate& certificate, const Kesp::RSAKey& key) {
-            result = Kesp::createTqUCAuthenticated(opened, kVLRemoteAccessTimeoutInterval, &certificate, &key,
-                                                   nullptr, 0);
+            result =
+                Kesp::createTqUCAuthenticated(opened, kVLRemoteAccessTimeoutInterval, &certificate, &key, nullptr, 0);
         });
         std::unique_ptr<Kesp::tqUserCredentialsAuthenticated> link(opened);
         if (result != 0 || !link) return std::nullopt;
@@ -272,7 +278,8 @@ std::optional<PNXERemoteConnection::Devices> PNXERemoteConnection::fetchDeviceLi
     key.setSecret(true);
     {
         std::lock_guard lock(identityMutex_);
-        const Kesp::tqDynaByteBuffer& chosen = secureMode_.load() ? bufferCipherKeySecured_ : bufferCipherKeyNotSecured_;
+        const Kesp::tqDynaByteBuffer& chosen =
+            secureMode_.load() ? bufferCipherKeySecured_ : bufferCipherKeyNotSecured_;
         key.assign(chosen.getPointer(), chosen.size());
     }
     std::vector<Kesp::tqDeviceItem> items;

@@ -122,5 +122,4 @@ private:
     std::shared_ptr<UserIdentity> identity_;
     Kesp::tqDynaByteBuffer bufferCipherKeyNotSecured_;
     Kesp::tqDynaByteBuffer bufferCipherKeySecured_;
-
 };

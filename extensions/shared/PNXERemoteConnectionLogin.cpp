@@ -68,18 +68,18 @@ void PNXERemoteConnectionLogin::loginWithCredentials(const std::optional<pf::Dic
     }
     transition.unlock();
     std::weak_ptr<PNXERemoteConnectionLogin> weak = weak_from_this();
-    connection->logInWithUserInfo(
-        credentials, [weak, completion = std::move(completion)](bool success, const pf::ErrorPtr& error) {
-            // In state 1 nothing else changes the state: no lock is held while
-            // observers hear of it here (they may wait for the main thread).
-            if (auto self = weak.lock()) {
-                if (success)
-                    self->setState(kSignedIn);
-                else
-                    self->resetToDefaultState();
-            }
-            if (completion) completion(success, error);
-        });
+    connection->logInWithUserInfo(credentials,
+                                  [weak, completion = std::move(completion)](bool success, const pf::ErrorPtr& error) {
+                                      // In state 1 nothing else changes the state: no lock is held while
+                                      // observers hear of it here (they may wait for the main thread).
+                                      if (auto self = weak.lock()) {
+                                          if (success)
+                                              self->setState(kSignedIn);
+                                          else
+                                              self->resetToDefaultState();
+                                      }
+                                      if (completion) completion(success, error);
+                                  });
 }
 
 void PNXERemoteConnectionLogin::logout() {

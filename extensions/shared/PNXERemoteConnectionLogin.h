@@ -21,7 +21,8 @@ inline constexpr char kPNXERemoteConnectionLoginStateKey[] = "state";
 inline constexpr char kPNXERemoteConnectionLoginBusyError[] =
     "Bad request, already logged in or a login operation is in progress.";
 
-class PNXERemoteConnectionLogin : public pf::Observable, public std::enable_shared_from_this<PNXERemoteConnectionLogin> {
+class PNXERemoteConnectionLogin : public pf::Observable,
+                                  public std::enable_shared_from_this<PNXERemoteConnectionLogin> {
 public:
     enum State : unsigned long { kSignedOut = 0, kSigningIn = 1, kSignedIn = 2 };
     using Completion = std::function<void(bool success, const pf::ErrorPtr& error)>;

@@ -24,7 +24,9 @@ bool remoteRecordBlank(const std::string& text) {
     return true;
 }
 
-double remoteDeviceNow() { return pf::Date::now().timeIntervalSince1970(); }
+double remoteDeviceNow() {
+    return pf::Date::now().timeIntervalSince1970();
+}
 
 }  // namespace
 

@@ -38,9 +38,8 @@ pf::ImagePtr createThumbnailForVideoAtPath(const std::string& path, double size)
     std::promise<pf::ImagePtr> frame;
     std::future<pf::ImagePtr> answer = frame.get_future();
     generator->generateCGImagesAsynchronouslyForTimes(
-        {pf::MediaTime::make(middle, 1)},
-        [&frame](pf::MediaTime, const pf::ImagePtr& image, pf::MediaTime, pf::AssetImageGeneratorResult result,
-                 const pf::ErrorPtr&) {
+        {pf::MediaTime::make(middle, 1)}, [&frame](pf::MediaTime, const pf::ImagePtr& image, pf::MediaTime,
+                                                   pf::AssetImageGeneratorResult result, const pf::ErrorPtr&) {
             frame.set_value(result == pf::AssetImageGeneratorResult::Succeeded ? image : nullptr);
         });
     return answer.get();

@@ -41,4 +41,6 @@ std::shared_ptr<VLEBaseItem> VLEBaseItem::parentItemWithPath(const std::string& 
     return item;
 }
 
-std::string VLEBaseItem::typeString() const { return VLLocalizedString(kVLEBaseTypeDescription); }
+std::string VLEBaseItem::typeString() const {
+    return VLLocalizedString(kVLEBaseTypeDescription);
+}

@@ -62,8 +62,10 @@ void VLEDeviceChoiceTable::loadDeviceChoiceViews(const std::shared_ptr<pf::ViewC
     onlineSectionActivityIndicator = std::make_shared<pf::ActivityIndicatorView>();
     onlineSectionActivityIndicator->setHidesWhenStopped(true);
     deviceListTableView = pf::TableView::create(pf::Rect(0, 0, size.width, size.height), pf::TableViewStyle::Grouped);
-    deviceListTableView->registerClassForCellReuseIdentifier<VLEOnlineDeviceTableViewCell>(kVLEOnlineDeviceCellIdentifier);
-    for (const char* identifier : {kVLERescanCellIdentifier, kVLERememberedDeviceCellIdentifier, kVLESignInCellIdentifier})
+    deviceListTableView->registerClassForCellReuseIdentifier<VLEOnlineDeviceTableViewCell>(
+        kVLEOnlineDeviceCellIdentifier);
+    for (const char* identifier :
+         {kVLERescanCellIdentifier, kVLERememberedDeviceCellIdentifier, kVLESignInCellIdentifier})
         deviceListTableView->registerClassForCellReuseIdentifier<pf::TableViewCell>(identifier);
     deviceListTableView->setDataSource(self);
     deviceListTableView->setDelegate(self);
@@ -102,7 +104,8 @@ void VLEDeviceChoiceTable::observeDiscovery(bool eachResolved) {
     };
     auto center = pf::NotificationCenter::defaultCenter();
     if (!discoveryFinishedObserver_)
-        discoveryFinishedObserver_ = center->addObserverForName(VLResolvingBonjourServicesFinishedNotification, nullptr, block);
+        discoveryFinishedObserver_ =
+            center->addObserverForName(VLResolvingBonjourServicesFinishedNotification, nullptr, block);
     if (eachResolved && !deviceResolvedObserver_)
         deviceResolvedObserver_ = center->addObserverForName(VLResolvedABonjourServicesNotification, nullptr, block);
 }
@@ -117,14 +120,14 @@ void VLEDeviceChoiceTable::observeDeviceLists(pf::Observable& screen) {
     observations_.clear();
     const std::weak_ptr<VLEDeviceChoiceTable> weak = self_;
     for (const char* path : kDeviceChoiceTableObservedPaths) {
-        observations_.push_back(screen.observe(path, pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionInitial,
-                                               [weak](pf::Observable*, const pf::Dictionary&) {
-                                                   auto me = weak.lock();
-                                                   if (!me) return;
-                                                   auto list = me->getFilteredDevices();
-                                                   pf::DispatchQueue::main().sync(
-                                                       [&] { me->setDeviceList(std::move(list)); });
-                                               }));
+        observations_.push_back(
+            screen.observe(path, pf::KeyValueObservingOptionNew | pf::KeyValueObservingOptionInitial,
+                           [weak](pf::Observable*, const pf::Dictionary&) {
+                               auto me = weak.lock();
+                               if (!me) return;
+                               auto list = me->getFilteredDevices();
+                               pf::DispatchQueue::main().sync([&] { me->setDeviceList(std::move(list)); });
+                           }));
     }
 }
 
@@ -184,15 +187,22 @@ bool VLEDeviceChoiceTable::isCurrentDevice(const VLEZRVDevicePtr& device) const 
     return serial && serial == current->zrvDeviceSerial();
 }
 
-long VLEDeviceChoiceTable::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>&) { return 4; }
+long VLEDeviceChoiceTable::numberOfSectionsInTableView(const std::shared_ptr<pf::TableView>&) {
+    return 4;
+}
 
 long VLEDeviceChoiceTable::numberOfRowsInSection(const std::shared_ptr<pf::TableView>&, long section) {
     switch (section) {
-    case kVLEDeviceChoiceOnlineSection: return static_cast<long>(deviceList_.size());
-    case kVLEDeviceChoiceRescanSection: return 1;
-    case kVLEDeviceChoiceRememberedSection: return static_cast<long>(rememberedDevicesArray_.size());
-    case kVLEDeviceChoiceActionsSection: return 1;
-    default: return 0;
+        case kVLEDeviceChoiceOnlineSection:
+            return static_cast<long>(deviceList_.size());
+        case kVLEDeviceChoiceRescanSection:
+            return 1;
+        case kVLEDeviceChoiceRememberedSection:
+            return static_cast<long>(rememberedDevicesArray_.size());
+        case kVLEDeviceChoiceActionsSection:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -208,33 +218,35 @@ std::shared_ptr<pf::TableViewCell> VLEDeviceChoiceTable::cellForRowAtIndexPath(
     const std::shared_ptr<pf::TableView>& tableView, const pf::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     switch (indexPath.section) {
-    case kVLEDeviceChoiceOnlineSection: {
-        auto cell = std::dynamic_pointer_cast<VLEOnlineDeviceTableViewCell>(
-            tableView->dequeueReusableCellWithIdentifier(kVLEOnlineDeviceCellIdentifier, indexPath));
-        const VLEZRVDevicePtr device = row < deviceList_.size() ? deviceList_[row] : nullptr;
-        cell->setCurrentDevice(device);
-        cell->imageView()->setImage(isCurrentDevice(device) ? pf::Image::imageNamed(kVLEDeviceChoiceCheckImage) : nullptr);
-        return cell;
-    }
-    case kVLEDeviceChoiceRescanSection: {
-        auto cell = tableView->dequeueReusableCellWithIdentifier(kVLERescanCellIdentifier, indexPath);
-        cell->textLabel()->setText(VLLocalizedString(kVLShareExtensionRescanNetworkTitle));
-        return cell;
-    }
-    case kVLEDeviceChoiceRememberedSection: {
-        auto cell = tableView->dequeueReusableCellWithIdentifier(kVLERememberedDeviceCellIdentifier, indexPath);
-        const VLEZRVDevicePtr device = row < rememberedDevicesArray_.size() ? rememberedDevicesArray_[row] : nullptr;
-        cell->textLabel()->setText(device ? device->zrvDeviceSSID().value_or("") : "");
-        cell->textLabel()->setTextColor(device && device->zrvDeviceReachability() != 0 ? pf::Color::blackColor()
-                                                                                        : pf::Color::redColor());
-        return cell;
-    }
-    default: {
-        auto cell = tableView->dequeueReusableCellWithIdentifier(kVLESignInCellIdentifier, indexPath);
-        cell->textLabel()->setText(VLLocalizedString(kVLEDeviceChoiceSignInTitle));
-        cell->imageView()->setImage(pf::Image::imageNamed(kVLEDeviceChoiceSignInImage));
-        return cell;
-    }
+        case kVLEDeviceChoiceOnlineSection: {
+            auto cell = std::dynamic_pointer_cast<VLEOnlineDeviceTableViewCell>(
+                tableView->dequeueReusableCellWithIdentifier(kVLEOnlineDeviceCellIdentifier, indexPath));
+            const VLEZRVDevicePtr device = row < deviceList_.size() ? deviceList_[row] : nullptr;
+            cell->setCurrentDevice(device);
+            cell->imageView()->setImage(isCurrentDevice(device) ? pf::Image::imageNamed(kVLEDeviceChoiceCheckImage)
+                                                                : nullptr);
+            return cell;
+        }
+        case kVLEDeviceChoiceRescanSection: {
+            auto cell = tableView->dequeueReusableCellWithIdentifier(kVLERescanCellIdentifier, indexPath);
+            cell->textLabel()->setText(VLLocalizedString(kVLShareExtensionRescanNetworkTitle));
+            return cell;
+        }
+        case kVLEDeviceChoiceRememberedSection: {
+            auto cell = tableView->dequeueReusableCellWithIdentifier(kVLERememberedDeviceCellIdentifier, indexPath);
+            const VLEZRVDevicePtr device =
+                row < rememberedDevicesArray_.size() ? rememberedDevicesArray_[row] : nullptr;
+            cell->textLabel()->setText(device ? device->zrvDeviceSSID().value_or("") : "");
+            cell->textLabel()->setTextColor(device && device->zrvDeviceReachability() != 0 ? pf::Color::blackColor()
+                                                                                           : pf::Color::redColor());
+            return cell;
+        }
+        default: {
+            auto cell = tableView->dequeueReusableCellWithIdentifier(kVLESignInCellIdentifier, indexPath);
+            cell->textLabel()->setText(VLLocalizedString(kVLEDeviceChoiceSignInTitle));
+            cell->imageView()->setImage(pf::Image::imageNamed(kVLEDeviceChoiceSignInImage));
+            return cell;
+        }
     }
 }
 
@@ -242,48 +254,50 @@ void VLEDeviceChoiceTable::didSelectRowAtIndexPath(const std::shared_ptr<pf::Tab
                                                    const pf::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     switch (indexPath.section) {
-    case kVLEDeviceChoiceOnlineSection: {
-        if (row >= deviceList_.size() || !deviceList_[row]) return;
-        const VLEZRVDevicePtr device = deviceList_[row];
-        if (device->zrvDeviceNetworkType() != kVLEZRVDeviceNetworkTypeRelay) {
-            chooseDevice(device);
-            finishOnlineTap();
+        case kVLEDeviceChoiceOnlineSection: {
+            if (row >= deviceList_.size() || !deviceList_[row]) return;
+            const VLEZRVDevicePtr device = deviceList_[row];
+            if (device->zrvDeviceNetworkType() != kVLEZRVDeviceNetworkTypeRelay) {
+                chooseDevice(device);
+                finishOnlineTap();
+                return;
+            }
+            const std::weak_ptr<VLEDeviceChoiceTable> weak = self_;
+            connectToRemoteDevice(device, [weak, device](bool connected) {
+                auto me = weak.lock();
+                if (!me) return;
+                if (connected) me->chooseDevice(device);
+                me->finishOnlineTap();
+            });
             return;
         }
-        const std::weak_ptr<VLEDeviceChoiceTable> weak = self_;
-        connectToRemoteDevice(device, [weak, device](bool connected) {
-            auto me = weak.lock();
-            if (!me) return;
-            if (connected) me->chooseDevice(device);
-            me->finishOnlineTap();
-        });
-        return;
-    }
-    case kVLEDeviceChoiceRescanSection:
-        tableView->deselectRowAtIndexPath(indexPath, true);
-        rescanFromRefreshController();
-        return;
-    case kVLEDeviceChoiceRememberedSection: {
-        const auto screen = choiceScreen();
-        if (row >= rememberedDevicesArray_.size() || !screen) return;
-        const std::string name = rememberedDevicesArray_[row]->zrvDeviceSSID().value_or("");
-        auto alert = pf::AlertController::alertControllerWithTitle(
-            "", pf::format(VLLocalizedString(kVLShareExtensionDeviceNotOnWifiNetworkFormat), name),
-            pf::AlertControllerStyle::Alert);
-        std::weak_ptr<pf::TableView> weakTable = tableView;
-        std::weak_ptr<pf::AlertController> weakAlert = alert;
-        alert->addAction(pf::AlertAction::actionWithTitle(
-            VLLocalizedString(kVLShareExtensionDismissButtonTitle), pf::AlertActionStyle::Default,
-            [weakTable, weakAlert, indexPath](const auto&) {
-                if (auto table = weakTable.lock()) table->deselectRowAtIndexPath(indexPath, true);
-                if (auto shown = weakAlert.lock()) shown->dismissViewControllerAnimated(true);
-            }));
-        screen->presentViewController(alert, true);
-        return;
-    }
-    default:
-        didSelectSignInRow(tableView, indexPath);
-        return;
+        case kVLEDeviceChoiceRescanSection:
+            tableView->deselectRowAtIndexPath(indexPath, true);
+            rescanFromRefreshController();
+            return;
+        case kVLEDeviceChoiceRememberedSection: {
+            const auto screen = choiceScreen();
+            if (row >= rememberedDevicesArray_.size() || !screen) return;
+            const std::string name = rememberedDevicesArray_[row]->zrvDeviceSSID().value_or("");
+            auto alert = pf::AlertController::alertControllerWithTitle(
+                "", pf::format(VLLocalizedString(kVLShareExtensionDeviceNotOnWifiNetworkFormat), name),
+                pf::AlertControllerStyle::Alert);
+            std::weak_ptr<pf::TableView> weakTable = tableView;
+            std::weak_ptr<pf::AlertController> weakAlert = alert;
+            alert->addAction(pf::AlertAction::actionWithTitle(VLLocalizedString(kVLShareExtensionDismissButtonTitle),
+                                                              pf::AlertActionStyle::Default,
+                                                              [weakTable, weakAlert, indexPath](const auto&) {
+                                                                  if (auto table = weakTable.lock())
+                                                                      table->deselectRowAtIndexPath(indexPath, true);
+                                                                  if (auto shown = weakAlert.lock())
+                                                                      shown->dismissViewControllerAnimated(true);
+                                                              }));
+            screen->presentViewController(alert, true);
+            return;
+        }
+        default:
+            didSelectSignInRow(tableView, indexPath);
+            return;
     }
 }
 
@@ -298,7 +312,8 @@ void VLEDeviceChoiceTable::chooseDevice(const VLEZRVDevicePtr& device) {
 void VLEDeviceChoiceTable::finishOnlineTap() {
     reloadSection(kVLEDeviceChoiceOnlineSection);
     const auto screen = choiceScreen();
-    if (auto navigation = screen ? screen->navigationController() : nullptr) navigation->popViewControllerAnimated(true);
+    if (auto navigation = screen ? screen->navigationController() : nullptr)
+        navigation->popViewControllerAnimated(true);
 }
 
 void VLEDeviceChoiceTable::connectToRemoteDevice(const VLEZRVDevicePtr& device,

@@ -27,7 +27,9 @@ std::shared_ptr<VLEDeviceManagerRelay> VLEDeviceManagerRelay::of(const VLEDevice
     return std::dynamic_pointer_cast<VLEDeviceManagerRelay>(manager.addedMembers());
 }
 
-VLEDeviceManagerRelay::~VLEDeviceManagerRelay() { currentDeviceObservation_.reset(); }
+VLEDeviceManagerRelay::~VLEDeviceManagerRelay() {
+    currentDeviceObservation_.reset();
+}
 
 std::shared_ptr<PNXERemoteConnection> VLEDeviceManagerRelay::remoteConnection() const {
     if (remoteLogin_->state() != PNXERemoteConnectionLogin::kSignedIn) return nullptr;

@@ -23,7 +23,8 @@ class KeyValueObservation;
 inline constexpr char kVLEDeviceManagerRemoteLoginKey[] = "remoteLogin";
 inline constexpr char kVLEDeviceManagerRemoteConnectionKey[] = "remoteConnection";
 
-class VLEDeviceManagerRelay : public VLEDeviceManagerMembers, public std::enable_shared_from_this<VLEDeviceManagerRelay> {
+class VLEDeviceManagerRelay : public VLEDeviceManagerMembers,
+                              public std::enable_shared_from_this<VLEDeviceManagerRelay> {
 public:
     /// Makes the members (with a signed-out sign-in) and installs them on `manager`.
     static std::shared_ptr<VLEDeviceManagerRelay> install(VLEDeviceManager& manager);
@@ -58,7 +59,8 @@ public:
 
 private:
     VLEDeviceManagerRelay() = default;
-    std::shared_ptr<PNXERemoteDeviceConnection> replaceDeviceConnection(const std::shared_ptr<PNXERemoteDevice>& device);
+    std::shared_ptr<PNXERemoteDeviceConnection> replaceDeviceConnection(
+        const std::shared_ptr<PNXERemoteDevice>& device);
     /// Gives the device its port when `connection` is still the current one.
     bool finishConnection(const std::shared_ptr<PNXERemoteDeviceConnection>& connection);
     void currentDeviceChanged(const VLEZRVDevicePtr& old, const VLEZRVDevicePtr& device);

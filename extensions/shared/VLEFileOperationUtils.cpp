@@ -89,13 +89,15 @@ void VLEFileOperationUtils::setStorageURL(pf::URLPtr url) {
 
 pf::URLPtr VLEFileOperationUtils::devicesContentURL() {
     std::lock_guard lock(mutex_);
-    if (!devicesContentURL_ && storageURL_) devicesContentURL_ = storageURL_->URLByAppendingPathComponent(kDevicesFolderName, true);
+    if (!devicesContentURL_ && storageURL_)
+        devicesContentURL_ = storageURL_->URLByAppendingPathComponent(kDevicesFolderName, true);
     return devicesContentURL_;
 }
 
 pf::URLPtr VLEFileOperationUtils::tempContentURL() {
     std::lock_guard lock(mutex_);
-    if (!tempContentURL_ && storageURL_) tempContentURL_ = storageURL_->URLByAppendingPathComponent(kTempFolderName, true);
+    if (!tempContentURL_ && storageURL_)
+        tempContentURL_ = storageURL_->URLByAppendingPathComponent(kTempFolderName, true);
     return tempContentURL_;
 }
 
@@ -132,7 +134,8 @@ pf::Dictionary VLEFileOperationUtils::zrvContentInfoForPersistentIdentifier(cons
     // The first component after DEVICES that a further "/" follows: the device.
     const auto devicePattern =
         pf::RegularExpression::create(pf::format("(?<=%@/)([^\\/]+)(?=/.*)", std::string(kDevicesFolderName)));
-    const std::optional<pf::TextCheckingResult> deviceMatch = devicePattern ? devicePattern->firstMatch(path) : std::nullopt;
+    const std::optional<pf::TextCheckingResult> deviceMatch =
+        devicePattern ? devicePattern->firstMatch(path) : std::nullopt;
     if (!deviceMatch) return failure;
     const std::string deviceID = pf::substringWithRange(path, deviceMatch->range());
     if (!isStorageDeviceID(deviceID)) return failure;
@@ -143,7 +146,8 @@ pf::Dictionary VLEFileOperationUtils::zrvContentInfoForPersistentIdentifier(cons
     const auto folderPattern =
         pf::RegularExpression::create(pf::format("(?<=%@/%@/)(.*)(?=/[\\s\\S]+)", std::string(kDevicesFolderName),
                                                  pf::RegularExpression::escapedPatternForString(deviceID)));
-    const std::optional<pf::TextCheckingResult> folderMatch = folderPattern ? folderPattern->firstMatch(path) : std::nullopt;
+    const std::optional<pf::TextCheckingResult> folderMatch =
+        folderPattern ? folderPattern->firstMatch(path) : std::nullopt;
     if (!folderMatch) return failure;
     const std::string folderPath = pf::substringWithRange(path, folderMatch->range());
     if (folderPath.empty()) return failure;
@@ -162,7 +166,8 @@ pf::URLPtr VLEFileOperationUtils::originalURLForTempFileURL(const pf::URL& tempF
     if (!pf::hasPrefix(path, tempPath + "/")) return nullptr;
     const std::optional<std::vector<std::string>> rest = storageComponents(path.substr(tempPath.size()));
     if (!rest || rest->empty()) return nullptr;
-    return pf::URL::fileURLWithPath(pf::PosixFile::childPath(devices->path(), pf::componentsJoinedByString(*rest, "/")));
+    return pf::URL::fileURLWithPath(
+        pf::PosixFile::childPath(devices->path(), pf::componentsJoinedByString(*rest, "/")));
 }
 
 pf::URLPtr VLEFileOperationUtils::fileURLForUUID(const std::string& deviceID, const std::string& destinationPath) {
@@ -227,12 +232,12 @@ void VLEFileOperationUtils::copyItemWithCopyInfo(const std::shared_ptr<VLECopyIt
     operation->addExecutionBlock([weakOperation, self = shared_from_this(), info, completion = std::move(completion)] {
         const auto op = weakOperation.lock();
         if (!op || op->isCancelled()) return;
-        self->copyItem(info, [op] { return op->isCancelled(); },
-                       [completion](const pf::URLPtr& url, bool success, const pf::ErrorPtr& error) {
-                           if (!completion) return;
-                           pf::DispatchQueue::main().async(
-                               [completion, url, success, error] { completion(url, success, error); });
-                       });
+        self->copyItem(
+            info, [op] { return op->isCancelled(); },
+            [completion](const pf::URLPtr& url, bool success, const pf::ErrorPtr& error) {
+                if (!completion) return;
+                pf::DispatchQueue::main().async([completion, url, success, error] { completion(url, success, error); });
+            });
     });
     queue_->addOperation(operation);
 }
@@ -244,4 +249,6 @@ void VLEFileOperationUtils::deleteFileAtURL(const pf::URL& url) {
                       [&url] { pf::FileManager::defaultManager()->removeItemAtPath(url.path()); });
 }
 
-void VLEFileOperationUtils::cancelFileOperations() { queue_->cancelAllOperations(); }
+void VLEFileOperationUtils::cancelFileOperations() {
+    queue_->cancelAllOperations();
+}

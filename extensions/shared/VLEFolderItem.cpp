@@ -40,7 +40,9 @@ void VLEFolderItem::removeHashedName() {
     title = pf::stringByReplacingOccurrencesOfString(title, hashed, "");
 }
 
-std::string VLEFolderItem::typeString() const { return VLLocalizedString(kVLEFolderTypeDescription); }
+std::string VLEFolderItem::typeString() const {
+    return VLLocalizedString(kVLEFolderTypeDescription);
+}
 
 std::string VLEFolderItem::description() const {
     return pf::format("Type = %lu\nURL = %@\nItemID = %@\nTitle=%@", type, url.value_or("(null)"),

@@ -9,8 +9,8 @@
 
 void VLELanguageSupport::setCorrespondingLanguage() {
     const std::vector<std::string> preferred = pf::Bundle::preferredLanguages();
-    const std::string system = preferred.empty() ? codeOfVLLanguage(defaultVLLanguage)
-                                                 : pf::Locale(preferred.front()).languageCode();
+    const std::string system =
+        preferred.empty() ? codeOfVLLanguage(defaultVLLanguage) : pf::Locale(preferred.front()).languageCode();
     auto shared = sharedUserDefaults();
     const std::optional<std::string> user = shared->stringForKey(kVLEUserDefaultsUserLanguageKey);
     const std::optional<std::string> seen = shared->stringForKey(kVLEUserDefaultsSystemLanguageKey);

@@ -67,18 +67,23 @@ void VLENewFolderAlertController::buildAlertViews(const std::shared_ptr<VLENewFo
     cancel->setFrame(pf::Rect(0, 110, kNewFolderBoxWidth / 2, 40));
     auto save = pf::Button::buttonWithType(pf::ButtonType::System);
     save->setFrame(pf::Rect(kNewFolderBoxWidth / 2, 110, kNewFolderBoxWidth / 2, 40));
-    for (const auto& v : std::vector<std::shared_ptr<pf::View>>{title, message, field, cancel, save}) box->addSubview(v);
+    for (const auto& v : std::vector<std::shared_ptr<pf::View>>{title, message, field, cancel, save})
+        box->addSubview(v);
     root->addSubview(box);
 
     auto center = pf::LayoutConstraint::create(0, root);
     root->box = box;
     root->center = center;
-    cancel->addTarget([weak = std::weak_ptr<VLENewFolderAlertController>(controller)] {
-        if (auto c = weak.lock()) c->cancelAction();
-    }, pf::kControlEventTouchUpInside);
-    save->addTarget([weak = std::weak_ptr<VLENewFolderAlertController>(controller)] {
-        if (auto c = weak.lock()) c->saveAction();
-    }, pf::kControlEventTouchUpInside);
+    cancel->addTarget(
+        [weak = std::weak_ptr<VLENewFolderAlertController>(controller)] {
+            if (auto c = weak.lock()) c->cancelAction();
+        },
+        pf::kControlEventTouchUpInside);
+    save->addTarget(
+        [weak = std::weak_ptr<VLENewFolderAlertController>(controller)] {
+            if (auto c = weak.lock()) c->saveAction();
+        },
+        pf::kControlEventTouchUpInside);
 
     controller->setView(root);
     controller->folderNameTextField = field;

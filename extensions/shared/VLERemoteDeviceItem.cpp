@@ -15,7 +15,9 @@ std::optional<std::string> agentText(const pf::Dictionary& agent, const char* ke
     return std::nullopt;
 }
 
-bool isSecureServiceBase(const std::string& base) { return pf::hasPrefix(pf::lowercaseString(base), "https://"); }
+bool isSecureServiceBase(const std::string& base) {
+    return pf::hasPrefix(pf::lowercaseString(base), "https://");
+}
 
 }  // namespace
 
@@ -41,7 +43,9 @@ pf::Dictionary VLERemoteDeviceItem::toDictionary() const {
     return dictionary;
 }
 
-std::string VLERemoteDeviceItem::description() const { return pf::Value(toDictionary()).description(); }
+std::string VLERemoteDeviceItem::description() const {
+    return pf::Value(toDictionary()).description();
+}
 
 std::optional<std::string> VLERemoteDeviceItem::zrvDeviceAddress() const {
     // Every request to this address carries the service's credentials.
@@ -65,7 +69,8 @@ unsigned long VLERemoteDeviceItem::zrvDeviceReachability() const {
 
 pf::Value VLERemoteDeviceItem::valueForKey(const std::string& key) const {
     if (key == kVLEZRVDeviceReachabilityKey) return pf::Value(zrvDeviceReachability());
-    if (key == kVLERemoteDeviceItemLastMessageTimeKey) return lastMessageTime_ ? pf::Value(*lastMessageTime_) : pf::Value();
+    if (key == kVLERemoteDeviceItemLastMessageTimeKey)
+        return lastMessageTime_ ? pf::Value(*lastMessageTime_) : pf::Value();
     return pf::Observable::valueForKey(key);
 }
 

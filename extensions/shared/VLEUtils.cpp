@@ -29,7 +29,9 @@ std::uint64_t VLEUtils::getFreeDiskSpace() {
     return (source ? source() : documentsFreeSpace()).value_or(0);
 }
 
-bool VLEUtils::hasFreeDiskSpaceForSize(std::uint64_t size) { return size < getFreeDiskSpace(); }
+bool VLEUtils::hasFreeDiskSpaceForSize(std::uint64_t size) {
+    return size < getFreeDiskSpace();
+}
 
 void VLEUtils::setFreeDiskSpaceSource(FreeSpaceSource source) {
     std::lock_guard lock(freeSpaceSourceMutex);

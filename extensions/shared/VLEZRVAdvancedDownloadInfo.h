@@ -11,7 +11,9 @@ public:
     const std::optional<std::string>& deviceAddress() const { return deviceAddress_; }
     void setDeviceAddress(std::optional<std::string> address) { deviceAddress_ = std::move(address); }
 
-    bool isValid() const override { return VLEZRVDownloadInfo::isValid() && deviceAddress_ && !deviceAddress_->empty(); }
+    bool isValid() const override {
+        return VLEZRVDownloadInfo::isValid() && deviceAddress_ && !deviceAddress_->empty();
+    }
 
     std::string className() const override { return "VLEZRVAdvancedDownloadInfo"; }
 

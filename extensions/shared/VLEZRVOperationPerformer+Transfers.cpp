@@ -301,9 +301,8 @@ void VLEZRVOperationPerformer::downloadItemWithInfo(const std::shared_ptr<const 
     auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
     const auto deadline = std::make_shared<Deadline>();
     auto task = session->downloadTaskWithRequest(
-        request, [session, deadline, completion = std::move(completion)](const pf::URLPtr& location,
-                                                                         const pf::HTTPURLResponsePtr& response,
-                                                                         const pf::ErrorPtr& error) {
+        request, [session, deadline, completion = std::move(completion)](
+                     const pf::URLPtr& location, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
             session->finishTasksAndInvalidate();
             if (!completion) return;
             if (error) {
@@ -458,27 +457,26 @@ void VLEZRVOperationPerformer::synchrounousUploadItemWithInfo(
         "upload.psp", std::vector<std::string>{"format=json"}, *info->deviceAddress());
     // A queue of the caller's, or main; held until the report has run.
     const std::shared_ptr<pf::DispatchQueue> queue = uploadReportQueue;
-    sendMultipartBody(
-        body, authentication, url, *boundary, queue ? *queue : pf::DispatchQueue::main(),
-        [queue, completion = std::move(completion)](const pf::Data& reply, const pf::HTTPURLResponsePtr&,
-                                             const pf::ErrorPtr& error) {
-            (void)queue;  // kept alive for the report
-            if (!completion) return;
-            if (error) {
-                completion(false, error);
-                return;
-            }
-            const pf::Value parsed = JSONObjectWithDataProtected(&reply, pf::kJSONReadingMutableContainers);
-            const pf::Value& stat = parsed[kVLWSStat];
-            completion(stat.isString() && *stat.string() == "ok", nullptr);
-        });
+    sendMultipartBody(body, authentication, url, *boundary, queue ? *queue : pf::DispatchQueue::main(),
+                      [queue, completion = std::move(completion)](const pf::Data& reply, const pf::HTTPURLResponsePtr&,
+                                                                  const pf::ErrorPtr& error) {
+                          (void)queue;  // kept alive for the report
+                          if (!completion) return;
+                          if (error) {
+                              completion(false, error);
+                              return;
+                          }
+                          const pf::Value parsed =
+                              JSONObjectWithDataProtected(&reply, pf::kJSONReadingMutableContainers);
+                          const pf::Value& stat = parsed[kVLWSStat];
+                          completion(stat.isString() && *stat.string() == "ok", nullptr);
+                      });
 }
 
 void VLEZRVOperationPerformer::startMultipartUploadTaskForFile(const pf::URLPtr& bodyFile,
                                                                const Authentication& authentication,
                                                                const std::string& /*containerFolder*/,
-                                                               const pf::URLPtr& sourceURL,
-                                                               const std::string& boundary,
+                                                               const pf::URLPtr& sourceURL, const std::string& boundary,
                                                                SendCompletion completion) {
     sendMultipartBody(bodyFile, authentication, sourceURL, boundary, pf::DispatchQueue::main(), std::move(completion));
 }
@@ -493,8 +491,7 @@ void VLEZRVOperationPerformer::sendMultipartBody(const pf::URLPtr& bodyFile, con
     if (path.empty() || !manager->fileExistsAtPath(path, &isDirectory) || isDirectory) {
         reportQueue.async([shared] {
             if (*shared)
-                (*shared)(pf::Data(), nullptr,
-                          pf::Error::create(VLEUploadErrorDomain, VLEUploadErrorNoBodyFile));
+                (*shared)(pf::Data(), nullptr, pf::Error::create(VLEUploadErrorDomain, VLEUploadErrorNoBodyFile));
         });
         return;
     }

@@ -266,15 +266,14 @@ void VLEZRVOperationPerformer::serviceStatusRequestWithIP(const std::string& add
     made->resume();
 }
 
-void VLEZRVOperationPerformer::performHEADRequestForItem(const std::string& path,
-                                                         const Authentication& authentication,
+void VLEZRVOperationPerformer::performHEADRequestForItem(const std::string& path, const Authentication& authentication,
                                                          HeadersCompletion completion) {
-    performHEADProbeForItem(path, authentication,
-                            [completion = std::move(completion)](const std::string& probed, long,
-                                                                 const std::optional<pf::Dictionary>& fields,
-                                                                 const pf::ErrorPtr& error) {
-                                if (completion) completion(probed, fields, error);
-                            });
+    performHEADProbeForItem(
+        path, authentication,
+        [completion = std::move(completion)](const std::string& probed, long,
+                                             const std::optional<pf::Dictionary>& fields, const pf::ErrorPtr& error) {
+            if (completion) completion(probed, fields, error);
+        });
 }
 
 void VLEZRVOperationPerformer::performHEADProbeForItem(const std::string& path, const Authentication& authentication,

@@ -81,13 +81,12 @@ public:
     using ReplyCompletion =
         std::function<void(const std::string& path, const pf::Value& reply, const pf::ErrorPtr& error)>;
     using StatusCompletion = std::function<void(const pf::Value& reply)>;
-    using HeadersCompletion = std::function<void(const std::string& path,
-                                                 const std::optional<pf::Dictionary>& headerFields,
-                                                 const pf::ErrorPtr& error)>;
+    using HeadersCompletion = std::function<void(
+        const std::string& path, const std::optional<pf::Dictionary>& headerFields, const pf::ErrorPtr& error)>;
     /// The same with the reply's HTTP status (0 when none came).
-    using ProbeCompletion = std::function<void(const std::string& path, long statusCode,
-                                               const std::optional<pf::Dictionary>& headerFields,
-                                               const pf::ErrorPtr& error)>;
+    using ProbeCompletion =
+        std::function<void(const std::string& path, long statusCode, const std::optional<pf::Dictionary>& headerFields,
+                           const pf::ErrorPtr& error)>;
 
     using DownloadCompletion = std::function<void(const pf::URLPtr& location, const pf::ErrorPtr& error)>;
     using UploadCompletion = std::function<void(bool success, const pf::ErrorPtr& error)>;
@@ -205,8 +204,9 @@ private:
     static void authorize(pf::URLRequest& request, const Authentication& authentication);
     std::shared_ptr<pf::URLSessionDelegate> transferEvents();
     std::shared_ptr<VLECreateUploadFileOperationInfo> uploadBuildInfo(const VLEZRVUploadInfo& info) const;
-    void sendMultipartBody(const pf::URLPtr& bodyFile, const Authentication& authentication, const pf::URLPtr& sourceURL,
-                           const std::string& boundary, pf::DispatchQueue& reportQueue, SendCompletion completion);
+    void sendMultipartBody(const pf::URLPtr& bodyFile, const Authentication& authentication,
+                           const pf::URLPtr& sourceURL, const std::string& boundary, pf::DispatchQueue& reportQueue,
+                           SendCompletion completion);
 
     // The transfer session's events (the performer is no session delegate itself).
     void downloadWroteData(pf::URLSessionDownloadTask& task, std::int64_t written, std::int64_t total,

@@ -50,7 +50,8 @@ int lockCoordinatedItemAcrossProcesses(const std::string& lockPath, ErrorPtr* er
         }
         while (::flock(fd, LOCK_EX) < 0 && errno == EINTR) {
         }
-        struct stat held {}, atPath{};
+        struct stat held {
+        }, atPath{};
         if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &atPath) == 0 && held.st_ino == atPath.st_ino &&
             held.st_dev == atPath.st_dev)
             return fd;
@@ -66,9 +67,13 @@ void unlockCoordinatedItemAcrossProcesses(int fd, const std::string& lockPath) {
 
 }  // namespace
 
-std::shared_ptr<FileCoordinator> FileCoordinator::create() { return std::make_shared<FileCoordinator>(); }
+std::shared_ptr<FileCoordinator> FileCoordinator::create() {
+    return std::make_shared<FileCoordinator>();
+}
 
-std::string FileCoordinator::lockDirectory() { return Home::appGroupContainer(".coordination"); }
+std::string FileCoordinator::lockDirectory() {
+    return Home::appGroupContainer(".coordination");
+}
 
 bool FileCoordinator::coordinateWritingItemAtURL(const URL& url, unsigned options, ErrorPtr* error,
                                                  const std::function<void(const URLPtr& newURL)>& accessor) {

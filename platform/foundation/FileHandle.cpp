@@ -113,7 +113,8 @@ bool FileHandle::truncateFileAtOffset(std::uint64_t offset, ErrorPtr* error) {
     return seekToFileOffset(offset, error);
 }
 
-bool FileHandle::writeBytesAtOffset(const std::uint8_t* bytes, std::size_t size, std::uint64_t offset, ErrorPtr* error) {
+bool FileHandle::writeBytesAtOffset(const std::uint8_t* bytes, std::size_t size, std::uint64_t offset,
+                                    ErrorPtr* error) {
     if (closed(error)) return false;
     std::size_t done = 0;
     while (done < size) {
@@ -123,7 +124,8 @@ bool FileHandle::writeBytesAtOffset(const std::uint8_t* bytes, std::size_t size,
         done += static_cast<std::size_t>(n);
     }
     // Linux has no per-descriptor no-cache flag: the written pages are let go instead.
-    if (noCache_ && size > 0) ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_DONTNEED);
+    if (noCache_ && size > 0)
+        ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), POSIX_FADV_DONTNEED);
     return true;
 }
 

@@ -45,7 +45,8 @@ public:
     bool closeFile(ErrorPtr* error = nullptr);
 
     /// Writes all `size` bytes at `offset` without moving the file offset.
-    bool writeBytesAtOffset(const std::uint8_t* bytes, std::size_t size, std::uint64_t offset, ErrorPtr* error = nullptr);
+    bool writeBytesAtOffset(const std::uint8_t* bytes, std::size_t size, std::uint64_t offset,
+                            ErrorPtr* error = nullptr);
     /// Reads up to `size` bytes at `offset` without moving the file offset:
     /// the count read, 0 at the end, -1 on an error.
     long readBytesAtOffset(std::uint8_t* bytes, std::size_t size, std::uint64_t offset) const;

@@ -260,7 +260,8 @@ bool FileManager::replaceItemAtPath(const std::string& path, const std::string& 
     if (newItemPath.empty() || ::lstat(newItemPath.c_str(), &st) != 0)
         return FileError::fail(error, Op::Move, newItemPath.empty() ? ENOENT : errno, newItemPath, path);
     if (path.empty()) return FileError::fail(error, Op::Move, ENOENT, newItemPath, path);
-    if (::rename(newItemPath.c_str(), path.c_str()) != 0) return FileError::fail(error, Op::Move, errno, newItemPath, path);
+    if (::rename(newItemPath.c_str(), path.c_str()) != 0)
+        return FileError::fail(error, Op::Move, errno, newItemPath, path);
     carryBackupFlag(newItemPath, path, false);
     return true;
 }

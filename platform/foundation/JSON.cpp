@@ -79,8 +79,10 @@ private:
     bool value(Value& out, std::size_t depth) {
         if (p_ >= end_) return fail();
         switch (*p_) {
-            case '{': return object(out, depth + 1);
-            case '[': return array(out, depth + 1);
+            case '{':
+                return object(out, depth + 1);
+            case '[':
+                return array(out, depth + 1);
             case '"': {
                 std::string text;
                 if (!string(text)) return false;
@@ -99,7 +101,8 @@ private:
                 if (!literal("null")) return false;
                 out = Value::null();
                 return true;
-            default: return number(out);
+            default:
+                return number(out);
         }
     }
 
@@ -260,14 +263,30 @@ private:
             }
             if (++p_ >= end_) return fail();  // after the backslash
             switch (*p_) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     ++p_;
                     std::uint32_t unit;
@@ -290,7 +309,8 @@ private:
                     appendUtf8(out, unit);
                     continue;
                 }
-                default: return fail();
+                default:
+                    return fail();
             }
             ++p_;
         }

@@ -410,8 +410,7 @@ void ObservationRegistry::notifyDid(const RegistrationPtr& reg, KeyValueChange k
     // A plain setting for an observer that asked for no values: the most
     // frequent change of all (every visible row watches its item so), told
     // with nothing built.
-    if (!indexes && reg->rest.empty() &&
-        !(reg->options & (KeyValueObservingOptionOld | KeyValueObservingOptionNew))) {
+    if (!indexes && reg->rest.empty() && !(reg->options & (KeyValueObservingOptionOld | KeyValueObservingOptionNew))) {
         deliver(reg, settingOnlyChange());
         return;
     }

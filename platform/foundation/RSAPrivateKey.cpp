@@ -22,7 +22,8 @@ std::unique_ptr<RSAPrivateKey> RSAPrivateKey::fromPEMFile(const std::string& pat
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
     // No passphrase callback: an encrypted key is not readable here.
-    EVP_PKEY* key = PEM_read_PrivateKey(file, nullptr, [](char*, int, int, void*) { return 0; }, nullptr);
+    EVP_PKEY* key = PEM_read_PrivateKey(
+        file, nullptr, [](char*, int, int, void*) { return 0; }, nullptr);
     std::fclose(file);
     if (!key) return nullptr;
     if (EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {

@@ -127,9 +127,9 @@ struct RunLoop::Impl final : ClockListener {
     bool waiterDue = true;                  // loop work ran since the waiter last did (loop's thread only)
     std::size_t restricted = 0;             // queued blocks the default mode does not accept
     std::vector<Entry> heap;
-    std::vector<Entry> run;    // in fire order from runHead on
-    std::size_t runHead = 0;   // entries before it have left the run
-    std::size_t stale = 0;     // stale entries in the heap and the run
+    std::vector<Entry> run;   // in fire order from runHead on
+    std::size_t runHead = 0;  // entries before it have left the run
+    std::size_t stale = 0;    // stale entries in the heap and the run
     std::uint64_t seq = 0;
     std::vector<SourceEntry> sources;
     std::vector<PerformRequest*> requests;  // delayed performs still queued

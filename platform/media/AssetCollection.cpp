@@ -72,7 +72,8 @@ AssetCollection::AssetCollection(AssetsGroupPtr group) : group_(std::move(group)
 
 AssetCollectionType AssetCollection::assetCollectionType() const {
     if (!group_) return AssetCollectionType::Album;
-    if (group_->type() == AssetsGroupSavedPhotos || smartSubtypeOf(group_.get())) return AssetCollectionType::SmartAlbum;
+    if (group_->type() == AssetsGroupSavedPhotos || smartSubtypeOf(group_.get()))
+        return AssetCollectionType::SmartAlbum;
     return AssetCollectionType::Album;
 }
 
@@ -113,8 +114,7 @@ void AssetCollection::sortCollections(std::vector<AssetCollectionPtr>& collectio
                      });
 }
 
-std::vector<AssetCollectionPtr> AssetCollection::fetchAssetCollectionsWithType(AssetCollectionType type,
-                                                                               long subtype,
+std::vector<AssetCollectionPtr> AssetCollection::fetchAssetCollectionsWithType(AssetCollectionType type, long subtype,
                                                                                const AssetFetchOptions& options) {
     std::vector<AssetsGroupPtr> groups;
     bool rollPresent;

@@ -332,9 +332,8 @@ void AssetsLibrary::removeAssets(const std::vector<AssetPtr>& assets) {
     std::vector<AssetsGroupPtr> groups = groupsNow();
     for (const AssetsGroupPtr& group : groups) {
         std::lock_guard lock(group->mutex_);
-        std::erase_if(group->assets_, [&](const AssetPtr& a) {
-            return std::find(assets.begin(), assets.end(), a) != assets.end();
-        });
+        std::erase_if(group->assets_,
+                      [&](const AssetPtr& a) { return std::find(assets.begin(), assets.end(), a) != assets.end(); });
     }
 }
 

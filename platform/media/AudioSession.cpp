@@ -106,15 +106,15 @@ void AudioSession::postInterruption(AudioSessionInterruptionType type) {
 void AudioSession::postInterruptionType(long type) {
     Dictionary info;
     info.set(kAudioSessionInterruptionTypeKey, Value(type));
-    NotificationCenter::defaultCenter()->postNotificationName(kAudioSessionInterruptionNotification,
-                                                              shared_from_this(), info);
+    NotificationCenter::defaultCenter()->postNotificationName(kAudioSessionInterruptionNotification, shared_from_this(),
+                                                              info);
 }
 
 void AudioSession::postRouteChange(long reason) {
     Dictionary info;
     info.set(kAudioSessionRouteChangeReasonKey, Value(reason));
-    NotificationCenter::defaultCenter()->postNotificationName(kAudioSessionRouteChangeNotification,
-                                                              shared_from_this(), info);
+    NotificationCenter::defaultCenter()->postNotificationName(kAudioSessionRouteChangeNotification, shared_from_this(),
+                                                              info);
 }
 
 void AudioSession::postMediaServicesWereLost() {

@@ -35,8 +35,7 @@ Data bytesOf(const Asset& asset) {
 ImagePtr imageOf(const Asset& asset, Size target, ImageContentMode mode, ImageRequestResizeMode resize) {
     auto source = ImageSource::createWithData(bytesOf(asset));
     auto properties = source && source->count() > 0 ? source->propertiesAtIndex(0) : std::nullopt;
-    if (!properties || properties->pixelWidth <= 0 || properties->pixelHeight <= 0)
-        return asset.aspectRatioThumbnail();
+    if (!properties || properties->pixelWidth <= 0 || properties->pixelHeight <= 0) return asset.aspectRatioThumbnail();
     const double width = static_cast<double>(properties->pixelWidth);
     const double height = static_cast<double>(properties->pixelHeight);
     double factor = 1;
@@ -103,8 +102,8 @@ void ImageManager::answerHeldRequests(bool newestFirst) {
     }
 }
 
-long ImageManager::requestImageDataForAsset(const AssetPtr& asset,
-                                            const ImageRequestOptions& options, DataHandler handler) {
+long ImageManager::requestImageDataForAsset(const AssetPtr& asset, const ImageRequestOptions& options,
+                                            DataHandler handler) {
     ++requests;
     const long number = ++lastRequest;
     const bool network = options.networkAccessAllowed;
@@ -125,7 +124,8 @@ long ImageManager::requestImageDataForAsset(const AssetPtr& asset,
                                : "IMG_" + identifier.substr(0, identifier.find('/')) + ".JPG";
         // A photo made in memory has no file of its own: the library's folder names one.
         const std::string path = asset->filePath().value_or("/var/mobile/Media/DCIM/100APPLE/" + name);
-        handler(bytesOf(*asset), std::string("public.jpeg"), 0, Dictionary{{kImageFileURLKey, URL::fileURLWithPath(path)}});
+        handler(bytesOf(*asset), std::string("public.jpeg"), 0,
+                Dictionary{{kImageFileURLKey, URL::fileURLWithPath(path)}});
     };
     if (options.synchronous) {
         answer();
@@ -226,7 +226,7 @@ long CachingImageManager::requestImageForAsset(const AssetPtr& asset, Size targe
     auto self = shared_from_this();
     // Kept only while the asset is still being cached when the image is made.
     auto keep = [self, asset, targetSize, contentMode, handler = std::move(handler)](const ImagePtr& image,
-                                                                                   const Dictionary& info) {
+                                                                                     const Dictionary& info) {
         if (image && !info.contains(kImageResultIsDegradedKey)) {
             std::lock_guard lock(self->mutex_);
             if (Entry* e = self->findLocked(asset.get(), targetSize, contentMode)) e->image = image;
@@ -272,8 +272,8 @@ std::size_t CachingImageManager::cachingCount() const {
 
 std::size_t CachingImageManager::cachedImageCount() const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                                  [](const Entry& e) { return e.image != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.image != nullptr; }));
 }
 
 }  // namespace pf

@@ -67,13 +67,11 @@ public:
     /// it returns when synchronous, else later on the main queue.
     using DataHandler = std::function<void(const std::optional<Data>& data, const std::string& dataUTI,
                                            long orientation, const Dictionary& info)>;
-    long requestImageDataForAsset(const AssetPtr& asset, const ImageRequestOptions& options,
-                                  DataHandler handler);
+    long requestImageDataForAsset(const AssetPtr& asset, const ImageRequestOptions& options, DataHandler handler);
     /// A video's file as a URL asset; none for a photo, an asset only in the
     /// cloud or one whose file is gone. Answered on a background queue.
     using VideoHandler = std::function<void(const std::shared_ptr<URLAsset>& asset, const Dictionary& info)>;
-    long requestAVAssetForVideo(const AssetPtr& asset, const VideoRequestOptions& options,
-                                VideoHandler handler);
+    long requestAVAssetForVideo(const AssetPtr& asset, const VideoRequestOptions& options, VideoHandler handler);
 
     // ---- Test controls
     /// Asynchronous requests are answered later on the main queue (true) or before they return.
@@ -109,10 +107,10 @@ class CachingImageManager : public ImageManager, public std::enable_shared_from_
 public:
     static std::shared_ptr<CachingImageManager> create() { return std::make_shared<CachingImageManager>(); }
 
-    void startCachingImagesForAssets(const std::vector<AssetPtr>& assets, Size targetSize,
-                                     ImageContentMode contentMode, const ImageRequestOptions* options);
-    void stopCachingImagesForAssets(const std::vector<AssetPtr>& assets, Size targetSize,
-                                    ImageContentMode contentMode, const ImageRequestOptions* options);
+    void startCachingImagesForAssets(const std::vector<AssetPtr>& assets, Size targetSize, ImageContentMode contentMode,
+                                     const ImageRequestOptions* options);
+    void stopCachingImagesForAssets(const std::vector<AssetPtr>& assets, Size targetSize, ImageContentMode contentMode,
+                                    const ImageRequestOptions* options);
     void stopCachingImagesForAllAssets();
 
     long requestImageForAsset(const AssetPtr& asset, Size targetSize, ImageContentMode contentMode,

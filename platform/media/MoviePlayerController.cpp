@@ -70,10 +70,11 @@ void MoviePlayerController::prepareToPlay() {
     bufferObservation_ = item->observe("playbackBufferEmpty", 0, [weak](Observable*, const Dictionary&) {
         if (auto self = weak.lock()) self->itemBufferChanged();
     });
-    endToken_ = NotificationCenter::defaultCenter()->addObserverForName(
-        kPlayerItemDidPlayToEndTimeNotification, item, [weak](const Notification&) {
-            if (auto self = weak.lock()) self->itemEnded();
-        });
+    endToken_ = NotificationCenter::defaultCenter()->addObserverForName(kPlayerItemDidPlayToEndTimeNotification, item,
+                                                                        [weak](const Notification&) {
+                                                                            if (auto self = weak.lock())
+                                                                                self->itemEnded();
+                                                                        });
     // The pictures are kept only for a view that shows them.
     if (view_) item->setVideoOutput(view_->videoOutput());
     player_ = Player::create(std::move(item));
@@ -146,8 +147,7 @@ void MoviePlayerController::itemStatusChanged() {
         center->postNotificationName(MPMovieDurationAvailableNotification, self);
         center->postNotificationName(MPMediaPlaybackIsPreparedToPlayDidChangeNotification, self);
         setLoadState(MovieLoadStatePlayable | MovieLoadStatePlaythroughOK);
-        if (shouldAutoplay_ && player_ && state_ != MoviePlaybackState::Playing &&
-            state_ != MoviePlaybackState::Paused)
+        if (shouldAutoplay_ && player_ && state_ != MoviePlaybackState::Playing && state_ != MoviePlaybackState::Paused)
             play();
     } else if (item->status() == PlayerItemStatus::Failed) {
         error_ = item->error();
@@ -185,7 +185,8 @@ void MoviePlayerController::release() {
 
 void MoviePlayerController::postFinish(MovieFinishReason reason) {
     Dictionary info{{MPMoviePlayerPlaybackDidFinishReasonUserInfoKey, static_cast<long>(reason)}};
-    if (reason == MovieFinishReason::PlaybackError && error_) info.set("error", Value(std::static_pointer_cast<Object>(error_)));
+    if (reason == MovieFinishReason::PlaybackError && error_)
+        info.set("error", Value(std::static_pointer_cast<Object>(error_)));
     NotificationCenter::defaultCenter()->postNotificationName(MPMoviePlayerPlaybackDidFinishNotification,
                                                               shared_from_this(), info);
 }

@@ -30,14 +30,24 @@ inline constexpr char MPMoviePlayerPlaybackDidFinishNotification[] = "MPMoviePla
 inline constexpr char MPMoviePlayerPlaybackDidFinishReasonUserInfoKey[] =
     "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey";
 
-enum class MoviePlaybackState { Stopped = 0, Playing = 1, Paused = 2, Interrupted = 3, SeekingForward = 4,
-                                SeekingBackward = 5 };
+enum class MoviePlaybackState {
+    Stopped = 0,
+    Playing = 1,
+    Paused = 2,
+    Interrupted = 3,
+    SeekingForward = 4,
+    SeekingBackward = 5
+};
 /// Reasons of the finish notification.
 enum class MovieFinishReason { PlaybackEnded = 0, PlaybackError = 1, UserExited = 2 };
 enum class MovieControlStyle { None = 0, Embedded = 1, Fullscreen = 2, Default = 1 };
 /// Load state flags.
-enum MovieLoadState : unsigned { MovieLoadStateUnknown = 0, MovieLoadStatePlayable = 1,
-                                 MovieLoadStatePlaythroughOK = 2, MovieLoadStateStalled = 4 };
+enum MovieLoadState : unsigned {
+    MovieLoadStateUnknown = 0,
+    MovieLoadStatePlayable = 1,
+    MovieLoadStatePlaythroughOK = 2,
+    MovieLoadStateStalled = 4
+};
 enum class MovieScalingMode { None = 0, AspectFit = 1, AspectFill = 2, Fill = 3 };
 
 class MovieView;

@@ -68,7 +68,7 @@ long Asset::pixelHeight() const {
 }
 
 AssetFetchResultPtr PhotoLibrary::fetchAssetsWithALAssetURLs(const std::vector<URLPtr>& urls,
-                                                          const AssetFetchOptions& options) {
+                                                             const AssetFetchOptions& options) {
     std::vector<AssetPtr> found;
     const auto groups = AssetsLibrary::groupsNow();
     for (const URLPtr& url : urls) {
@@ -101,7 +101,7 @@ std::optional<PhotoFetchResultChangeDetails> PhotoLibraryChange::changeDetailsFo
 }
 
 AssetFetchResultPtr PhotoLibrary::fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& identifiers,
-                                                               const AssetFetchOptions& options) {
+                                                                  const AssetFetchOptions& options) {
     std::vector<AssetPtr> found;
     for (const AssetsGroupPtr& group : AssetsLibrary::groupsNow())
         for (const AssetPtr& asset : group->assets()) {
@@ -130,7 +130,8 @@ void PhotoLibrary::performChangesDeletingAssets(const std::vector<AssetPtr>& ass
             AssetsLibrary::removeAssets(gone);
         }
         if (completion)
-            completion(allow, allow ? nullptr : Error::withDescription("PHPhotosErrorDomain", 3072, "The user refused"));
+            completion(allow,
+                       allow ? nullptr : Error::withDescription("PHPhotosErrorDomain", 3072, "The user refused"));
         if (allow) PhotoLibrary::libraryChanged();
     });
 }

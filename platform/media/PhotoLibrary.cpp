@@ -84,15 +84,16 @@ void PhotoLibrary::reset() {
 }
 
 void PhotoLibrary::performChangesCreatingAlbumWithTitle(const std::string& title,
-                                                       std::function<void(bool, const ErrorPtr&)> completion) {
+                                                        std::function<void(bool, const ErrorPtr&)> completion) {
     AssetsLibrary::deliverForPhotoLibrary([title, completion = std::move(completion)] {
         const bool made = AssetsLibrary::makeAlbum(title) != nullptr;
         if (!completion) return;
         if (made)
             completion(true, nullptr);
         else
-            completion(false, Error::create("PHPhotosErrorDomain", -1, Dictionary{{"NSLocalizedDescription",
-                                                                                   std::string("The album was not made.")}}));
+            completion(false,
+                       Error::create("PHPhotosErrorDomain", -1,
+                                     Dictionary{{"NSLocalizedDescription", std::string("The album was not made.")}}));
     });
 }
 

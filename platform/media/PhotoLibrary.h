@@ -66,8 +66,8 @@ public:
     /// `performChanges:` with one album-creation request for the title: the
     /// album is made on the library's delivery thread, where the handler (may
     /// be empty) then hears whether it was made.
-    static void performChangesCreatingAlbumWithTitle(const std::string& title,
-                                                     std::function<void(bool success, const ErrorPtr& error)> completion);
+    static void performChangesCreatingAlbumWithTitle(
+        const std::string& title, std::function<void(bool success, const ErrorPtr& error)> completion);
 
     static PhotoAuthorizationStatus authorizationStatus();
     /// Asks the user; the handler (may be empty) gets the answer later, on the

@@ -83,7 +83,7 @@ void Player::seekToTime(MediaTime time, std::function<void(bool)> completion) {
 }
 
 ObjectPtr Player::addPeriodicTimeObserverForInterval(MediaTime interval, std::shared_ptr<DispatchQueue> queue,
-                                                      std::function<void(MediaTime)> block) {
+                                                     std::function<void(MediaTime)> block) {
     const double seconds = interval.isNumeric() && interval.seconds() > 0 ? interval.seconds() : 0.5;
     const long id = observers_->add(seconds, std::move(queue), std::move(block));
     if (currentItem_)

@@ -96,8 +96,7 @@ Value PlayerItem::valueForKey(const std::string& key) const {
     return Observable::valueForKey(key);
 }
 
-void PlayerItem::attach(std::shared_ptr<detail::TimeObserverList> observers, double rate,
-                        std::function<void()> onEnd) {
+void PlayerItem::attach(std::shared_ptr<detail::TimeObserverList> observers, double rate, std::function<void()> onEnd) {
     std::uint64_t generation;
     double start;
     {
@@ -126,7 +125,7 @@ void PlayerItem::attach(std::shared_ptr<detail::TimeObserverList> observers, dou
     events.bufferEmpty = [onMain](bool empty) { onMain([empty](PlayerItem& s) { s.bufferChanged(empty); }); };
     events.playedToEnd = [onMain] { onMain([](PlayerItem& s) { s.playedToEnd(); }); };
     auto core = std::make_shared<detail::PlaybackCore>(asset_ ? asset_->URL() : nullptr, std::move(events),
-                                                        std::move(observers), start, rate);
+                                                       std::move(observers), start, rate);
     std::lock_guard lock(mutex_);
     if (videoOutput_) core->setVideoOutput(videoOutput_);
     core_ = std::move(core);
@@ -195,8 +194,8 @@ void PlayerItem::becameFailed(ErrorPtr error) {
     if (wasReady) {
         NotificationCenter::defaultCenter()->postNotificationName(
             kPlayerItemFailedToPlayToEndTimeNotification, std::static_pointer_cast<Object>(shared_from_this()),
-            Dictionary{{"AVPlayerItemFailedToPlayToEndTimeErrorKey", Value(std::static_pointer_cast<Object>(
-                                                                          this->error()))}});
+            Dictionary{
+                {"AVPlayerItemFailedToPlayToEndTimeErrorKey", Value(std::static_pointer_cast<Object>(this->error()))}});
     }
 }
 

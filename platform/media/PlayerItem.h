@@ -26,8 +26,7 @@ class TimeObserverList;
 /// Posted on the main queue when an item played to its end (object: the item).
 inline constexpr char kPlayerItemDidPlayToEndTimeNotification[] = "AVPlayerItemDidPlayToEndTimeNotification";
 /// Posted on the main queue when an item that was playing failed (object: the item).
-inline constexpr char kPlayerItemFailedToPlayToEndTimeNotification[] =
-    "AVPlayerItemFailedToPlayToEndTimeNotification";
+inline constexpr char kPlayerItemFailedToPlayToEndTimeNotification[] = "AVPlayerItemFailedToPlayToEndTimeNotification";
 
 enum class PlayerItemStatus : long { Unknown = 0, ReadyToPlay = 1, Failed = 2 };
 

@@ -15,7 +15,8 @@ HTTPReadStream::~HTTPReadStream() {
 std::shared_ptr<HTTPReadStream> HTTPReadStream::createForHTTPRequest(std::shared_ptr<const HTTPMessage> request) {
     // The message's own body goes out after its head, as a body stream would.
     InputStreamPtr body;
-    if (request && request->body() && !request->body()->empty()) body = InputStream::inputStreamWithData(*request->body());
+    if (request && request->body() && !request->body()->empty())
+        body = InputStream::inputStreamWithData(*request->body());
     return createForStreamedHTTPRequest(std::move(request), std::move(body));
 }
 

@@ -289,7 +289,8 @@ std::string InMemoryServiceRegistry::textOfAnnouncements(const std::vector<Annou
     return JSON::stringWithJSONObject(Value(list)).value_or("[]");
 }
 
-std::vector<InMemoryServiceRegistry::Announcement> InMemoryServiceRegistry::announcementsOfText(const std::string& text) {
+std::vector<InMemoryServiceRegistry::Announcement> InMemoryServiceRegistry::announcementsOfText(
+    const std::string& text) {
     std::vector<Announcement> out;
     const Value parsed = JSON::JSONObjectWithString(text);
     const Array* list = parsed.array();

@@ -27,8 +27,8 @@ class Pending;
 
 struct State {
     std::mutex mutex;
-    std::map<std::string, Kept> kept;  // guarded by mutex
-    std::uint64_t generation = 0;      // guarded by mutex; a forget moves it on
+    std::map<std::string, Kept> kept;                         // guarded by mutex
+    std::uint64_t generation = 0;                             // guarded by mutex; a forget moves it on
     std::map<std::string, std::shared_ptr<Pending>> pending;  // main thread
 };
 
@@ -74,8 +74,7 @@ public:
         std::vector<std::string> addresses;
         std::uint32_t ttl = 0;
         for (const auto& [address, seconds] : answers) {
-            if (!usable(address) || std::find(addresses.begin(), addresses.end(), address) != addresses.end())
-                continue;
+            if (!usable(address) || std::find(addresses.begin(), addresses.end(), address) != addresses.end()) continue;
             ttl = addresses.empty() ? seconds : std::min(ttl, seconds);
             addresses.push_back(address);
         }

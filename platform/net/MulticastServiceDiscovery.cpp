@@ -361,7 +361,7 @@ void MulticastBackend::resolveCallback(AvahiSServiceResolver*, AvahiIfIndex inte
 }
 
 ServiceDiscoveryBackend::Handle MulticastBackend::lookUpHostName(const std::string& name,
-                                                                std::shared_ptr<HostNameListener> listener) {
+                                                                 std::shared_ptr<HostNameListener> listener) {
     const Handle h = next_++;
     auto l = std::make_unique<HostLookup>();
     l->owner = this;

@@ -80,7 +80,7 @@ std::string nameWithoutFinalDot(const std::string& s) {
 }  // namespace
 
 ServiceDiscoveryBackend::Handle ServiceDiscoveryBackend::lookUpHostName(const std::string&,
-                                                                       std::shared_ptr<HostNameListener>) {
+                                                                        std::shared_ptr<HostNameListener>) {
     return 0;
 }
 

@@ -68,9 +68,11 @@ struct ListeningCore : std::enable_shared_from_this<ListeningCore> {
     void waitOnIO() {
         std::lock_guard lock(mutex);
         if (!valid) return;
-        if (!descriptor) descriptor = std::make_unique<boost::asio::posix::stream_descriptor>(Transport::shared().io(), fd);
-        descriptor->async_wait(boost::asio::posix::stream_descriptor::wait_read,
-                               [self = shared_from_this()](const boost::system::error_code& ec) { self->readable(ec); });
+        if (!descriptor)
+            descriptor = std::make_unique<boost::asio::posix::stream_descriptor>(Transport::shared().io(), fd);
+        descriptor->async_wait(
+            boost::asio::posix::stream_descriptor::wait_read,
+            [self = shared_from_this()](const boost::system::error_code& ec) { self->readable(ec); });
     }
 
     void readable(const boost::system::error_code& ec) {

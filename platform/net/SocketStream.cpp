@@ -52,15 +52,14 @@ struct SocketStreamCore : std::enable_shared_from_this<SocketStreamCore> {
     bool readArmed = false;
     bool spaceKnown = true;
     bool writeArmed = false;
-    int restoreFlags = -1;  // the descriptor's flags before a splice made it non-blocking
+    int restoreFlags = -1;          // the descriptor's flags before a splice made it non-blocking
     std::function<void()> ioSpace;  // whenSpaceOnIOThread's waiter
     std::unique_ptr<boost::asio::posix::stream_descriptor> descriptor;  // I/O thread
 
     Side& side(bool input) { return input ? in : out; }
 
     static bool isOpen(const Side& s) {
-        return s.status == StreamStatus::Open || s.status == StreamStatus::Reading ||
-               s.status == StreamStatus::Writing;
+        return s.status == StreamStatus::Open || s.status == StreamStatus::Reading || s.status == StreamStatus::Writing;
     }
 
     void tellLocked(Side& s, StreamEventCode event) {
@@ -77,7 +76,8 @@ struct SocketStreamCore : std::enable_shared_from_this<SocketStreamCore> {
     }
 
     boost::asio::posix::stream_descriptor& descriptorOnIO() {
-        if (!descriptor) descriptor = std::make_unique<boost::asio::posix::stream_descriptor>(Transport::shared().io(), fd);
+        if (!descriptor)
+            descriptor = std::make_unique<boost::asio::posix::stream_descriptor>(Transport::shared().io(), fd);
         return *descriptor;
     }
 
@@ -89,10 +89,9 @@ struct SocketStreamCore : std::enable_shared_from_this<SocketStreamCore> {
         std::lock_guard lock(mutex);
         if (released || readArmed || inEnd || !isOpen(in) || inPos < inBuffer.size()) return;
         readArmed = true;
-        descriptorOnIO().async_wait(boost::asio::posix::stream_descriptor::wait_read,
-                                    [self = shared_from_this()](const boost::system::error_code& ec) {
-                                        self->readableOnIO(ec);
-                                    });
+        descriptorOnIO().async_wait(
+            boost::asio::posix::stream_descriptor::wait_read,
+            [self = shared_from_this()](const boost::system::error_code& ec) { self->readableOnIO(ec); });
     }
 
     void readableOnIO(const boost::system::error_code& ec) {

@@ -273,8 +273,7 @@ void URLConnection::openStream() {
     {
         std::lock_guard lock(mutex_);
         if (done_) return;
-        auto message =
-            HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL(), kHTTPVersion1_1);
+        auto message = HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL(), kHTTPVersion1_1);
         if (message) {
             for (const auto& [name, value] : current_->allHTTPHeaderFields()) message->setHeaderFieldValue(name, value);
             if (!bodyFile_.empty()) {

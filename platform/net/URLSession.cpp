@@ -28,7 +28,8 @@ ErrorPtr URLSession::responseTooLargeError(unsigned long long limit, const URLRe
 class URLSessionDataTask::Loader : public URLConnectionDelegate {
 public:
     // Holds its task while the load runs, so a caller may drop it after resume.
-    Loader(std::shared_ptr<URLSessionDataTask> task, unsigned long long limit) : task_(std::move(task)), limit_(limit) {}
+    Loader(std::shared_ptr<URLSessionDataTask> task, unsigned long long limit)
+        : task_(std::move(task)), limit_(limit) {}
     void didReceiveResponse(URLConnection& connection, const HTTPURLResponsePtr& response) override {
         response_ = response;
         data_.clear();
@@ -185,8 +186,7 @@ void URLSessionDataTask::complete(const Data& data, const HTTPURLResponsePtr& re
     if (!completion) return;
     if (const std::shared_ptr<OperationQueue>& queue = session_->delegateOperationQueue()) {
         // The session stays until its task's completion has run there, not only until the load ended.
-        queue->addOperationWithBlock([completion = std::move(completion), data, response, error,
-                                      session = session_] {
+        queue->addOperationWithBlock([completion = std::move(completion), data, response, error, session = session_] {
             (void)session;
             completion(data, response, error);
         });
@@ -252,8 +252,8 @@ URLSessionDownloadTaskPtr URLSession::downloadTaskWithRequest(URLRequestPtr requ
     auto task = channel_->newDownload(std::move(request));
     std::lock_guard lock(task->mutex_);
     task->completion_ = [completion = std::move(completion)](const URLPtr& location, const Data&,
-                                                              const HTTPURLResponsePtr& response,
-                                                              const ErrorPtr& error) {
+                                                             const HTTPURLResponsePtr& response,
+                                                             const ErrorPtr& error) {
         if (completion) completion(location, response, error);
     };
     task->sessionHold_ = shared_from_this();
@@ -266,8 +266,8 @@ URLSessionUploadTaskPtr URLSession::uploadTaskWithRequest(URLRequestPtr request,
     auto task = channel_->newUpload(std::move(request), fromFile);
     std::lock_guard lock(task->mutex_);
     task->completion_ = [completion = std::move(completion)](const URLPtr&, const Data& body,
-                                                              const HTTPURLResponsePtr& response,
-                                                              const ErrorPtr& error) {
+                                                             const HTTPURLResponsePtr& response,
+                                                             const ErrorPtr& error) {
         if (completion) completion(body, response, error);
     };
     task->sessionHold_ = shared_from_this();
@@ -338,8 +338,8 @@ std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(const URLSessio
 
 std::shared_ptr<URLSession> URLSession::sharedSession() {
     // Kept to the end of the process: late completions may still reach its queue.
-    static const auto* shared =
-        new std::shared_ptr<URLSession>(sessionWithConfiguration(URLSessionConfiguration::defaultSessionConfiguration()));
+    static const auto* shared = new std::shared_ptr<URLSession>(
+        sessionWithConfiguration(URLSessionConfiguration::defaultSessionConfiguration()));
     return *shared;
 }
 

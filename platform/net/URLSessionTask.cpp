@@ -307,7 +307,8 @@ void URLSessionTask::startLoad(unsigned long generation) {
     if (kind_ == Kind::Upload) {
         // Sent from the file as the connection takes it, never read whole.
         struct stat info {};
-        if (::stat(uploadFile_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(uploadFile_.c_str(), R_OK) != 0) {
+        if (::stat(uploadFile_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            ::access(uploadFile_.c_str(), R_OK) != 0) {
             releaseSlot(generation);
             complete(transferError(kURLErrorFileDoesNotExist, "the file to upload cannot be read", request->URL()),
                      std::nullopt);
@@ -419,7 +420,7 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
         auto self = shared_from_this();
         const unsigned long next = generation + 1;
         channel->askChallenge(*challenge, [self, next, response](URLSessionAuthChallengeDisposition disposition,
-                                                                  const std::optional<URLCredential>& credential) {
+                                                                 const std::optional<URLCredential>& credential) {
             std::optional<std::string> user, password;
             if (credential) {
                 user = credential->user;
@@ -495,9 +496,9 @@ void URLSessionTask::answerChallenge(unsigned long generation, int disposition, 
             const std::string scheme = url->scheme().value_or("http");
             auto challenge = HTTPAuthentication::createFromResponse(*responseMessage(*response));
             auto& storage = URLCredentialStorage::sharedCredentialStorage();
-            auto space = URLProtectionSpace::server(url->host().value_or(""),
-                                                    url->port().value_or(scheme == "https" ? 443 : 80), scheme,
-                                                    challenge ? challenge->realm().value_or("") : "");
+            auto space =
+                URLProtectionSpace::server(url->host().value_or(""), url->port().value_or(scheme == "https" ? 443 : 80),
+                                           scheme, challenge ? challenge->realm().value_or("") : "");
             if (challenge) space.authenticationMethod = authenticationMethodFor(challenge->method());
             credential = storage.defaultCredentialForProtectionSpace(space);
             if (!credential)
@@ -508,12 +509,13 @@ void URLSessionTask::answerChallenge(unsigned long generation, int disposition, 
     std::optional<std::pair<std::string, std::string>> header;
     if (credential) {
         auto auth = HTTPAuthentication::createFromResponse(*responseMessage(*response));
-        auto message = HTTPMessage::createRequest(request_->HTTPMethod(), request_->URL()->absoluteString(),
-                                                  kHTTPVersion1_1);
+        auto message =
+            HTTPMessage::createRequest(request_->HTTPMethod(), request_->URL()->absoluteString(), kHTTPVersion1_1);
         Dictionary values{{kHTTPAuthenticationUsername, credential->user},
                           {kHTTPAuthenticationPassword, credential->password}};
         if (auth && message && auth->applyCredentials(*message, values)) {
-            if (auto value = message->headerFieldValue("Authorization")) header = std::make_pair("Authorization", *value);
+            if (auto value = message->headerFieldValue("Authorization"))
+                header = std::make_pair("Authorization", *value);
         }
     }
     {

@@ -28,7 +28,7 @@ class URLSession;
 namespace detail {
 class TransferChannel;
 struct TaskRecord;
-}
+}  // namespace detail
 
 class URLSessionTask : public Object, public std::enable_shared_from_this<URLSessionTask> {
 public:
@@ -108,7 +108,7 @@ protected:
     std::int64_t received_ = 0;
     std::int64_t expected_ = -1;
     std::int64_t sent_ = 0;
-    std::int64_t bodyLength_ = 0;  // the request body's size, file or data
+    std::int64_t bodyLength_ = 0;    // the request body's size, file or data
     std::int64_t resumeOffset_ = 0;  // where the current load's body starts
     bool resumedFromData_ = false;
     std::string etag_;

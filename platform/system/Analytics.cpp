@@ -125,12 +125,24 @@ std::atomic<double> dispatchSeconds{120};
 std::atomic<long> clientLogLevel{1};
 }  // namespace
 
-bool Analytics::trackUncaughtExceptions() { return trackUncaught.load(); }
-void Analytics::setTrackUncaughtExceptions(bool track) { trackUncaught.store(track); }
-double Analytics::dispatchInterval() { return dispatchSeconds.load(); }
-void Analytics::setDispatchInterval(double seconds) { dispatchSeconds.store(seconds); }
-long Analytics::logLevel() { return clientLogLevel.load(); }
-void Analytics::setLogLevel(long level) { clientLogLevel.store(level); }
+bool Analytics::trackUncaughtExceptions() {
+    return trackUncaught.load();
+}
+void Analytics::setTrackUncaughtExceptions(bool track) {
+    trackUncaught.store(track);
+}
+double Analytics::dispatchInterval() {
+    return dispatchSeconds.load();
+}
+void Analytics::setDispatchInterval(double seconds) {
+    dispatchSeconds.store(seconds);
+}
+long Analytics::logLevel() {
+    return clientLogLevel.load();
+}
+void Analytics::setLogLevel(long level) {
+    clientLogLevel.store(level);
+}
 
 bool Analytics::optOut() {
     return optedOut.load();

@@ -44,8 +44,8 @@ public:
     ItemProvider(std::vector<std::string> registeredTypeIdentifiers, Loader loader);
     /// A provider that answers every load with the item and error, after
     /// `delay` seconds of the current clock, on a global queue's thread.
-    static std::shared_ptr<ItemProvider> scripted(std::vector<std::string> registeredTypeIdentifiers,
-                                                  ProvidedItem item, ErrorPtr error = nullptr, TimeInterval delay = 0);
+    static std::shared_ptr<ItemProvider> scripted(std::vector<std::string> registeredTypeIdentifiers, ProvidedItem item,
+                                                  ErrorPtr error = nullptr, TimeInterval delay = 0);
 
     const std::vector<std::string>& registeredTypeIdentifiers() const { return types_; }
     /// Whether a registered type conforms to the type.

@@ -86,7 +86,8 @@ std::vector<std::string> ExtensionHost::childEnvironment(int fd) const {
     }
     variables["PELLORAN_HOME"] = Home::root();
     // The extension is on the phone's network as the host is.
-    if (const std::optional<std::string> ssid = CaptiveNetwork::currentSSID()) variables[kExtensionWiFiVariable] = *ssid;
+    if (const std::optional<std::string> ssid = CaptiveNetwork::currentSSID())
+        variables[kExtensionWiFiVariable] = *ssid;
     // A modelled network's services (none when the host browses the real one).
     if (auto registry = std::dynamic_pointer_cast<InMemoryServiceRegistry>(installedServiceDiscoveryBackend()))
         if (const auto services = registry->announcements(); !services.empty())
@@ -196,16 +197,15 @@ ExtensionHost::Reply ExtensionHost::call(const std::string& name, const Dictiona
     const auto process = process_;
     const long id = nextId_++;
     process->pending[id];
-    const Dictionary message{{kExtensionMessageIdKey, id},
-                             {kExtensionMessageCallKey, name},
-                             {kExtensionMessageArgumentsKey, arguments}};
+    const Dictionary message{
+        {kExtensionMessageIdKey, id}, {kExtensionMessageCallKey, name}, {kExtensionMessageArgumentsKey, arguments}};
     lock.unlock();
     const bool written = process->channel->write(message);
     lock.lock();
     auto& slot = process->pending[id];
     if (!written && !slot) slot = Reply{std::nullopt, Error::create(kExtensionErrorDomain, kExtensionErrorEnded)};
-    const bool answered = replies_.wait_for(lock, std::chrono::duration<double>(bound),
-                                            [&] { return process->pending[id].has_value(); });
+    const bool answered =
+        replies_.wait_for(lock, std::chrono::duration<double>(bound), [&] { return process->pending[id].has_value(); });
     Reply reply = answered ? std::move(*process->pending[id])
                            : Reply{std::nullopt, Error::create(kExtensionErrorDomain, kExtensionErrorTimedOut)};
     process->pending.erase(id);

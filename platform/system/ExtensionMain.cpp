@@ -33,7 +33,8 @@ namespace {
 
 void replyWithError(ExtensionChannel& channel, long id, ExtensionErrorCode code, const std::string& reason) {
     const ErrorPtr error = Error::create(kExtensionErrorDomain, code, {{"reason", reason}});
-    channel.write({{kExtensionMessageIdKey, id}, {kExtensionMessageErrorKey, ExtensionChannel::dictionaryFromError(*error)}});
+    channel.write(
+        {{kExtensionMessageIdKey, id}, {kExtensionMessageErrorKey, ExtensionChannel::dictionaryFromError(*error)}});
 }
 
 /// One call's reply, sent once: a second is a defect of the principal,
@@ -57,7 +58,8 @@ public:
             channel_->write({{kExtensionMessageIdKey, id_},
                              {kExtensionMessageErrorKey, ExtensionChannel::dictionaryFromError(*error)}});
         } else {
-            channel_->write({{kExtensionMessageIdKey, id_}, {kExtensionMessageResultKey, result.value_or(Dictionary())}});
+            channel_->write(
+                {{kExtensionMessageIdKey, id_}, {kExtensionMessageResultKey, result.value_or(Dictionary())}});
         }
     }
 
@@ -197,7 +199,8 @@ int ExtensionMain(const ExtensionPrincipalFactory& principalFactory) {
     auto channel = std::make_shared<ExtensionChannel>(fd);
     confineConnectionsWhenAsked();
     // On the Wi-Fi network of the host's phone.
-    if (const char* ssid = std::getenv(kExtensionWiFiVariable); ssid && *ssid) CaptiveNetwork::setCurrentSSID(std::string(ssid));
+    if (const char* ssid = std::getenv(kExtensionWiFiVariable); ssid && *ssid)
+        CaptiveNetwork::setCurrentSSID(std::string(ssid));
     if (const char* services = std::getenv(kExtensionNetworkServicesVariable); services && *services)
         InMemoryServiceRegistry::install()->announce(InMemoryServiceRegistry::announcementsOfText(services));
     std::shared_ptr<ExtensionPrincipal> principal = principalFactory ? principalFactory() : nullptr;
@@ -229,7 +232,8 @@ int ExtensionMain(const ExtensionPrincipalFactory& principalFactory) {
             }
             auto reply = std::make_shared<CallReply>(channel, number, *call.string());
             if (*call.string() == kExtensionUICall) {
-                const Value& line = arguments.isDictionary() ? (*arguments.dictionary())[kExtensionUICommandKey] : Value();
+                const Value& line =
+                    arguments.isDictionary() ? (*arguments.dictionary())[kExtensionUICommandKey] : Value();
                 runUICommand(line.isString() ? *line.string() : std::string("screen"),
                              [reply](const std::optional<Dictionary>& result, const ErrorPtr& error) {
                                  reply->send(result, error);

@@ -48,7 +48,8 @@ FileProviderExtension::~FileProviderExtension() = default;
 URLPtr FileProviderExtension::documentStorageURL() const {
     const Value group = Bundle::mainBundle()->objectForInfoDictionaryKey("VLApplicationGroupContainerIdentifier");
     if (!group.isString()) return nullptr;
-    URLPtr container = FileManager::defaultManager()->containerURLForSecurityApplicationGroupIdentifier(*group.string());
+    URLPtr container =
+        FileManager::defaultManager()->containerURLForSecurityApplicationGroupIdentifier(*group.string());
     return container ? container->URLByAppendingPathComponent(kStorageFolderName, true) : nullptr;
 }
 
@@ -78,7 +79,8 @@ URLPtr FileProviderExtension::URLForItemWithPersistentIdentifier(const std::stri
 
 URLPtr FileProviderExtension::placeholderURLForURL(const URL& url) {
     const URLPtr folder = url.URLByDeletingLastPathComponent();
-    return folder ? folder->URLByAppendingPathComponent("." + url.lastPathComponent() + ".placeholder", false) : nullptr;
+    return folder ? folder->URLByAppendingPathComponent("." + url.lastPathComponent() + ".placeholder", false)
+                  : nullptr;
 }
 
 bool FileProviderExtension::writePlaceholderAtURL(const URL& placeholderURL, const Dictionary& metadata,
@@ -163,9 +165,13 @@ void FileProviderExtension::handleCall(const std::string& call, const Dictionary
     auto self = shared_from_this();
     std::function<void()> work;
     if (call == "startProvidingItem") {
-        work = [self, url, completion = guardedCompletion(call, reply)] { self->startProvidingItemAtURL(url, completion); };
+        work = [self, url, completion = guardedCompletion(call, reply)] {
+            self->startProvidingItemAtURL(url, completion);
+        };
     } else if (call == "providePlaceholder") {
-        work = [self, url, completion = guardedCompletion(call, reply)] { self->providePlaceholderAtURL(url, completion); };
+        work = [self, url, completion = guardedCompletion(call, reply)] {
+            self->providePlaceholderAtURL(url, completion);
+        };
     } else if (call == "itemChanged") {
         work = [self, url, reply] {
             const auto started = std::chrono::steady_clock::now();

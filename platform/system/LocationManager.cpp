@@ -33,7 +33,9 @@ std::vector<std::shared_ptr<LocationManager>> monitoringManagers() {
 
 }  // namespace
 
-std::shared_ptr<LocationManager> LocationManager::create() { return std::shared_ptr<LocationManager>(new LocationManager); }
+std::shared_ptr<LocationManager> LocationManager::create() {
+    return std::shared_ptr<LocationManager>(new LocationManager);
+}
 
 LocationManager::~LocationManager() = default;
 

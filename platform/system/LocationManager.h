@@ -16,8 +16,13 @@ namespace pf {
 
 class LocationManager;
 
-enum class AuthorizationStatus : long { NotDetermined = 0, Restricted = 1, Denied = 2, AuthorizedAlways = 3,
-                                        AuthorizedWhenInUse = 4 };
+enum class AuthorizationStatus : long {
+    NotDetermined = 0,
+    Restricted = 1,
+    Denied = 2,
+    AuthorizedAlways = 3,
+    AuthorizedWhenInUse = 4
+};
 
 struct Location {
     double latitude = 0;

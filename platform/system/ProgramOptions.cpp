@@ -64,10 +64,8 @@ std::optional<int> takeCommonOptions(int& argc, char** argv, const ProgramHelp& 
         const char* arg = argv[i];
         if (!optionsEnded && std::strcmp(arg, "--") == 0) optionsEnded = true;
         if (!optionsEnded) {
-            if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
-                return writeOut(helpText(help)) ? 0 : 2;
-            if (std::strcmp(arg, "--version") == 0)
-                return writeOut(help.name + " " + PELLORAN_VERSION + "\n") ? 0 : 2;
+            if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) return writeOut(helpText(help)) ? 0 : 2;
+            if (std::strcmp(arg, "--version") == 0) return writeOut(help.name + " " + PELLORAN_VERSION + "\n") ? 0 : 2;
             if (std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--verbose") == 0) {
                 level = std::min(level + 1, static_cast<int>(LogLevel::debug));
                 continue;

@@ -80,8 +80,8 @@ void printEntries(const pf::Dictionary& entries) {
             printEntries(*nested);
             continue;
         }
-        std::printf("%s: %s\n", key.c_str(), value.stringValue().empty() ? value.description().c_str()
-                                                                         : value.stringValue().c_str());
+        std::printf("%s: %s\n", key.c_str(),
+                    value.stringValue().empty() ? value.description().c_str() : value.stringValue().c_str());
     }
 }
 
@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
             return driverUsage();
         }
     }
-    if (i >= argc || std::strcmp(argv[i], "fileprovider") != 0 || configuration.executable.empty()) return driverUsage();
+    if (i >= argc || std::strcmp(argv[i], "fileprovider") != 0 || configuration.executable.empty())
+        return driverUsage();
     ++i;
     const std::map<std::string, std::string> calls{{"open", "startProvidingItem"},
                                                    {"change", "itemChanged"},

@@ -48,7 +48,6 @@ std::string ActivityIndicatorView::screenText() const {
     return animating_ ? "spinner" : "spinner (stopped)";
 }
 
-
 namespace {
 constexpr int kSpokes = 12;
 }  // namespace

@@ -89,7 +89,8 @@ std::optional<Dictionary> shareProviderEntry(ItemProvider& provider) {
         wait->done.notify_all();
     });
     std::unique_lock lock(wait->mutex);
-    if (!wait->done.wait_for(lock, std::chrono::duration<double>(kShareProviderLoadBound), [&] { return wait->answered; }))
+    if (!wait->done.wait_for(lock, std::chrono::duration<double>(kShareProviderLoadBound),
+                             [&] { return wait->answered; }))
         return std::nullopt;
     if (wait->error) return std::nullopt;
     if (wait->item.url && wait->item.url->isFileURL()) return shareFileEntry(*wait->item.url);
@@ -168,7 +169,8 @@ std::vector<std::string> ActivityViewController::offeredActivityTypes() const {
         if (std::find(excluded_.begin(), excluded_.end(), t) == excluded_.end()) out.push_back(t);
     std::lock_guard lock(shareExtensionsMutex());
     for (const auto& [type, extension] : shareExtensions())
-        if (extension.host && std::find(excluded_.begin(), excluded_.end(), type) == excluded_.end()) out.push_back(type);
+        if (extension.host && std::find(excluded_.begin(), excluded_.end(), type) == excluded_.end())
+            out.push_back(type);
     return out;
 }
 
@@ -205,12 +207,12 @@ void ActivityViewController::finish(std::string type, bool completed, Array retu
         extensionScreen_.reset();
     }
     std::weak_ptr<ViewController> presenter = presentingViewController();
-    dismissViewControllerAnimated(true, [weak, presenter, ended, type, completed, returnedItems = std::move(returnedItems),
-                                         error] {
-        auto me = weak.lock();
-        if (me && me->completion_) me->completion_(type, completed, returnedItems, error);
-        if (!ended.empty()) tellExtensionEnded(presenter.lock(), ended);
-    });
+    dismissViewControllerAnimated(
+        true, [weak, presenter, ended, type, completed, returnedItems = std::move(returnedItems), error] {
+            auto me = weak.lock();
+            if (me && me->completion_) me->completion_(type, completed, returnedItems, error);
+            if (!ended.empty()) tellExtensionEnded(presenter.lock(), ended);
+        });
 }
 
 void ActivityViewController::handToShareExtension(const std::string& type, const ShareExtension& extension) {

@@ -51,8 +51,8 @@ public:
 
     void touchesBegan(const TouchSet& touches, const Event*) override {
         auto o = owner_.lock();
-        pressed_ = o && !touches.empty() ? internal::alertRowAtPoint(panel(*o), touches.front()->locationInView(this))
-                                         : -1;
+        pressed_ =
+            o && !touches.empty() ? internal::alertRowAtPoint(panel(*o), touches.front()->locationInView(this)) : -1;
     }
     void touchesEnded(const TouchSet& touches, const Event*) override {
         auto o = owner_.lock();

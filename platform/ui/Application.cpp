@@ -227,8 +227,7 @@ void Application::endBackgroundTask(BackgroundTaskIdentifier identifier) {
         std::lock_guard lock(tasksMutex_);
         erased = tasks_.erase(identifier);
     }
-    if (erased == 0)
-        UIRuntime::warn("endBackgroundTask: no background task " + std::to_string(identifier));
+    if (erased == 0) UIRuntime::warn("endBackgroundTask: no background task " + std::to_string(identifier));
 }
 
 double Application::backgroundTimeRemaining() const {

@@ -89,12 +89,13 @@ void ExtensionScreenView::startMirroring() {
                 first ? shared->host->ui("screen", kStartBound) : shared->host->ui("changed " + seen, kMirrorBound);
             if (shared->stopped) return;
             if (reply.error) {
-                const bool timedOut = reply.error->domain() == kExtensionErrorDomain &&
-                                      reply.error->code() == kExtensionErrorTimedOut;
+                const bool timedOut =
+                    reply.error->domain() == kExtensionErrorDomain && reply.error->code() == kExtensionErrorTimedOut;
                 if (first || !timedOut) {
-                    if (first && timedOut) RunLoop::main().perform([weak] {
-                        if (auto me = weak.lock()) me->unanswered();
-                    });
+                    if (first && timedOut)
+                        RunLoop::main().perform([weak] {
+                            if (auto me = weak.lock()) me->unanswered();
+                        });
                     return;
                 }
                 continue;
@@ -197,9 +198,9 @@ bool extensionEndedUnexpectedly(const ErrorPtr& error) {
 
 void tellExtensionEnded(const std::shared_ptr<ViewController>& presenter, const std::string& title) {
     if (!presenter) return;
-    auto alert = AlertController::alertControllerWithTitle(
-        "\"" + title + "\" stopped", "It ended before it finished. Nothing you had here is lost.",
-        AlertControllerStyle::Alert);
+    auto alert = AlertController::alertControllerWithTitle("\"" + title + "\" stopped",
+                                                           "It ended before it finished. Nothing you had here is lost.",
+                                                           AlertControllerStyle::Alert);
     alert->addAction(AlertAction::actionWithTitle("OK", AlertActionStyle::Cancel));
     presenter->presentViewController(alert, true);
 }

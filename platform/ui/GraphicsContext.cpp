@@ -442,8 +442,8 @@ void GraphicsContext::strokeRoundedRect(const Rect& rect, double radius) {
     roundedRectPath(rect, radius);
     paintPath(false);
     const Rgba& c = cairo_->state().stroke;
-    record(kStrokeRoundedRect, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, radius, c.r, c.g,
-                                c.b, c.a, cairo_->state().lineWidth});
+    record(kStrokeRoundedRect, {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, radius, c.r, c.g, c.b,
+                                c.a, cairo_->state().lineWidth});
 }
 
 void GraphicsContext::strokePolyline(const std::vector<Point>& points) {
@@ -688,8 +688,7 @@ bool GraphicsContext::renderFromBackingStore(View& view, const Rect& bounds) {
 bool GraphicsContext::outsideClip(const Rect& r) const {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     cairo_clip_extents(cairo_->cr, &x0, &y0, &x1, &y1);
-    return r.origin.x >= x1 || r.origin.y >= y1 || r.origin.x + r.size.width <= x0 ||
-           r.origin.y + r.size.height <= y0;
+    return r.origin.x >= x1 || r.origin.y >= y1 || r.origin.x + r.size.width <= x0 || r.origin.y + r.size.height <= y0;
 }
 
 Rect rectForContentMode(Size image, const Rect& b, ContentMode mode) {
@@ -837,10 +836,9 @@ void GraphicsContext::renderTree(View& view, const GraphicsContextPtr& shared) {
     if (view.isHidden() || view.alpha() < 0.01) return;
     const Layer& layer = *view.layer();
     const Rect bounds = view.bounds();
-    const double radius =
-        std::isfinite(layer.cornerRadius()) && layer.cornerRadius() > 0
-            ? std::min(layer.cornerRadius(), std::min(bounds.size.width, bounds.size.height) / 2)
-            : 0;
+    const double radius = std::isfinite(layer.cornerRadius()) && layer.cornerRadius() > 0
+                              ? std::min(layer.cornerRadius(), std::min(bounds.size.width, bounds.size.height) / 2)
+                              : 0;
     const bool faded = view.alpha() < 1;
     const bool clips = view.clipsToBounds();
     bool subviewsShown = false;

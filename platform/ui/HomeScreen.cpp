@@ -92,10 +92,14 @@ public:
 private:
     static const char* modeName(DocumentPickerMode mode) {
         switch (mode) {
-        case DocumentPickerMode::Open: return "Opened";
-        case DocumentPickerMode::Import: return "Imported";
-        case DocumentPickerMode::ExportToService: return "Exported";
-        case DocumentPickerMode::MoveToService: return "Moved";
+            case DocumentPickerMode::Open:
+                return "Opened";
+            case DocumentPickerMode::Import:
+                return "Imported";
+            case DocumentPickerMode::ExportToService:
+                return "Exported";
+            case DocumentPickerMode::MoveToService:
+                return "Moved";
         }
         return "";
     }
@@ -119,7 +123,8 @@ private:
             picker = std::make_shared<DocumentPickerViewController>(note(), mode);
         else
             picker = std::make_shared<DocumentPickerViewController>(
-                provider->documentTypes.empty() ? std::vector<std::string>{"public.data"} : provider->documentTypes, mode);
+                provider->documentTypes.empty() ? std::vector<std::string>{"public.data"} : provider->documentTypes,
+                mode);
         picker->setProviderName(provider->title);
         picker->setDelegate(std::dynamic_pointer_cast<DocumentPickerDelegate>(self<EditorViewController>()));
         presentViewController(picker, true);
@@ -142,7 +147,8 @@ public:
                                         auto me = weak.lock();
                                         auto navigation = me ? me->navigationController() : nullptr;
                                         if (navigation)
-                                            navigation->pushViewController(std::make_shared<EditorViewController>(), true);
+                                            navigation->pushViewController(std::make_shared<EditorViewController>(),
+                                                                           true);
                                     }}});
         setView(view);
     }

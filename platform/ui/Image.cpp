@@ -16,7 +16,6 @@
 #include "platform/ui/ImageSource.h"
 #include "platform/ui/internal/ImageCodecs.h"
 
-
 namespace pf {
 
 /// Pixels at hand, or the file they are decoded from on first use.

@@ -62,7 +62,6 @@ std::string ImageView::screenText() const {
     return "image \"" + shown->name() + "\"";
 }
 
-
 void ImageView::drawRect(const Rect&) {
     GraphicsContext* context = GraphicsGetCurrentContext();
     const ImagePtr shown = displayedImage();

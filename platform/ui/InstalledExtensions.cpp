@@ -109,8 +109,9 @@ std::vector<InstalledExtension> InstalledExtensions::install(const std::vector<L
         {
             std::lock_guard lock(installedMutex());
             auto& list = installed();
-            auto same = std::find_if(list.begin(), list.end(),
-                                     [&](const InstalledExtension& e) { return e.identifier == extension->identifier; });
+            auto same = std::find_if(list.begin(), list.end(), [&](const InstalledExtension& e) {
+                return e.identifier == extension->identifier;
+            });
             if (same != list.end()) {
                 unregisterExtension(*same);
                 replaced = same->host;

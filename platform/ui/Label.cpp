@@ -31,7 +31,8 @@ const TextMetricsBackend* Label::layoutMetrics() {
 }
 
 std::vector<std::string> Label::lay(const Font& f, double width, long maxLines) const {
-    if (const TextMetricsBackend* m = plainLabelMetrics()) return layoutLines(text_, f, width, lineBreak_, maxLines, *m);
+    if (const TextMetricsBackend* m = plainLabelMetrics())
+        return layoutLines(text_, f, width, lineBreak_, maxLines, *m);
     return layoutLines(text_, f, width, lineBreak_, maxLines);
 }
 
@@ -78,7 +79,9 @@ void Label::setNumberOfLines(long n) {
     setNeedsDisplay();
 }
 
-FontPtr Label::displayedFont() const { return fontForWidth(bounds().width()); }
+FontPtr Label::displayedFont() const {
+    return fontForWidth(bounds().width());
+}
 
 FontPtr Label::fontForWidth(double width) const {
     auto f = font();
@@ -90,7 +93,9 @@ FontPtr Label::fontForWidth(double width) const {
     return f->fontWithSize(f->pointSize() * scale);
 }
 
-std::vector<std::string> Label::displayedLines() const { return linesInSize(bounds().size); }
+std::vector<std::string> Label::displayedLines() const {
+    return linesInSize(bounds().size);
+}
 
 std::vector<std::string> Label::linesInSize(Size size) const {
     auto f = fontForWidth(size.width);

@@ -185,7 +185,6 @@ std::string NavigationBar::screenText() const {
     return s;
 }
 
-
 std::optional<Rect> NavigationBar::backButtonRect() const {
     for (const ItemSlot& slot : itemSlots())
         if (!slot.item) return slot.rect;
@@ -259,8 +258,7 @@ void NavigationBar::drawItems() {
         if (!slot.item) {
             internal::drawChevron(*context, Rect(8, b.midY() - 10, 10, 20), *tint, true, 3);
             internal::drawTextLine(*context, backButtonTitle(), *Font::systemFontOfSize(17), *tint,
-                                   Rect(20, 0, std::max(0.0, slot.rect.width() - 12), b.height()),
-                                   TextAlignment::Left);
+                                   Rect(20, 0, std::max(0.0, slot.rect.width() - 12), b.height()), TextAlignment::Left);
         } else {
             internal::drawBarItem(*context, *slot.item, slot.rect, *tint);
         }
@@ -272,8 +270,10 @@ void NavigationBar::drawItems() {
     }
     for (const auto& s : subviews()) {
         // Custom views take room too.
-        if (s->frame().midX() < b.midX()) leftEdge = std::max(leftEdge, s->frame().maxX());
-        else if (!(topItem() && s == topItem()->titleView())) rightEdge = std::min(rightEdge, s->frame().minX());
+        if (s->frame().midX() < b.midX())
+            leftEdge = std::max(leftEdge, s->frame().maxX());
+        else if (!(topItem() && s == topItem()->titleView()))
+            rightEdge = std::min(rightEdge, s->frame().minX());
     }
     auto top = topItem();
     if (!top || top->titleView()) return;

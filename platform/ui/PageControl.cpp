@@ -33,7 +33,9 @@ void PageControl::endTrackingWithTouch(const Touch& touch, const Event*) {
     if (currentPage_ != before) sendActionsForControlEvents(kControlEventValueChanged);
 }
 
-Size PageControl::sizeThatFits(Size) const { return {static_cast<double>(numberOfPages_) * kPageDotPitch, 37}; }
+Size PageControl::sizeThatFits(Size) const {
+    return {static_cast<double>(numberOfPages_) * kPageDotPitch, 37};
+}
 
 std::string PageControl::screenText() const {
     if (numberOfPages_ == 0 || (hidesForSinglePage_ && numberOfPages_ == 1)) return {};

@@ -23,7 +23,6 @@ std::string ProgressView::screenText() const {
     return "progress " + std::to_string(static_cast<int>(std::lround(progress_ * 100))) + "%";
 }
 
-
 void ProgressView::drawRect(const Rect&) {
     GraphicsContext* context = GraphicsGetCurrentContext();
     if (!context) return;

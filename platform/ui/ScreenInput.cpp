@@ -175,7 +175,8 @@ void ScreenInput::pointerDown(Point p, long pointer) {
         alert_ = top;
         alertPointer_ = pointer;
         alertRow_ = top->buttonIndexAtPoint(local);
-        if (auto field = std::dynamic_pointer_cast<TextField>(top->hitTest(local, nullptr))) field->becomeFirstResponder();
+        if (auto field = std::dynamic_pointer_cast<TextField>(top->hitTest(local, nullptr)))
+            field->becomeFirstResponder();
         return;
     }
     auto window = windowAt(p);

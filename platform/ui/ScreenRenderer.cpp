@@ -201,8 +201,8 @@ std::shared_ptr<const Bitmap> ScreenRenderer::renderFrame() {
     GraphicsContext& c = *context_;
     c.clearOperations();
     c.saveGState();
-    if (only) c.clipToRect(Rect(only->minX() / scale, only->minY() / scale, only->width() / scale,
-                                only->height() / scale));
+    if (only)
+        c.clipToRect(Rect(only->minX() / scale, only->minY() / scale, only->width() / scale, only->height() / scale));
     // Behind every window the screen is black.
     c.setFillColor(0, 0, 0, 1);
     c.fillRect(Rect(0, 0, bounds.width(), bounds.height()));

@@ -209,7 +209,8 @@ public:
         if (samples) {
             soundBytes_ += samples->size();
             while (soundBytes_ > internal::kScreenMaxQueuedSoundBytes && !sound_.empty()) {
-                auto oldest = std::find_if(sound_.begin(), sound_.end(), [](const auto& m) { return m.samples != nullptr; });
+                auto oldest =
+                    std::find_if(sound_.begin(), sound_.end(), [](const auto& m) { return m.samples != nullptr; });
                 if (oldest == sound_.end()) break;
                 soundBytes_ -= oldest->samples->size();
                 sound_.erase(oldest);
@@ -309,12 +310,12 @@ private:
         if (next.samples) {
             soundBytes_ -= next.samples->size();
             ws_.binary(true);
-            ws_.async_write(asio::buffer(*next.samples), [self = shared_from_this(), keep = next.samples](
-                                                             beast::error_code ec, std::size_t) {
-                self->writing_ = false;
-                if (ec) return self->close();
-                self->write();
-            });
+            ws_.async_write(asio::buffer(*next.samples),
+                            [self = shared_from_this(), keep = next.samples](beast::error_code ec, std::size_t) {
+                                self->writing_ = false;
+                                if (ec) return self->close();
+                                self->write();
+                            });
         } else {
             auto text = std::make_shared<std::string>(std::move(next.control));
             ws_.text(true);
@@ -335,12 +336,12 @@ private:
             text_.pop_front();
             writing_ = true;
             ws_.text(true);
-            ws_.async_write(asio::buffer(*message), [self = shared_from_this(), message](beast::error_code ec,
-                                                                                         std::size_t) {
-                self->writing_ = false;
-                if (ec) return self->close();
-                self->write();
-            });
+            ws_.async_write(asio::buffer(*message),
+                            [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
+                                self->writing_ = false;
+                                if (ec) return self->close();
+                                self->write();
+                            });
             return;
         }
         if (!frameDirty_) return;
@@ -488,7 +489,8 @@ private:
                     auto self = weak.lock();
                     if (!self) return;
                     self->waiting_.reset();
-                    const std::vector<std::uint8_t> png = frame ? encodeScreenFrame(*frame) : std::vector<std::uint8_t>{};
+                    const std::vector<std::uint8_t> png =
+                        frame ? encodeScreenFrame(*frame) : std::vector<std::uint8_t>{};
                     if (png.empty())
                         return self->respond(request, http::status::service_unavailable, "text/plain", "no frame\n");
                     self->respond(request, http::status::ok, "image/png", std::string(png.begin(), png.end()));
@@ -615,8 +617,8 @@ void ScreenServer::Core::encodePending() {
         pendingChanged.reset();
     }
     if (!frame) return;
-    const bool sameShape = latestBitmap && latestBitmap->width() == frame->width() &&
-                           latestBitmap->height() == frame->height();
+    const bool sameShape =
+        latestBitmap && latestBitmap->width() == frame->width() && latestBitmap->height() == frame->height();
     if (changed && sameShape && (changed->isNull() || changed->isEmpty())) {
         // Nothing on the screen differs from the frame before.
         latestBitmap = std::move(frame);

@@ -171,7 +171,6 @@ std::string SegmentedControl::screenText() const {
     return s;
 }
 
-
 void SegmentedControl::drawRect(const Rect&) {
     GraphicsContext* context = GraphicsGetCurrentContext();
     if (!context) return;
@@ -196,8 +195,8 @@ void SegmentedControl::drawRect(const Rect&) {
         if (!s.enabled || !isEnabled()) colour = Color::colorWithWhite(0.6, 1);
         if (s.image) {
             const Size size = s.image->size();
-            context->drawImage(*s.image, Rect(r.midX() - size.width / 2, r.midY() - size.height / 2, size.width,
-                                              size.height));
+            context->drawImage(*s.image,
+                               Rect(r.midX() - size.width / 2, r.midY() - size.height / 2, size.width, size.height));
         } else {
             internal::drawTextLine(*context, s.title, *font, *colour, r.insetBy(4, 0), TextAlignment::Center);
         }

@@ -62,7 +62,6 @@ std::string Slider::screenText() const {
     return buffer;
 }
 
-
 namespace {
 constexpr double kSliderThumb = 28;
 }  // namespace

@@ -100,7 +100,8 @@ namespace {
 /// The controllers an unwind from `source` may reach, nearest first.
 std::vector<std::shared_ptr<ViewController>> unwindCandidates(const std::shared_ptr<ViewController>& source) {
     std::vector<std::shared_ptr<ViewController>> out;
-    for (auto c = source; c; c = c->parentViewController() ? c->parentViewController() : c->presentingViewController()) {
+    for (auto c = source; c;
+         c = c->parentViewController() ? c->parentViewController() : c->presentingViewController()) {
         if (c != source) out.push_back(c);
         auto parent = c->parentViewController();
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(parent)) {

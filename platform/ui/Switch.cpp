@@ -27,7 +27,6 @@ std::string Switch::screenText() const {
     return s;
 }
 
-
 void Switch::drawRect(const Rect&) {
     GraphicsContext* context = GraphicsGetCurrentContext();
     if (!context) return;

@@ -29,7 +29,6 @@ std::string TabBar::screenText() const {
     return s;
 }
 
-
 long TabBar::itemIndexAtPoint(Point p) const {
     const Rect b = bounds();
     if (items_.empty() || !b.containsPoint(p) || !(b.width() > 0)) return -1;

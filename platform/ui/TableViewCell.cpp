@@ -293,7 +293,6 @@ std::string TableViewCell::screenText() const {
     return s;
 }
 
-
 void TableViewCell::drawRect(const Rect&) {
     GraphicsContext* context = GraphicsGetCurrentContext();
     if (!context) return;
@@ -315,8 +314,8 @@ void TableViewCell::drawRect(const Rect&) {
         const double right = b.maxX() - kMargin;
         switch (accessory) {
             case TableViewCellAccessoryType::DisclosureIndicator:
-                internal::drawChevron(*context, Rect(right - 8, b.midY() - 6.5, 8, 13),
-                                      *Color::colorWithWhite(0.78, 1), false, 2);
+                internal::drawChevron(*context, Rect(right - 8, b.midY() - 6.5, 8, 13), *Color::colorWithWhite(0.78, 1),
+                                      false, 2);
                 break;
             case TableViewCellAccessoryType::Checkmark:
                 internal::drawCheckmark(*context, Rect(right - 14, b.midY() - 5.5, 14, 11), *tintColor());
@@ -343,8 +342,8 @@ void TableViewCell::drawRect(const Rect&) {
         table && table->separatorStyle() != TableViewCellSeparatorStyle::None) {
         const double left = std::max(0.0, separatorInset_.left), right = std::max(0.0, separatorInset_.right);
         const ColorPtr colour = table->separatorColor() ? table->separatorColor() : internal::hairlineColor();
-        internal::drawHairline(*context, Rect(b.minX() + left, b.minY(), std::max(0.0, b.width() - left - right),
-                                              b.height()),
+        internal::drawHairline(*context,
+                               Rect(b.minX() + left, b.minY(), std::max(0.0, b.width() - left - right), b.height()),
                                *colour, true);
     }
     context->restoreGState();

@@ -76,7 +76,6 @@ std::string TableViewHeaderFooterView::screenText() const {
     return s;
 }
 
-
 void TableViewHeaderFooterView::drawRect(const Rect&) {
     GraphicsContext* context = GraphicsGetCurrentContext();
     if (!context || backgroundView_ || backgroundColor()) return;

@@ -164,7 +164,6 @@ std::string TextField::screenText() const {
     return s;
 }
 
-
 namespace {
 /// Where text starts inside a bordered field.
 constexpr double kTextFieldInset = 7;
@@ -225,12 +224,13 @@ void TextField::drawRect(const Rect&) {
         internal::drawTextLine(*context, shown, *f, *colour, alignment == TextAlignment::Left ? wide : line, alignment);
     }
     if (isFirstResponder()) {
-        const std::string before =
-            showsPlaceholder ? std::string() : (secure_ ? bulletsFor(text_.substr(0, byteOffset(text_, selection_.location)))
-                                                        : text_.substr(0, byteOffset(text_, selection_.location)));
-        const double textStart = alignment == TextAlignment::Center ? line.midX() - (showsPlaceholder ? 0 : width) / 2
+        const std::string before = showsPlaceholder
+                                       ? std::string()
+                                       : (secure_ ? bulletsFor(text_.substr(0, byteOffset(text_, selection_.location)))
+                                                  : text_.substr(0, byteOffset(text_, selection_.location)));
+        const double textStart = alignment == TextAlignment::Center  ? line.midX() - (showsPlaceholder ? 0 : width) / 2
                                  : alignment == TextAlignment::Right ? line.maxX() - (showsPlaceholder ? 0 : width)
-                                                                      : line.minX();
+                                                                     : line.minX();
         const double x = textStart + internal::drawnTextWidth(before, *f);
         const double h = std::min(area.height(), f->lineHeight());
         context->setFillColor(*tintColor());

@@ -180,7 +180,8 @@ Spec parseLine(const std::string& line) {
     const std::size_t x = size.find('x');
     spec.width = std::stod(size.substr(0, x));
     spec.height = x == std::string::npos ? spec.width : std::stod(size.substr(x + 1));
-    static const std::vector<std::string> known{"bg", "border", "w", "r", "glyph", "g", "at", "ink", "hi", "off", "shape", "outline"};
+    static const std::vector<std::string> known{"bg", "border", "w",  "r",   "glyph", "g",
+                                                "at", "ink",    "hi", "off", "shape", "outline"};
     for (std::size_t i = 2; i < fields.size(); ++i) {
         const std::size_t eq = fields[i].find('=');
         if (eq == std::string::npos) throw std::runtime_error(spec.name + ": " + fields[i] + " is not KEY=VALUE");
@@ -204,7 +205,7 @@ std::vector<std::string> split(const std::string& s, char by) {
 }
 
 Rgba inkOf(const Spec& spec) {
-    const Rgba normal = spec.get("ink") ? parseColour(*spec.get("ink"))
+    const Rgba normal = spec.get("ink")                                ? parseColour(*spec.get("ink"))
                         : spec.name.find("white") != std::string::npos ? kWhiteInk
                                                                        : kDarkInk;
     switch (stateOf(spec.name)) {

@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const pf::Data bytes(data, data + size);
     if (auto resume = pf::detail::ResumeRecord::decode(bytes)) {
-        if (resume->file.find('/') != std::string::npos || resume->file == "." || resume->file == "..") __builtin_trap();
+        if (resume->file.find('/') != std::string::npos || resume->file == "." || resume->file == "..")
+            __builtin_trap();
         (void)resume->encode();
     }
     if (auto record = pf::detail::TaskRecord::fromValue(pf::JSON::JSONObjectWithData(bytes))) (void)record->toValue();

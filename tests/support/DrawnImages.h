@@ -24,9 +24,9 @@ namespace drawntest {
 
 struct ShownImage {
     std::string name;
-    pf::Rect frame;        // in the root's points
-    double matched = 0;    // share of the image's inked pixels the screen shows in the image's colours
-    long inked = 0;        // the image's nearly opaque pixels, drawn alone
+    pf::Rect frame;      // in the root's points
+    double matched = 0;  // share of the image's inked pixels the screen shows in the image's colours
+    long inked = 0;      // the image's nearly opaque pixels, drawn alone
 };
 
 /// Shown within the root, every view up to it (the root itself drawn as it is) opaque.

@@ -9,6 +9,8 @@ std::string sourceDir() {
     return PELLORAN_SOURCE_DIR_DEFAULT;
 }
 
-std::string fixturePath(const std::string& relative) { return sourceDir() + "/tests/fixtures/" + relative; }
+std::string fixturePath(const std::string& relative) {
+    return sourceDir() + "/tests/fixtures/" + relative;
+}
 
 }  // namespace pftest

@@ -57,7 +57,8 @@ inline std::vector<ListeningSocket> listeningSocketsOf(pid_t pid) {
             const std::string hex = local.substr(0, colon);
             unsigned char bytes[16] = {};
             for (std::size_t word = 0; word < hex.size() / 8; ++word) {
-                const std::uint32_t value = static_cast<std::uint32_t>(std::stoul(hex.substr(word * 8, 8), nullptr, 16));
+                const std::uint32_t value =
+                    static_cast<std::uint32_t>(std::stoul(hex.substr(word * 8, 8), nullptr, 16));
                 // The kernel writes each 32-bit word in the host's order.
                 std::memcpy(bytes + word * 4, &value, 4);
             }

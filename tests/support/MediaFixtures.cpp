@@ -30,13 +30,13 @@ void runFFmpeg(std::vector<std::string> args) {
 
 void makeWavSong(const std::string& path, double length, int frequency) {
     runFFmpeg({"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(frequency) + ":duration=" + seconds(length),
-               "-ar", "16000", "-ac", "1", "-c:a", "pcm_u8", "-map_metadata", "-1", "-fflags", "+bitexact",
-               "-flags:a", "+bitexact", path});
+               "-ar", "16000", "-ac", "1", "-c:a", "pcm_u8", "-map_metadata", "-1", "-fflags", "+bitexact", "-flags:a",
+               "+bitexact", path});
 }
 
 void makeAACSong(const std::string& path, double length) {
-    runFFmpeg({"-f", "lavfi", "-i", "sine=frequency=330:duration=" + seconds(length), "-c:a", "aac", "-b:a", "64k",
-               path});
+    runFFmpeg(
+        {"-f", "lavfi", "-i", "sine=frequency=330:duration=" + seconds(length), "-c:a", "aac", "-b:a", "64k", path});
 }
 
 void makeMP3Song(const std::string& path, double length) {
@@ -52,8 +52,8 @@ void makeEncryptedSong(const std::string& path, double length) {
 
 void makeMovie(const std::string& path, double length) {
     runFFmpeg({"-f", "lavfi", "-i", "testsrc=duration=" + seconds(length) + ":size=160x120:rate=30", "-f", "lavfi",
-               "-i", "sine=frequency=440:duration=" + seconds(length), "-pix_fmt", "yuv420p", "-c:v", "mpeg4",
-               "-c:a", "aac", "-shortest", "-movflags", "+faststart", path});
+               "-i", "sine=frequency=440:duration=" + seconds(length), "-pix_fmt", "yuv420p", "-c:v", "mpeg4", "-c:a",
+               "aac", "-shortest", "-movflags", "+faststart", path});
 }
 
 void writeSongLibrary(const std::string& folder, const std::vector<LibrarySong>& songs) {

@@ -133,8 +133,8 @@ SimDevice::SimDevice(Options options) : SimDevice(std::move(options), {}) {}
 SimDevice::SimDevice(Options options, std::vector<std::string> generate) : folder_(std::make_unique<TempDir>()) {
     const std::string library = options.library.empty() ? folder_->file("library") : options.library;
     const std::string output = folder_->file("simdevice.log");
-    std::vector<std::string> command{"/usr/bin/python3", fixturePath("simdevice/simdevice.py"), "--port", "0", "--library",
-                                     library, "--quiet"};
+    std::vector<std::string> command{
+        "/usr/bin/python3", fixturePath("simdevice/simdevice.py"), "--port", "0", "--library", library, "--quiet"};
     if (options.playableVideos) command.push_back("--playable-videos");
     for (const auto& spec : generate) {
         command.push_back("--generate");

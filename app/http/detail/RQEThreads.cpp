@@ -138,9 +138,7 @@ public:
         if (port_) port_->invalidate();
     }
 
-    void perform(std::function<void()> task) override {
-        loop_.perform(requestLoopTask(std::move(task)), {mode_});
-    }
+    void perform(std::function<void()> task) override { loop_.perform(requestLoopTask(std::move(task)), {mode_}); }
     void performAfter(double delay, std::function<void()> task) override {
         loop_.after(delay, this, {}, pf::Value(), std::move(task), {mode_});
     }

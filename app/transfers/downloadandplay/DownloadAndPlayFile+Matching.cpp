@@ -109,9 +109,11 @@ void DownloadAndPlayFile::matchDownloadsAndUploadsAsync() {
     if (!m) return;
     matchDownloadsAndUploadsPending = true;
     std::weak_ptr<DownloadAndPlayFile> weak = weak_from_this();
-    m->performOnWorker([weak] {
-        if (auto self = weak.lock()) self->matchDownloadsAndUploads();
-    }, false);
+    m->performOnWorker(
+        [weak] {
+            if (auto self = weak.lock()) self->matchDownloadsAndUploads();
+        },
+        false);
 }
 
 void DownloadAndPlayFile::matchDownloadsAndUploads() {
@@ -135,11 +137,13 @@ void DownloadAndPlayFile::matchDownloadsAndUploads() {
 
     // 1-2: the entries, sorted.
     std::vector<MatchEntry> entries;
-    entries.reserve(downloadRequests.size() + uploadRequests.size() + static_cast<std::size_t>(downloadedRangesCount) + 1);
+    entries.reserve(downloadRequests.size() + uploadRequests.size() + static_cast<std::size_t>(downloadedRangesCount) +
+                    1);
     std::int64_t downloadCount = 0;
     for (const auto& d : downloadRequests) {
         if (!d->isActive()) continue;
-        entries.push_back({MatchKind::Download, d->writeToOffset, d->effectiveRequestedEnd(), -1, nullptr, d.get(), nullptr});
+        entries.push_back(
+            {MatchKind::Download, d->writeToOffset, d->effectiveRequestedEnd(), -1, nullptr, d.get(), nullptr});
         ++downloadCount;
     }
     for (const auto& u : uploadRequests) {
@@ -147,7 +151,8 @@ void DownloadAndPlayFile::matchDownloadsAndUploads() {
         if (u->uploadRequestStatus == kUploadRequestCreated) continue;
         if (c.offset + c.bytesAvailable >= c.offsetEnd) continue;
         if (u->nextNeededByte() > u->pendingRequestRangeEnd) continue;
-        entries.push_back({MatchKind::Upload, u->nextNeededByte(), u->pendingRequestRangeEnd, -1, u.get(), nullptr, nullptr});
+        entries.push_back(
+            {MatchKind::Upload, u->nextNeededByte(), u->pendingRequestRangeEnd, -1, u.get(), nullptr, nullptr});
     }
     for (auto r = downloadedRangesFirst; r; r = r->next) {
         entries.push_back({MatchKind::Range, r->start, r->end, -1, nullptr, nullptr, r.get()});
@@ -182,12 +187,14 @@ void DownloadAndPlayFile::matchDownloadsAndUploads() {
             if (complete) c = last + 1;
         }
         if (x < c) {
-            const std::int64_t available = std::max<std::int64_t>(0, std::min(c, u.readContext.offsetEnd) - u.readContext.offset);
+            const std::int64_t available =
+                std::max<std::int64_t>(0, std::min(c, u.readContext.offsetEnd) - u.readContext.offset);
             if (available != u.readContext.bytesAvailable) {
                 u.readContext.bytesAvailable = available;
                 if (u.uploadRequestStatus == kUploadRequestSendingBody) u.askConnectionToWrite();
             }
-            if (u.uploadRequestStatus == kUploadRequestWaiting) u.respondToPendingRequestWithHTTPCode(kUploadRespondPartialOrWhole);
+            if (u.uploadRequestStatus == kUploadRequestWaiting)
+                u.respondToPendingRequestWithHTTPCode(kUploadRespondPartialOrWhole);
             x = u.nextNeededByte();
         }
         if ((x < c && u.ostreamWriteError) || complete) continue;
@@ -215,7 +222,8 @@ void DownloadAndPlayFile::matchDownloadsAndUploads() {
         }
         if (best) {
             const double a = static_cast<double>(c - x) * 1000000.0;
-            const bool replace = bestDelay > a && bestDelay - a > kMatchBetterBy && lastEstiatedResponseDelay < bestDelay;
+            const bool replace =
+                bestDelay > a && bestDelay - a > kMatchBetterBy && lastEstiatedResponseDelay < bestDelay;
             if (!replace) {
                 if (best->paused) best->setPauseDownload(false);
                 best->minDistanceFromUpload = 0;
@@ -336,7 +344,8 @@ void DownloadAndPlayFile::matchDownloadsAndUploads() {
     if ((downloadStatus != kDownloadAndPlayStarted && downloadStatus != kDownloadAndPlayPlaying) || m->notActive())
         return;
     if (now - lastDownloadActivityTimeNonIdle < kMatchIdleAfter || receivedDocumentLength <= 0) return;
-    entries.push_back({MatchKind::Range, receivedDocumentLength, receivedDocumentLength, -1, nullptr, nullptr, nullptr});
+    entries.push_back(
+        {MatchKind::Range, receivedDocumentLength, receivedDocumentLength, -1, nullptr, nullptr, nullptr});
     const MatchEntry* reference = nullptr;
     // The document's start counts as a range ending before byte 0.
     std::int64_t previousEnd = -1;

@@ -89,7 +89,8 @@ void DownloadAndPlayFile::sendInternalRequestType(int kind) {
         const int inFlight = internalDownloadRequest->internalDownload;
         closeInternalConnection();
         // Counted as cancelled: an unseen request restarts the server first, or gives up.
-        if ((inFlight != kInternalDownloadInternal || downloadStatus == kDownloadAndPlayStarting) && !gotInternalRequest) {
+        if ((inFlight != kInternalDownloadInternal || downloadStatus == kDownloadAndPlayStarting) &&
+            !gotInternalRequest) {
             if (numInternalRequestAttempts >= kDnpStartSelfTestAttempts) {
                 proxyFailedPlayOriginalMovie();
                 return;
@@ -118,14 +119,16 @@ void DownloadAndPlayFile::sendInternalRequestType(int kind) {
         // Told as a failure on the next turn, so that the retries do not nest.
         std::weak_ptr<DownloadAndPlayFile> weak = weak_from_this();
         std::weak_ptr<HTTPDownloadRequest> weakRequest = request;
-        m->performOnWorker([weak, weakRequest, kind] {
-            auto self = weak.lock();
-            auto r = weakRequest.lock();
-            if (!self || !r || self->internalDownloadRequest != r) return;
-            self->internalDownloadRequest.reset();
-            r->finalize();
-            self->internalRequestEndedWithCode(kHTTPDownloaderFailed, nullptr, kind);
-        }, false);
+        m->performOnWorker(
+            [weak, weakRequest, kind] {
+                auto self = weak.lock();
+                auto r = weakRequest.lock();
+                if (!self || !r || self->internalDownloadRequest != r) return;
+                self->internalDownloadRequest.reset();
+                r->finalize();
+                self->internalRequestEndedWithCode(kHTTPDownloaderFailed, nullptr, kind);
+            },
+            false);
     }
 }
 
@@ -224,7 +227,7 @@ void DownloadAndPlayFile::cancelAllDownloads() {
 }
 
 void DownloadAndPlayFile::examineAllConnectionsAndCloseAllIncoming(bool closeAllIncoming, bool closeAllDownload,
-                                                                  bool log) {
+                                                                   bool log) {
     (void)log;
     auto m = manager();
     const double now = DownloadAndPlayNow();
@@ -236,8 +239,9 @@ void DownloadAndPlayFile::examineAllConnectionsAndCloseAllIncoming(bool closeAll
             connection->invalidateWithCause(6);
             continue;
         }
-        const bool starving = u->uploadRequestStatus == kUploadRequestWaiting ||
-                              (u->uploadRequestStatus == kUploadRequestSendingBody && u->readContext.bytesAvailable == 0);
+        const bool starving =
+            u->uploadRequestStatus == kUploadRequestWaiting ||
+            (u->uploadRequestStatus == kUploadRequestSendingBody && u->readContext.bytesAvailable == 0);
         if (starving) {
             if (!m || m->notActive() || u->readContext.bytesAvailable > 0) continue;
             const double idle = now - u->lastUploadActivityTime;
@@ -273,7 +277,8 @@ void DownloadAndPlayFile::examineAllConnectionsAndCloseAllIncoming(bool closeAll
             r->removeThisRequestAsync();
         }
     }
-    if (downloadStatus == kDownloadAndPlayStopped || downloadStatus == kDownloadAndPlayFinished || everythingDownloaded) {
+    if (downloadStatus == kDownloadAndPlayStopped || downloadStatus == kDownloadAndPlayFinished ||
+        everythingDownloaded) {
         if (matchNeeded) matchDownloadsAndUploadsAsync();
     } else if (downloadRequests.empty() || matchNeeded) {
         matchDownloadsAndUploadsAsync();
@@ -293,7 +298,8 @@ void DownloadAndPlayFile::onTimerWithInfo(const OnTimerInfo& info) {
     }
     if (now - timeOfLastMatch > 0.5) matchDownloadsAndUploads();
     if (now - statRecordingStartTime > kDnpStartStatWindow) {
-        statDownloadStartCountPrev = now - statRecordingStartTime > 2 * kDnpStartStatWindow ? 0 : statDownloadStartCount;
+        statDownloadStartCountPrev =
+            now - statRecordingStartTime > 2 * kDnpStartStatWindow ? 0 : statDownloadStartCount;
         statDownloadStartCount = 0;
         statRecordingStartTime = now;
     }
@@ -315,7 +321,8 @@ void DownloadAndPlayFile::onTimerWithInfo(const OnTimerInfo& info) {
         bool waiting = playPausedBecauseDataNotAvailable;
         for (const auto& u : uploadRequests) {
             if (u->hasPendingRequest() && u->readContext.bytesAvailable == 0 &&
-                (u->uploadRequestStatus == kUploadRequestWaiting || u->uploadRequestStatus == kUploadRequestSendingBody))
+                (u->uploadRequestStatus == kUploadRequestWaiting ||
+                 u->uploadRequestStatus == kUploadRequestSendingBody))
                 waiting = true;
         }
         if (!everythingDownloaded && now - lastDownloadActivityTime > kDnpStartAlertAfter && waiting &&
@@ -463,9 +470,11 @@ void DownloadAndPlayFile::onApplicationDidBecomeActive() {
     if (!m) return;
     if (!m->isWorkerThread()) {
         std::weak_ptr<DownloadAndPlayFile> weak = weak_from_this();
-        m->performOnWorker([weak] {
-            if (auto self = weak.lock()) self->onApplicationDidBecomeActiveOnThread();
-        }, false);
+        m->performOnWorker(
+            [weak] {
+                if (auto self = weak.lock()) self->onApplicationDidBecomeActiveOnThread();
+            },
+            false);
         return;
     }
     onApplicationDidBecomeActiveOnThread();

@@ -128,7 +128,8 @@ void DownloadAndPlayFile::deleteRange(const DownloadedRangePtr& rangeRef) {
     }
     range->next.reset();
     range->prev.reset();
-    if (auto d = range->lastDownloadRequest.lock(); d && d->curDownloadedRange() == range) d->setCurDownloadedRange(nullptr);
+    if (auto d = range->lastDownloadRequest.lock(); d && d->curDownloadedRange() == range)
+        d->setCurDownloadedRange(nullptr);
     range->lastDownloadRequest.reset();
     --downloadedRangesCount;
 }
@@ -146,7 +147,8 @@ void DownloadAndPlayFile::mergeDownloadedRanges() {
         if (p->hasData() && p->endDownloaded + 1 == q->start) {
             p->endDownloaded = q->endDownloaded;
             p->end = std::max(q->end, p->endDownloaded);
-            if (auto pd = p->lastDownloadRequest.lock(); pd && pd->curDownloadedRange() == p) pd->setCurDownloadedRange(nullptr);
+            if (auto pd = p->lastDownloadRequest.lock(); pd && pd->curDownloadedRange() == p)
+                pd->setCurDownloadedRange(nullptr);
             p->lastDownloadRequest.reset();
             if (auto qd = q->lastDownloadRequest.lock()) {
                 p->lastDownloadRequest = qd;
@@ -321,9 +323,11 @@ void DownloadAndPlayFile::deleteLocalFile() {
     auto m = manager();
     if (m && !m->isWorkerThread()) {
         std::weak_ptr<DownloadAndPlayFile> weak = weak_from_this();
-        m->performOnWorker([weak] {
-            if (auto self = weak.lock()) self->deleteLocalFile();
-        }, false);
+        m->performOnWorker(
+            [weak] {
+                if (auto self = weak.lock()) self->deleteLocalFile();
+            },
+            false);
         return;
     }
     initLocalFileName();
@@ -396,8 +400,8 @@ bool DownloadAndPlayFile::didReceiveGetRequest(HTTPConnection& connection, const
     const auto mark = message->headerFieldValue("X-VLPelloranProxy");
     if (mark == "Ping") {
         gotInternalRequest = true;
-        request->setResponse(pf::HTTPMessage::createResponse(200, "HTTP/1.1 200 OK", pf::kHTTPVersion1_1,
-                                                             {{"Content-Length", "0"}}));
+        request->setResponse(
+            pf::HTTPMessage::createResponse(200, "HTTP/1.1 200 OK", pf::kHTTPVersion1_1, {{"Content-Length", "0"}}));
         return true;
     }
     const bool internal = mark == "Internal";

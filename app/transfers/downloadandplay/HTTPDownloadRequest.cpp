@@ -20,7 +20,8 @@ std::optional<std::string> dnpHeaderValue(const pf::Dictionary& headers, std::st
         if (key.size() != name.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < key.size() && same; ++i) {
-            same = std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+            same =
+                std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(name[i]));
         }
         if (same && value.isString()) return value.stringValue();
     }
@@ -96,8 +97,8 @@ std::int64_t HTTPDownloadRequest::effectiveRequestedEnd() const {
     return kDownloadAndPlayNoLimit;
 }
 
-bool HTTPDownloadRequest::startDownloadRequestURL(const pf::URLPtr& url, std::int64_t atOffset,
-                                                  std::int64_t rangeStart, std::int64_t end) {
+bool HTTPDownloadRequest::startDownloadRequestURL(const pf::URLPtr& url, std::int64_t atOffset, std::int64_t rangeStart,
+                                                  std::int64_t end) {
     auto f = file();
     auto m = proxyManager_.lock();
     if (!f || !m) return false;
@@ -144,8 +145,7 @@ void HTTPDownloadRequest::didReceiveResponseHeaders(const pf::Dictionary& header
         const auto location = dnpHeaderValue(headers, "Location");
         auto target = location ? pf::URL::URLWithString(*location, f->remoteURLCurrent) : nullptr;
         if (target) target = pf::URL::URLWithString(target->absoluteString());
-        if (!target || !target->scheme() ||
-            (*target->scheme() != "http" && *target->scheme() != "https")) {
+        if (!target || !target->scheme() || (*target->scheme() != "http" && *target->scheme() != "https")) {
             downloadHTTPRequest_->cancelOnError();
             return;
         }
@@ -214,7 +214,8 @@ void HTTPDownloadRequest::didReceiveResponseHeaders(const pf::Dictionary& header
         f->receivedDocumentLength = documentLength >= 0 ? documentLength : total;
         f->receivedDocumentContentType = dnpPrintableType(dnpHeaderValue(headers, "Content-Type"));
         if (f->downloadedRangesLast && f->downloadedRangesLast->end >= f->receivedDocumentLength) {
-            f->downloadedRangesLast->end = std::max(f->receivedDocumentLength - 1, f->downloadedRangesLast->endDownloaded);
+            f->downloadedRangesLast->end =
+                std::max(f->receivedDocumentLength - 1, f->downloadedRangesLast->endDownloaded);
         }
     }
     if (f->downloadStatus == kDownloadAndPlayStarting || !f->fileHandle) {
@@ -343,9 +344,11 @@ void HTTPDownloadRequest::removeThisRequest() {
     if (f->removePending && f->uploadRequests.empty() && f->downloadRequests.empty()) {
         if (auto m = proxyManager_.lock()) {
             std::weak_ptr<ProxyManagerImpl> weak = m;
-            m->performOnWorker([weak] {
-                if (auto mm = weak.lock()) mm->removeUnusedFiles();
-            }, false);
+            m->performOnWorker(
+                [weak] {
+                    if (auto mm = weak.lock()) mm->removeUnusedFiles();
+                },
+                false);
         }
     }
     finalize();

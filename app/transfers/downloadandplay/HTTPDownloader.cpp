@@ -49,8 +49,8 @@ bool HTTPDownloader::startReceive(const pf::URLPtr& url, HTTPDownloadRequestProt
             auto password = remote->vorrelPassword();
             if (!user || !password) return false;
             // Sent only in answer to the service's challenge, never up front.
-            credentials_ = pf::Dictionary{{pf::kHTTPAuthenticationUsername, *user},
-                                          {pf::kHTTPAuthenticationPassword, *password}};
+            credentials_ =
+                pf::Dictionary{{pf::kHTTPAuthenticationUsername, *user}, {pf::kHTTPAuthenticationPassword, *password}};
         }
     }
     started_ = true;

@@ -15,16 +15,26 @@ namespace {
 
 const char* serverReasonPhrase(long status) {
     switch (status) {
-        case 200: return "OK";
-        case 206: return "Partial Content";
-        case 400: return "Bad Request";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 413: return "Request Entity Too Large";
-        case 416: return "Requested Range Not Satisfiable";
-        case 500: return "Internal Server Error";
-        case 505: return "HTTP Version Not Supported";
-        default: return "";
+        case 200:
+            return "OK";
+        case 206:
+            return "Partial Content";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 413:
+            return "Request Entity Too Large";
+        case 416:
+            return "Requested Range Not Satisfiable";
+        case 500:
+            return "Internal Server Error";
+        case 505:
+            return "HTTP Version Not Supported";
+        default:
+            return "";
     }
 }
 
@@ -46,8 +56,9 @@ std::optional<std::string> serverOtherVersion(const pf::Data& bytes) {
     const auto space = line.rfind(' ');
     if (space == std::string_view::npos || line.find(' ') == space) return std::nullopt;
     const std::string_view version = line.substr(space + 1);
-    if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || !std::isdigit(static_cast<unsigned char>(version[5])) ||
-        version[6] != '.' || !std::isdigit(static_cast<unsigned char>(version[7])))
+    if (version.size() != 8 || version.substr(0, 5) != "HTTP/" ||
+        !std::isdigit(static_cast<unsigned char>(version[5])) || version[6] != '.' ||
+        !std::isdigit(static_cast<unsigned char>(version[7])))
         return std::nullopt;
     if (version == pf::kHTTPVersion1_0 || version == pf::kHTTPVersion1_1) return std::nullopt;
     return std::string(version);
@@ -144,8 +155,8 @@ HTTPConnectionPtr HTTPConnection::create(const std::optional<pf::SocketEndpoint>
     c->server_ = server;
     c->istream_ = std::move(input);
     c->ostream_ = std::move(output);
-    for (pf::SocketStream* s : {static_cast<pf::SocketStream*>(c->istream_.get()),
-                                static_cast<pf::SocketStream*>(c->ostream_.get())}) {
+    for (pf::SocketStream* s :
+         {static_cast<pf::SocketStream*>(c->istream_.get()), static_cast<pf::SocketStream*>(c->ostream_.get())}) {
         s->setDelegate(c);
         s->scheduleInRunLoop(pf::RunLoop::current(), pf::RunLoop::kCommonModes);
         s->open();
@@ -204,8 +215,9 @@ bool HTTPConnection::processIncomingBytes() {
     if (server_ && server_->pathToken()) {
         const std::string prefix = "/" + *server_->pathToken();
         const std::string& target = message->requestURL();
-        const bool named = target.compare(0, prefix.size(), prefix) == 0 &&
-                           (target.size() == prefix.size() || target[prefix.size()] == '/' || target[prefix.size()] == '?');
+        const bool named =
+            target.compare(0, prefix.size(), prefix) == 0 &&
+            (target.size() == prefix.size() || target[prefix.size()] == '/' || target[prefix.size()] == '?');
         if (!named) {
             request->setResponse(HTTPServerDefaultResponse(404));
             return true;
@@ -248,8 +260,9 @@ void HTTPConnection::processOutgoingBytes() {
             const pf::Data& head = *request->serializedResponse_;
             while (request->serializedResponseSizeSent_ < static_cast<std::int64_t>(head.size())) {
                 if (!ostream_ || !ostream_->hasSpaceAvailable()) return;
-                const long n = ostream_->write(head.data() + request->serializedResponseSizeSent_,
-                                               head.size() - static_cast<std::size_t>(request->serializedResponseSizeSent_));
+                const long n =
+                    ostream_->write(head.data() + request->serializedResponseSizeSent_,
+                                    head.size() - static_cast<std::size_t>(request->serializedResponseSizeSent_));
                 if (n < 1) return;
                 request->serializedResponseSizeSent_ += n;
             }
@@ -290,8 +303,8 @@ void HTTPConnection::invalidateWithCause(long cause) {
     if (!isValid_) return;
     (void)cause;
     isValid_ = false;
-    for (pf::SocketStream* s : {static_cast<pf::SocketStream*>(istream_.get()),
-                                static_cast<pf::SocketStream*>(ostream_.get())}) {
+    for (pf::SocketStream* s :
+         {static_cast<pf::SocketStream*>(istream_.get()), static_cast<pf::SocketStream*>(ostream_.get())}) {
         if (!s) continue;
         s->setDelegate({});
         s->close();
@@ -302,7 +315,7 @@ void HTTPConnection::invalidateWithCause(long cause) {
     ibuffer_.clear();
     auto requests = std::move(requests_);
     requests_.clear();
-    requests.clear();  // each tells its body writer
+    requests.clear();              // each tells its body writer
     auto self = std::move(self_);  // the connection may go with this
 }
 

@@ -129,14 +129,14 @@ private:
 class HTTPServer : public TCPServer {
 public:
     /// Makes the connection for an accepted client (`connClass`).
-    using ConnectionFactory =
-        std::function<HTTPConnectionPtr(const std::optional<pf::SocketEndpoint>& peer,
-                                        std::shared_ptr<pf::SocketInputStream> input,
-                                        std::shared_ptr<pf::SocketOutputStream> output, HTTPServer& server)>;
+    using ConnectionFactory = std::function<HTTPConnectionPtr(
+        const std::optional<pf::SocketEndpoint>& peer, std::shared_ptr<pf::SocketInputStream> input,
+        std::shared_ptr<pf::SocketOutputStream> output, HTTPServer& server)>;
 
     static std::shared_ptr<HTTPServer> create();
 
-    void handleNewConnection(const std::optional<pf::SocketEndpoint>& peer, std::shared_ptr<pf::SocketInputStream> input,
+    void handleNewConnection(const std::optional<pf::SocketEndpoint>& peer,
+                             std::shared_ptr<pf::SocketInputStream> input,
                              std::shared_ptr<pf::SocketOutputStream> output, pf::NativeSocket handle) override;
 
     const ConnectionFactory& connectionClass() const { return connClass_; }

@@ -170,8 +170,8 @@ std::int64_t HTTPUploadRequest::formatResponseHeader() {
                           "Content-Range: bytes %lld-%lld/%lld\r\n\r\n",
                           last - first + 1, type.c_str(), first, last, length);
     } else {
-        n = std::snprintf(out, kProxyManagerSendBufferSize, "HTTP/1.1 200 OK\r\nContent-Length: %lld\r\nContent-Type: %s\r\n\r\n",
-                          length, type.c_str());
+        n = std::snprintf(out, kProxyManagerSendBufferSize,
+                          "HTTP/1.1 200 OK\r\nContent-Length: %lld\r\nContent-Type: %s\r\n\r\n", length, type.c_str());
     }
     if (n < 0) return 0;
     if (static_cast<std::size_t>(n) + 10 > kProxyManagerSendBufferSize) return 65535;
@@ -220,7 +220,8 @@ bool HTTPUploadRequest::sendBytesFromBufferToStream(pf::SocketOutputStream& stre
 
 void HTTPUploadRequest::stepBack(std::int64_t dropped) {
     if (uploadRequestStatus == kUploadRequestSendingHeader) {
-        pendingRequestResponseHeaderBytesSent = std::max<std::int64_t>(0, pendingRequestResponseHeaderBytesSent - dropped);
+        pendingRequestResponseHeaderBytesSent =
+            std::max<std::int64_t>(0, pendingRequestResponseHeaderBytesSent - dropped);
         return;
     }
     const std::int64_t back = std::min(dropped, readContext.offset);
@@ -355,9 +356,11 @@ void HTTPUploadRequest::removeThisRequest() {
     if (f->removePending && f->uploadRequests.empty() && f->downloadRequests.empty()) {
         if (auto m = proxyManager_.lock()) {
             std::weak_ptr<ProxyManagerImpl> weak = m;
-            m->performOnWorker([weak] {
-                if (auto mm = weak.lock()) mm->removeUnusedFiles();
-            }, false);
+            m->performOnWorker(
+                [weak] {
+                    if (auto mm = weak.lock()) mm->removeUnusedFiles();
+                },
+                false);
         }
     }
     finalize();

@@ -37,9 +37,7 @@ struct ReadContext {
 
     /// How much of what has arrived and is still owed the next piece of at
     /// most `max` bytes may take.
-    std::int64_t nextPiece(std::int64_t max) const {
-        return std::min({bytesAvailable, max, offsetEnd - offset});
-    }
+    std::int64_t nextPiece(std::int64_t max) const { return std::min({bytesAvailable, max, offsetEnd - offset}); }
     void taken(long n) {
         bytesAvailable -= n;
         offset += n;

@@ -34,7 +34,8 @@ std::shared_ptr<PlayerManager> PlayerManager::create(const std::shared_ptr<Proxy
 
 PlayerManager::~PlayerManager() {
     if (timeoutAlert_) {
-        if (auto alert = std::dynamic_pointer_cast<VLAlertView>(timeoutAlert_)) alert->dismissWithClickedButtonIndex(-1, false);
+        if (auto alert = std::dynamic_pointer_cast<VLAlertView>(timeoutAlert_))
+            alert->dismissWithClickedButtonIndex(-1, false);
     }
     observations_.clear();
     releaseFile();

@@ -38,11 +38,12 @@ public:
     ~PlayerManager() override;
 
     void setPlayer(const std::shared_ptr<pf::MoviePlayerViewController>& moviePlayer,
-                   const std::shared_ptr<pf::ViewController>& viewController, const std::shared_ptr<pf::Player>& avplayer,
-                   const std::shared_ptr<ProxyManagerCallback>& musicCallback, const std::shared_ptr<pf::View>& parentView,
-                   bool showTimeoutAlerts);
+                   const std::shared_ptr<pf::ViewController>& viewController,
+                   const std::shared_ptr<pf::Player>& avplayer,
+                   const std::shared_ptr<ProxyManagerCallback>& musicCallback,
+                   const std::shared_ptr<pf::View>& parentView, bool showTimeoutAlerts);
     virtual void startPlayURL(const pf::URLPtr& url, bool withProxy, long long contentLength,
-                      const std::shared_ptr<DownloadAndPlayFile>& file, bool music);
+                              const std::shared_ptr<DownloadAndPlayFile>& file, bool music);
     virtual void restartPlayOnMainThreadWithURL(const pf::URLPtr& url);
     virtual void callPlayOnMainThread();
     virtual void pausePlayerOnMainThread();
@@ -76,7 +77,9 @@ public:
     bool movieDurationKnown() const { return movieDurationKnown_; }
     const std::shared_ptr<pf::AlertView>& timeoutAlert() const { return timeoutAlert_; }
     const std::shared_ptr<DownloadAndPlayFile>& currentlyPlayedFile() const { return currentlyPlayedFile_; }
-    const std::shared_ptr<pf::MoviePlayerViewController>& moviePlayerViewController() const { return moviePlayerViewController_; }
+    const std::shared_ptr<pf::MoviePlayerViewController>& moviePlayerViewController() const {
+        return moviePlayerViewController_;
+    }
 
     /// For the worker thread: the duration once known (NaN before), and the
     /// position the last timer tick saw.

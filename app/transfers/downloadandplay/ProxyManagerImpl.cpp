@@ -84,7 +84,8 @@ std::shared_ptr<ProxyManagerImpl> createProxyManager() {
     return ProxyManagerImpl::create({});
 }
 
-ProxyManagerImpl::ProxyManagerImpl(Options options) : downloadedDir_(options.downloadedDir), options_(std::move(options)) {
+ProxyManagerImpl::ProxyManagerImpl(Options options)
+    : downloadedDir_(options.downloadedDir), options_(std::move(options)) {
     workerThread_ = options_.workerThread;
     if (downloadedDir_.empty()) downloadedDir_ = pf::FileManager::defaultManager()->temporaryDirectory()->path();
     downloadAndPlayFiles_.reserve(10);
@@ -169,8 +170,8 @@ void ProxyManagerImpl::setPlayer(const std::shared_ptr<pf::MoviePlayerViewContro
 
 // ---- adding ----
 
-void ProxyManagerImpl::addDownloadAndPlayURL(const pf::URLPtr& url, bool deleteAllOtherFiles, bool vorrel,
-                                             bool playNow, bool music) {
+void ProxyManagerImpl::addDownloadAndPlayURL(const pf::URLPtr& url, bool deleteAllOtherFiles, bool vorrel, bool playNow,
+                                             bool music) {
     if (!url) return;
     initPlayerAndThread();
     if (deleteAllOtherFiles) deleteDownloadedFilesExceptForURL(url);
@@ -190,9 +191,11 @@ void ProxyManagerImpl::addDownloadAndPlayURL(const pf::URLPtr& url, bool deleteA
 
 void ProxyManagerImpl::finishAddDownloadAndPlayURL(const DownloadAndPlayFilePtr& file) {
     std::weak_ptr<ProxyManagerImpl> weak = shared_from_this();
-    performOnWorker([weak, file] {
-        if (auto self = weak.lock()) self->addDownloadAndPlayOnThread(file);
-    }, false);
+    performOnWorker(
+        [weak, file] {
+            if (auto self = weak.lock()) self->addDownloadAndPlayOnThread(file);
+        },
+        false);
     if (!updateStatusTimer_) {
         updateStatusTimer_ = pf::Timer::scheduledTimer(1.0, true, [weak](pf::Timer&) {
             if (auto self = weak.lock()) self->onTimer();
@@ -202,7 +205,8 @@ void ProxyManagerImpl::finishAddDownloadAndPlayURL(const DownloadAndPlayFilePtr&
 
 bool ProxyManagerImpl::allocateSendBuffer() {
     if (httpServerBuffer_) return true;
-    httpServerBuffer_ = static_cast<std::uint8_t*>(std::aligned_alloc(kProxyManagerSendBufferAlignment, kProxyManagerSendBufferSize));
+    httpServerBuffer_ =
+        static_cast<std::uint8_t*>(std::aligned_alloc(kProxyManagerSendBufferAlignment, kProxyManagerSendBufferSize));
     return httpServerBuffer_ != nullptr;
 }
 
@@ -297,25 +301,32 @@ void ProxyManagerImpl::stopDownloadAndPlayURL(const pf::URLPtr& url, bool stopAl
     if (playerManager_) playerManager_->dismissTimeoutAlertOnMainThread();
     if (!workerThread_) return;
     std::weak_ptr<ProxyManagerImpl> weak = shared_from_this();
-    performOnWorker([weak, url, stopAll] {
-        if (auto self = weak.lock()) self->stopDownloadAndPlayOnThread(stopAll ? nullptr : url, stopAll, nullptr, false);
-    }, false);
+    performOnWorker(
+        [weak, url, stopAll] {
+            if (auto self = weak.lock())
+                self->stopDownloadAndPlayOnThread(stopAll ? nullptr : url, stopAll, nullptr, false);
+        },
+        false);
 }
 
 void ProxyManagerImpl::deleteDownloadedFilesExceptForURL(const pf::URLPtr& url) {
     if (!workerThread_) return;
     std::weak_ptr<ProxyManagerImpl> weak = shared_from_this();
-    performOnWorker([weak, url] {
-        if (auto self = weak.lock()) self->stopDownloadAndPlayOnThread(nullptr, true, url, true);
-    }, true);
+    performOnWorker(
+        [weak, url] {
+            if (auto self = weak.lock()) self->stopDownloadAndPlayOnThread(nullptr, true, url, true);
+        },
+        true);
 }
 
 void ProxyManagerImpl::deleteDownloadedFileForURL(const pf::URLPtr& url) {
     if (!workerThread_ || !url) return;
     std::weak_ptr<ProxyManagerImpl> weak = shared_from_this();
-    performOnWorker([weak, url] {
-        if (auto self = weak.lock()) self->stopDownloadAndPlayOnThread(url, false, nullptr, true);
-    }, false);
+    performOnWorker(
+        [weak, url] {
+            if (auto self = weak.lock()) self->stopDownloadAndPlayOnThread(url, false, nullptr, true);
+        },
+        false);
 }
 
 void ProxyManagerImpl::stopDownloadAndPlayOnThread(const pf::URLPtr& url, bool stopAll, const pf::URLPtr& exceptForURL,
@@ -335,9 +346,11 @@ void ProxyManagerImpl::stopDownloadAndPlayOnThread(const pf::URLPtr& url, bool s
     pf::DispatchQueue::main().async([weak, pm] {
         if (pm) pm->closePlayerOnMainThread();
         if (auto self = weak.lock()) {
-            self->performOnWorker([weak] {
-                if (auto s = weak.lock()) s->continueStopAfterPlayerStopped();
-            }, false);
+            self->performOnWorker(
+                [weak] {
+                    if (auto s = weak.lock()) s->continueStopAfterPlayerStopped();
+                },
+                false);
         }
     });
 }
@@ -353,7 +366,8 @@ void ProxyManagerImpl::continueStopAfterPlayerStopped() {
     }
     bool working = false;
     for (const auto& f : downloadAndPlayFiles_) {
-        if (f->downloadStatus != kDownloadAndPlayStopped || f->startDownloadAndPlayPending || f->startPlayWithoutProxyPending)
+        if (f->downloadStatus != kDownloadAndPlayStopped || f->startDownloadAndPlayPending ||
+            f->startPlayWithoutProxyPending)
             working = true;
     }
     if (!working) {
@@ -372,11 +386,13 @@ void ProxyManagerImpl::stopStatusTimerOnMain() {
     updateStatusTimer_->invalidate();
     updateStatusTimer_.reset();
     bool working = false;
-    performOnWorker([&] {
-        for (const auto& f : downloadAndPlayFiles_) {
-            if (f->downloadStatus != kDownloadAndPlayStopped || f->startDownloadAndPlayPending) working = true;
-        }
-    }, true);
+    performOnWorker(
+        [&] {
+            for (const auto& f : downloadAndPlayFiles_) {
+                if (f->downloadStatus != kDownloadAndPlayStopped || f->startDownloadAndPlayPending) working = true;
+            }
+        },
+        true);
     if (working) {
         std::weak_ptr<ProxyManagerImpl> weak = shared_from_this();
         updateStatusTimer_ = pf::Timer::scheduledTimer(1.0, true, [weak](pf::Timer&) {
@@ -390,28 +406,32 @@ void ProxyManagerImpl::stopStatusTimerOnMain() {
 bool ProxyManagerImpl::isWorking() const {
     if (!workerThread_) return false;
     bool answer = false;
-    performOnWorker([&] {
-        for (const auto& f : downloadAndPlayFiles_) {
-            if (f->isWorking()) {
-                answer = true;
-                break;
+    performOnWorker(
+        [&] {
+            for (const auto& f : downloadAndPlayFiles_) {
+                if (f->isWorking()) {
+                    answer = true;
+                    break;
+                }
             }
-        }
-    }, true);
+        },
+        true);
     return answer;
 }
 
 bool ProxyManagerImpl::seenRecentActivity() const {
     if (!workerThread_) return false;
     bool answer = false;
-    performOnWorker([&] {
-        for (const auto& f : downloadAndPlayFiles_) {
-            if (f->seenRecentActivity) {
-                answer = true;
-                break;
+    performOnWorker(
+        [&] {
+            for (const auto& f : downloadAndPlayFiles_) {
+                if (f->seenRecentActivity) {
+                    answer = true;
+                    break;
+                }
             }
-        }
-    }, true);
+        },
+        true);
     return answer;
 }
 
@@ -427,38 +447,50 @@ void ProxyManagerImpl::prepareForBackgroundAndWaitUntilDone(bool wait) {
     if (!workerThread_ || (playerManager_ && playerManager_->currentlyPlayingMusic())) return;
     if (playerManager_) playerManager_->pausePlayerOnMainThread();
     std::weak_ptr<ProxyManagerImpl> weak = shared_from_this();
-    performOnWorker([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        for (const auto& f : std::vector<DownloadAndPlayFilePtr>(self->downloadAndPlayFiles_)) f->prepareForBackgroundOnThread();
-    }, wait);
+    performOnWorker(
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            for (const auto& f : std::vector<DownloadAndPlayFilePtr>(self->downloadAndPlayFiles_))
+                f->prepareForBackgroundOnThread();
+        },
+        wait);
 }
 
 void ProxyManagerImpl::onApplicationWillResignActive() {
     std::weak_ptr<ProxyManagerImpl> weak = shared_from_this();
-    performOnWorker([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        for (const auto& f : std::vector<DownloadAndPlayFilePtr>(self->downloadAndPlayFiles_)) f->onApplicationWillResignActiveOnThread();
-    }, false);
+    performOnWorker(
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            for (const auto& f : std::vector<DownloadAndPlayFilePtr>(self->downloadAndPlayFiles_))
+                f->onApplicationWillResignActiveOnThread();
+        },
+        false);
 }
 
 void ProxyManagerImpl::onApplicationDidBecomeActive() {
     std::weak_ptr<ProxyManagerImpl> weak = shared_from_this();
-    performOnWorker([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        for (const auto& f : std::vector<DownloadAndPlayFilePtr>(self->downloadAndPlayFiles_)) f->onApplicationDidBecomeActiveOnThread();
-    }, false);
+    performOnWorker(
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            for (const auto& f : std::vector<DownloadAndPlayFilePtr>(self->downloadAndPlayFiles_))
+                f->onApplicationDidBecomeActiveOnThread();
+        },
+        false);
 }
 
 void ProxyManagerImpl::onApplicationWillTerminate() {
     std::weak_ptr<ProxyManagerImpl> weak = shared_from_this();
-    performOnWorker([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        for (const auto& f : std::vector<DownloadAndPlayFilePtr>(self->downloadAndPlayFiles_)) f->onApplicationWillTerminate();
-    }, false);
+    performOnWorker(
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            for (const auto& f : std::vector<DownloadAndPlayFilePtr>(self->downloadAndPlayFiles_))
+                f->onApplicationWillTerminate();
+        },
+        false);
 }
 
 std::vector<DownloadAndPlayFilePtr> ProxyManagerImpl::filesForURL(const pf::URLPtr& url) const {
@@ -515,9 +547,11 @@ void ProxyManagerImpl::onTimer() {
     OnTimerInfo info;
     if (playerManager_) playerManager_->fillOnTimerInfo(info);
     std::weak_ptr<ProxyManagerImpl> weak = shared_from_this();
-    performOnWorker([weak, info] {
-        if (auto self = weak.lock()) self->onTimerOnWorkerThread(info);
-    }, false);
+    performOnWorker(
+        [weak, info] {
+            if (auto self = weak.lock()) self->onTimerOnWorkerThread(info);
+        },
+        false);
 }
 
 void ProxyManagerImpl::onTimerOnWorkerThread(const OnTimerInfo& info) {
@@ -572,7 +606,8 @@ bool ProxyManagerImpl::startHTTPServerOnPort(std::uint16_t port) {
     server->setDelegate(std::weak_ptr<TCPServerDelegate>(shared_from_this()));
     server->setPathToken(options_.serverPathToken.value_or(VLTCPServer::pathToken()));
     if (!server->start()) {
-        proxyManagerLog("startHTTPServerOnPort", "The proxy's server could not listen on port %d", static_cast<int>(port));
+        proxyManagerLog("startHTTPServerOnPort", "The proxy's server could not listen on port %d",
+                        static_cast<int>(port));
         return false;
     }
     httpServer_ = server;
@@ -614,12 +649,14 @@ void ProxyManagerImpl::deleteEverythingForUncaughtException() {
         auto done = std::make_shared<std::promise<void>>();
         auto future = done->get_future();
         std::weak_ptr<ProxyManagerImpl> weak = weak_from_this();
-        workerThread_->perform([weak, done] {
-            if (auto self = weak.lock()) {
-                for (const auto& f : self->downloadAndPlayFiles_) f->deleteLocalFile();
-            }
-            done->set_value();
-        }, false);
+        workerThread_->perform(
+            [weak, done] {
+                if (auto self = weak.lock()) {
+                    for (const auto& f : self->downloadAndPlayFiles_) f->deleteLocalFile();
+                }
+                done->set_value();
+            },
+            false);
         // A worker that is stuck must not keep the process from ending.
         future.wait_for(std::chrono::duration<double>(kProxyExceptionWait));
     }

@@ -60,9 +60,10 @@ public:
     void prepareForBackgroundAndWaitUntilDone(bool wait) override;
     void initPlayerAndThread() override;
     void setPlayer(const std::shared_ptr<pf::MoviePlayerViewController>& moviePlayer,
-                   const std::shared_ptr<pf::ViewController>& viewController, const std::shared_ptr<pf::Player>& avplayer,
-                   const std::shared_ptr<ProxyManagerCallback>& musicCallback, const std::shared_ptr<pf::View>& parentView,
-                   bool showTimeoutAlerts) override;
+                   const std::shared_ptr<pf::ViewController>& viewController,
+                   const std::shared_ptr<pf::Player>& avplayer,
+                   const std::shared_ptr<ProxyManagerCallback>& musicCallback,
+                   const std::shared_ptr<pf::View>& parentView, bool showTimeoutAlerts) override;
     void addDownloadAndPlayURL(const pf::URLPtr& url, bool deleteAllOtherFiles, bool vorrel, bool playNow,
                                bool music) override;
     void stopDownloadAndPlayURL(const pf::URLPtr& url, bool stopAll) override;

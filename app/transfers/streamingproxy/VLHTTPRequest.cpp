@@ -77,10 +77,9 @@ void VLHTTPRequest::start() {
     if (readStream_) {
         readStream_->setBodyPipeCapacity(kVLHTTPRequestBodyPipe);
         std::weak_ptr<VLHTTPRequest> weak = weak_from_this();
-        const int mask = static_cast<int>(pf::StreamEvent::OpenCompleted) |
-                         static_cast<int>(pf::StreamEvent::HasBytesAvailable) |
-                         static_cast<int>(pf::StreamEvent::ErrorOccurred) |
-                         static_cast<int>(pf::StreamEvent::EndEncountered);
+        const int mask =
+            static_cast<int>(pf::StreamEvent::OpenCompleted) | static_cast<int>(pf::StreamEvent::HasBytesAvailable) |
+            static_cast<int>(pf::StreamEvent::ErrorOccurred) | static_cast<int>(pf::StreamEvent::EndEncountered);
         readStream_->setClient(mask, [weak](pf::HTTPReadStream&, pf::StreamEvent event) {
             if (auto self = weak.lock()) self->handleEvent(event);
         });

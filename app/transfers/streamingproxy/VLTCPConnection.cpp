@@ -66,8 +66,8 @@ pf::URLPtr VLTCPConnection::deviceURLForTarget(std::string_view target, std::str
 
 void VLTCPConnection::closeConnectionToMoviePlayer() {
     connectionLog("closeConnectionToMoviePlayer", "Connection to media player will close");
-    for (pf::SocketStream* s : {static_cast<pf::SocketStream*>(inputStream_.get()),
-                                static_cast<pf::SocketStream*>(outputStream_.get())}) {
+    for (pf::SocketStream* s :
+         {static_cast<pf::SocketStream*>(inputStream_.get()), static_cast<pf::SocketStream*>(outputStream_.get())}) {
         if (!s) continue;
         s->close();
         s->removeFromRunLoop(pf::RunLoop::current(), pf::RunLoop::kCommonModes);
@@ -256,7 +256,8 @@ void VLTCPConnection::didReceivedRequest(const pf::HTTPMessagePtr& message) {
     if (!deviceURLForTarget(target, pathToken_, pf::URL::URLWithString("http://127.0.0.1")))
         return answerLocally(404, "Not Found");
     pf::HTTPMessagePtr forwarded;
-    if (auto url = deviceURLForTarget(target, pathToken_, base)) forwarded = createRequestByChangingURLTo(*url, *message);
+    if (auto url = deviceURLForTarget(target, pathToken_, base))
+        forwarded = createRequestByChangingURLTo(*url, *message);
     // Without a device address the request has nothing to go to: it fails, as a lost device does.
     auto request = VLHTTPRequest::create(forwarded);
     request->setDelegate(weak_from_this());
@@ -265,8 +266,8 @@ void VLTCPConnection::didReceivedRequest(const pf::HTTPMessagePtr& message) {
 }
 
 void VLTCPConnection::answerLocally(long status, const char* reason) {
-    std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + reason +
-                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    std::string answer =
+        "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     if (!httpRequests_.empty()) {
         localAnswer_ = std::move(answer);  // after the answers owed before it
         return;
@@ -281,8 +282,7 @@ void VLTCPConnection::startFront() {
             std::string answer = std::move(*localAnswer_);
             localAnswer_.reset();
             closeWhenWritten_ = true;
-            uploadBytes(reinterpret_cast<const std::uint8_t*>(answer.data()),
-                        static_cast<std::int64_t>(answer.size()));
+            uploadBytes(reinterpret_cast<const std::uint8_t*>(answer.data()), static_cast<std::int64_t>(answer.size()));
         }
         return;
     }

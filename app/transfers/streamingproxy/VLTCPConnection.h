@@ -108,10 +108,10 @@ private:
     std::deque<VLHTTPRequestPtr> httpRequests_;
     std::string pathToken_;
 
-    std::deque<pf::Data> pending_;  // bytes for the player, in order
+    std::deque<pf::Data> pending_;   // bytes for the player, in order
     std::size_t pendingOffset_ = 0;  // written of pending_.front()
     std::size_t pendingBytes_ = 0;
-    bool closeWhenWritten_ = false;  // a local answer or an answer to the end of the connection
+    bool closeWhenWritten_ = false;           // a local answer or an answer to the end of the connection
     std::optional<std::string> localAnswer_;  // waits for the answers before it
     bool inputEnded_ = false;
 };

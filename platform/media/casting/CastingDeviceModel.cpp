@@ -57,9 +57,7 @@ public:
         });
     }
 
-    bool offersMediaInfoSubscription() const override {
-        return device_->hasCapability(kMediaControlMetadataSubscribe);
-    }
+    bool offersMediaInfoSubscription() const override { return device_->hasCapability(kMediaControlMetadataSubscribe); }
     ServiceSubscriptionPtr subscribeMediaInfo(std::function<void(const Dictionary&)> ok, FailureBlock) override {
         auto& device = *device_;
         const long id = ++device.nextSubscriber_;
@@ -172,7 +170,8 @@ void SimulatedConnectableDevice::launch(const std::string& call, const MediaInfo
             if (fail) fail(modelRefusal());
             return;
         }
-        if (ok) ok(std::make_shared<LaunchSession>(session, type), std::make_shared<SimulatedMediaControl>(self, session));
+        if (ok)
+            ok(std::make_shared<LaunchSession>(session, type), std::make_shared<SimulatedMediaControl>(self, session));
     });
 }
 
@@ -264,7 +263,8 @@ std::size_t SimulatedConnectableDevice::playStateSubscriberCount() const {
 class CastingDeviceModel::Source final : public DeviceDiscoverySource {
 public:
     explicit Source(CastingDeviceModel& model) : model_(model) {}
-    void startDiscovery(const std::set<std::string>& services, const std::shared_ptr<DiscoveryManager>& manager) override {
+    void startDiscovery(const std::set<std::string>& services,
+                        const std::shared_ptr<DiscoveryManager>& manager) override {
         model_.services_ = services;
         model_.manager_ = manager;
         model_.discovering_ = true;
@@ -295,10 +295,10 @@ std::shared_ptr<DeviceDiscoverySource> CastingDeviceModel::discoverySource() {
 }
 
 std::set<std::string> CastingDeviceModel::fullCapabilities() {
-    return {kMediaPlayerDisplayImage,  kMediaPlayerPlayVideo, kMediaPlayerPlayAudio,   kMediaPlayerClose,
-            kMediaControlPlay,         kMediaControlPause,    kMediaControlStop,       kMediaControlSeek,
-            kMediaControlFastForward,  kMediaControlRewind,   kMediaControlPlayState,  kMediaControlPlayStateSubscribe,
-            kMediaControlPosition,     kMediaControlDuration, kVolumeControlSet,       kVolumeControlGet,
+    return {kMediaPlayerDisplayImage, kMediaPlayerPlayVideo, kMediaPlayerPlayAudio,  kMediaPlayerClose,
+            kMediaControlPlay,        kMediaControlPause,    kMediaControlStop,      kMediaControlSeek,
+            kMediaControlFastForward, kMediaControlRewind,   kMediaControlPlayState, kMediaControlPlayStateSubscribe,
+            kMediaControlPosition,    kMediaControlDuration, kVolumeControlSet,      kVolumeControlGet,
             kVolumeControlSubscribe};
 }
 
@@ -362,7 +362,8 @@ void CastingDeviceModel::updateDevice(const SimulatedConnectableDevicePtr& devic
 void CastingDeviceModel::failDiscovery() {
     auto weak = manager_;
     post([weak] {
-        if (auto m = weak.lock()) m->discoveryFailed(Error::withDescription(kConnectSDKErrorDomain, 3, "Discovery failed."));
+        if (auto m = weak.lock())
+            m->discoveryFailed(Error::withDescription(kConnectSDKErrorDomain, 3, "Discovery failed."));
     });
 }
 

@@ -68,7 +68,8 @@ std::optional<double> secondsOf(const std::string& text) {
     auto digits = [&](std::size_t least, std::size_t most, double& into) {
         const std::size_t from = i;
         into = 0;
-        while (i < text.size() && i - from < most && text[i] >= '0' && text[i] <= '9') into = into * 10 + (text[i++] - '0');
+        while (i < text.size() && i - from < most && text[i] >= '0' && text[i] <= '9')
+            into = into * 10 + (text[i++] - '0');
         return i - from >= least;
     };
     double h = 0, m = 0, sec = 0;
@@ -79,7 +80,8 @@ std::optional<double> secondsOf(const std::string& text) {
     if (i < text.size() && text[i] == '.') {
         ++i;
         if (i >= text.size()) return std::nullopt;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && scale > 1e-9) fraction += (text[i++] - '0') * (scale /= 10);
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && scale > 1e-9)
+            fraction += (text[i++] - '0') * (scale /= 10);
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     }
     if (i != text.size()) return std::nullopt;
@@ -112,7 +114,8 @@ ErrorPtr rendererError(long code, const std::string& description) {
 
 MediaControlPlayState playStateOf(const std::string& transportState) {
     if (transportState == "PLAYING") return MediaControlPlayState::Playing;
-    if (transportState == "PAUSED_PLAYBACK" || transportState == "PAUSED_RECORDING") return MediaControlPlayState::Paused;
+    if (transportState == "PAUSED_PLAYBACK" || transportState == "PAUSED_RECORDING")
+        return MediaControlPlayState::Paused;
     if (transportState == "TRANSITIONING") return MediaControlPlayState::Buffering;
     if (transportState == "STOPPED" || transportState == "NO_MEDIA_PRESENT") return MediaControlPlayState::Idle;
     return MediaControlPlayState::Unknown;
@@ -370,9 +373,11 @@ public:
                    }
                    // The new volume as the renderer tells it, should its event be lost.
                    if (auto self = std::static_pointer_cast<DLNADevice>(weak.lock()))
-                       self->getVolume([weak](double v) {
-                           if (auto d = std::static_pointer_cast<DLNADevice>(weak.lock())) d->volumeChanged(v);
-                       }, nullptr);
+                       self->getVolume(
+                           [weak](double v) {
+                               if (auto d = std::static_pointer_cast<DLNADevice>(weak.lock())) d->volumeChanged(v);
+                           },
+                           nullptr);
                    if (ok) ok();
                });
     }
@@ -565,7 +570,8 @@ public:
                     if (sid == id && f) f(state);
             });
         return std::make_shared<ServiceSubscription>([weak, id] {
-            if (auto d = weak.lock()) std::erase_if(d->playStateSubscribers_, [id](const auto& s) { return s.first == id; });
+            if (auto d = weak.lock())
+                std::erase_if(d->playStateSubscribers_, [id](const auto& s) { return s.first == id; });
         });
     }
 
@@ -627,27 +633,28 @@ void DLNADevice::start(const MediaInfoPtr& media, LaunchSession::Type type, Laun
     auto failed = [fail](const ErrorPtr& e) {
         if (fail) fail(e);
     };
-    action(DLNAService::Transport, "SetAVTransportURI",
-           {{"InstanceID", "0"}, {"CurrentURI", media->url()->absoluteString()}, {"CurrentURIMetaData", didlOf(*media)}},
-           {}, [self, session, type, ok = std::move(ok), failed](const ErrorPtr& e, const ActionResult&) {
-               if (e) {
-                   failed(e);
-                   return;
-               }
-               self->action(DLNAService::Transport, "Play", {{"InstanceID", "0"}, {"Speed", "1"}}, {},
-                            [self, session, type, ok, failed](const ErrorPtr& e2, const ActionResult&) {
-                                if (e2) {
-                                    failed(e2);
-                                    return;
-                                }
-                                self->checkTransportState();
-                                // An image never ends.
-                                if (type == LaunchSession::Type::Media) self->startTransportChecks();
-                                if (ok)
-                                    ok(std::make_shared<LaunchSession>(session, type),
-                                       std::make_shared<DLNAMediaControl>(self));
-                            });
-           });
+    action(
+        DLNAService::Transport, "SetAVTransportURI",
+        {{"InstanceID", "0"}, {"CurrentURI", media->url()->absoluteString()}, {"CurrentURIMetaData", didlOf(*media)}},
+        {}, [self, session, type, ok = std::move(ok), failed](const ErrorPtr& e, const ActionResult&) {
+            if (e) {
+                failed(e);
+                return;
+            }
+            self->action(DLNAService::Transport, "Play", {{"InstanceID", "0"}, {"Speed", "1"}}, {},
+                         [self, session, type, ok, failed](const ErrorPtr& e2, const ActionResult&) {
+                             if (e2) {
+                                 failed(e2);
+                                 return;
+                             }
+                             self->checkTransportState();
+                             // An image never ends.
+                             if (type == LaunchSession::Type::Media) self->startTransportChecks();
+                             if (ok)
+                                 ok(std::make_shared<LaunchSession>(session, type),
+                                    std::make_shared<DLNAMediaControl>(self));
+                         });
+        });
 }
 
 // ---- The worker's side
@@ -664,40 +671,40 @@ void cutEvent(SoupServerMessage* message) {
 void limitEventBodies(GUPnPContext* context) {
     SoupServer* server = gupnp_context_get_server(context);
     if (!server) return;
-    g_signal_connect(
-        server, "request-started", G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer) {
-            g_object_set_data_full(G_OBJECT(message), "pf-dlna-read", new gsize(0),
-                                   [](gpointer p) { delete static_cast<gsize*>(p); });
-            g_signal_connect(message, "got-headers", G_CALLBACK(+[](SoupServerMessage* m, gpointer) {
-                                 const goffset told = soup_message_headers_get_content_length(
-                                     soup_server_message_get_request_headers(m));
-                                 if (told > static_cast<goffset>(kDLNAReplyLimit)) cutEvent(m);
-                             }),
-                             nullptr);
-            g_signal_connect(message, "got-chunk", G_CALLBACK(+[](SoupServerMessage* m, GBytes* chunk, gpointer) {
+    g_signal_connect(server, "request-started", G_CALLBACK(+[](SoupServer*, SoupServerMessage* message, gpointer) {
+                         g_object_set_data_full(G_OBJECT(message), "pf-dlna-read", new gsize(0),
+                                                [](gpointer p) { delete static_cast<gsize*>(p); });
+                         g_signal_connect(message, "got-headers", G_CALLBACK(+[](SoupServerMessage* m, gpointer) {
+                                              const goffset told = soup_message_headers_get_content_length(
+                                                  soup_server_message_get_request_headers(m));
+                                              if (told > static_cast<goffset>(kDLNAReplyLimit)) cutEvent(m);
+                                          }),
+                                          nullptr);
+                         g_signal_connect(
+                             message, "got-chunk", G_CALLBACK(+[](SoupServerMessage* m, GBytes* chunk, gpointer) {
                                  auto* read = static_cast<gsize*>(g_object_get_data(G_OBJECT(m), "pf-dlna-read"));
                                  if (!read) return;
                                  *read += g_bytes_get_size(chunk);
                                  if (*read > kDLNAReplyLimit) cutEvent(m);
                              }),
                              nullptr);
-            g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage* m, gpointer) {
-                                 g_object_set_data(G_OBJECT(m), "pf-dlna-done", GINT_TO_POINTER(1));
-                             }),
-                             nullptr);
-            // One that trickles is ended at its limit; the source holds the message until then.
-            GSource* limit = g_timeout_source_new_seconds(kDLNAEventTimeLimit);
-            g_source_set_callback(
-                limit,
-                [](gpointer m) -> gboolean {
-                    cutEvent(static_cast<SoupServerMessage*>(m));
-                    return G_SOURCE_REMOVE;
-                },
-                g_object_ref(message), g_object_unref);
-            g_source_attach(limit, g_main_context_get_thread_default());
-            g_source_unref(limit);
-        }),
-        nullptr);
+                         g_signal_connect(message, "finished", G_CALLBACK(+[](SoupServerMessage* m, gpointer) {
+                                              g_object_set_data(G_OBJECT(m), "pf-dlna-done", GINT_TO_POINTER(1));
+                                          }),
+                                          nullptr);
+                         // One that trickles is ended at its limit; the source holds the message until then.
+                         GSource* limit = g_timeout_source_new_seconds(kDLNAEventTimeLimit);
+                         g_source_set_callback(
+                             limit,
+                             [](gpointer m) -> gboolean {
+                                 cutEvent(static_cast<SoupServerMessage*>(m));
+                                 return G_SOURCE_REMOVE;
+                             },
+                             g_object_ref(message), g_object_unref);
+                         g_source_attach(limit, g_main_context_get_thread_default());
+                         g_source_unref(limit);
+                     }),
+                     nullptr);
 }
 
 /// The interface's first IPv4 address (the caller's to unref), or none.
@@ -720,7 +727,8 @@ void DLNAWorker::startSearching(std::weak_ptr<DiscoveryManager> manager) {
     if (context_) return;
     const std::optional<std::string> interface = DLNARendererService::networkInterface();
     if (!interface) {
-        SystemLog::log(LogLevel::info, "Casting: no Wi-Fi interface was told (PELLORAN_CAST_INTERFACE); no renderer is searched for");
+        SystemLog::log(LogLevel::info,
+                       "Casting: no Wi-Fi interface was told (PELLORAN_CAST_INTERFACE); no renderer is searched for");
         return;
     }
     GInetAddress* address = ipv4AddressOf(*interface);
@@ -762,7 +770,8 @@ void DLNAWorker::stopSearching() {
 
 void DLNAWorker::contextAvailable(GUPnPContext* context) {
     GUPnPControlPoint* cp = gupnp_control_point_new(context, kRendererType);
-    g_signal_connect(cp, "device-proxy-available", G_CALLBACK(+[](GUPnPControlPoint*, GUPnPDeviceProxy* p, gpointer self) {
+    g_signal_connect(cp, "device-proxy-available",
+                     G_CALLBACK(+[](GUPnPControlPoint*, GUPnPDeviceProxy* p, gpointer self) {
                          static_cast<DLNAWorker*>(self)->proxyAvailable(p);
                      }),
                      this);
@@ -872,8 +881,8 @@ void DLNAWorker::introspected(const std::string& udn) {
     auto* info = GUPNP_DEVICE_INFO(it->second.device);
     char* friendly = gupnp_device_info_get_friendly_name(info);
     char* model = gupnp_device_info_get_model_name(info);
-    auto device = std::make_shared<DLNADevice>(shared_from_this(), udn, friendly ? friendly : udn,
-                                               model ? model : "", std::move(caps));
+    auto device = std::make_shared<DLNADevice>(shared_from_this(), udn, friendly ? friendly : udn, model ? model : "",
+                                               std::move(caps));
     g_free(friendly);
     g_free(model);
     it->second.owner = device;
@@ -904,12 +913,23 @@ std::string xmlEscaped(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -979,7 +999,8 @@ void finishAction(const std::string& action, const std::string& body, long statu
                                   reader.faultText.empty() ? "UPnPError" : reader.faultText),
                     {});
     if (status < 200 || status >= 300)
-        return done(rendererError(status, "The renderer refused the action (HTTP " + std::to_string(status) + ")."), {});
+        return done(rendererError(status, "The renderer refused the action (HTTP " + std::to_string(status) + ")."),
+                    {});
     if (!parsed || !reader.answered)
         return done(rendererError(-7, "The renderer's answer is not one to " + action + "."), {});
     done(nullptr, reader.values);
@@ -1072,7 +1093,7 @@ struct SoapCall {
 void DLNAWorker::callAction(const std::string& udn, DLNAService service, const std::string& name,
                             const ActionArguments& arguments, std::vector<std::string>, ActionDone done) {
     auto it = renderers_.find(udn);
-    GUPnPServiceProxy* proxy = it == renderers_.end()                ? nullptr
+    GUPnPServiceProxy* proxy = it == renderers_.end()              ? nullptr
                                : service == DLNAService::Transport ? it->second.transport
                                                                    : it->second.rendering;
     if (!proxy || !context_) {

@@ -53,7 +53,8 @@ class DeviceDiscoverySource {
 public:
     virtual ~DeviceDiscoverySource() = default;
     /// `services`: the names registered; `manager` is told of devices on the main thread.
-    virtual void startDiscovery(const std::set<std::string>& services, const std::shared_ptr<DiscoveryManager>& manager) = 0;
+    virtual void startDiscovery(const std::set<std::string>& services,
+                                const std::shared_ptr<DiscoveryManager>& manager) = 0;
     virtual void stopDiscovery() = 0;
 };
 

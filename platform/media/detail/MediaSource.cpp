@@ -103,8 +103,9 @@ AVFormatContext* MediaSource::openFormat(ErrorPtr* error) {
         if (ErrorPtr e = openAsset()) return failWith(std::move(e));
     } else if (kind_ == Kind::File) {
         fd_ = ::open(url_->path().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) return failWith(Error::create(kURLErrorDomain, kURLErrorFileDoesNotExist,
-                                                   Dictionary{{kURLErrorKey, url_->absoluteString()}}));
+        if (fd_ < 0)
+            return failWith(Error::create(kURLErrorDomain, kURLErrorFileDoesNotExist,
+                                          Dictionary{{kURLErrorKey, url_->absoluteString()}}));
         const off_t end = ::lseek(fd_, 0, SEEK_END);
         size_ = end >= 0 ? end : -1;
         ::lseek(fd_, 0, SEEK_SET);
@@ -198,9 +199,12 @@ int MediaSource::interrupted(void* opaque) {
 int MediaSource::read(std::uint8_t* buffer, int size) {
     if (aborted()) return AVERROR_EXIT;
     switch (kind_) {
-    case Kind::File: return readFile(buffer, size);
-    case Kind::Asset: return readAsset(buffer, size);
-    case Kind::HTTP: break;
+        case Kind::File:
+            return readFile(buffer, size);
+        case Kind::Asset:
+            return readAsset(buffer, size);
+        case Kind::HTTP:
+            break;
     }
     return readHTTP(buffer, size);
 }
@@ -445,13 +449,18 @@ std::int64_t MediaSource::seek(std::int64_t offset, int whence) {
     whence &= ~AVSEEK_FORCE;
     std::int64_t target;
     switch (whence) {
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = position_ + offset; break;
-    case SEEK_END:
-        if (size_ < 0) return -1;
-        target = size_ + offset;
-        break;
-    default: return -1;
+        case SEEK_SET:
+            target = offset;
+            break;
+        case SEEK_CUR:
+            target = position_ + offset;
+            break;
+        case SEEK_END:
+            if (size_ < 0) return -1;
+            target = size_ + offset;
+            break;
+        default:
+            return -1;
     }
     if (target < 0) return -1;
     if (kind_ == Kind::File) {

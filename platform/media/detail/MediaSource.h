@@ -30,7 +30,7 @@ struct AVFormatContext;
 namespace pf {
 class HTTPReadStream;
 class MemoryAssetRepresentation;
-}
+}  // namespace pf
 
 namespace pf::detail {
 

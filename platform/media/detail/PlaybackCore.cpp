@@ -142,8 +142,8 @@ ErrorPtr playbackMediaError(long code, const char* text) {
 
 // MARK: - Life
 
-PlaybackCore::PlaybackCore(URLPtr url, PlaybackEvents events, std::shared_ptr<TimeObserverList> observers,
-                           double start, double rate)
+PlaybackCore::PlaybackCore(URLPtr url, PlaybackEvents events, std::shared_ptr<TimeObserverList> observers, double start,
+                           double rate)
     : url_(std::move(url)),
       events_(std::move(events)),
       observers_(observers ? std::move(observers) : std::make_shared<TimeObserverList>()),
@@ -337,14 +337,14 @@ void PlaybackCore::decodeStep() {
                     d.frame->sample_rate > 0 ? static_cast<double>(d.frame->nb_samples) / d.frame->sample_rate : 0;
                 const double finish = start + length;
                 d.audioNext = finish;
-                const int room = static_cast<int>(av_rescale_rnd(
-                    swr_get_delay(d.resampler, d.frame->sample_rate) + d.frame->nb_samples, kSinkSampleRate,
-                    std::max(1, d.frame->sample_rate), AV_ROUND_UP));
+                const int room = static_cast<int>(
+                    av_rescale_rnd(swr_get_delay(d.resampler, d.frame->sample_rate) + d.frame->nb_samples,
+                                   kSinkSampleRate, std::max(1, d.frame->sample_rate), AV_ROUND_UP));
                 d.sampleBuffer.resize(static_cast<std::size_t>(room) * 4 + 64);
                 std::uint8_t* out[1] = {d.sampleBuffer.data()};
-                const int made = swr_convert(d.resampler, out, room,
-                                             const_cast<const std::uint8_t**>(d.frame->extended_data),
-                                             d.frame->nb_samples);
+                const int made =
+                    swr_convert(d.resampler, out, room, const_cast<const std::uint8_t**>(d.frame->extended_data),
+                                d.frame->nb_samples);
                 av_frame_unref(d.frame);
                 if (made < 0 || finish <= dropBefore_) continue;
                 Chunk chunk{start, finish, static_cast<std::uint64_t>(made), 0, false, nullptr, nullptr};
@@ -514,8 +514,8 @@ void PlaybackCore::renderLocked(TimeInterval now, bool byCore) {
         Chunk& c = audio_.front();
         std::uint64_t want = c.samples;
         if (c.end > p && c.end > c.start)
-            want = std::min<std::uint64_t>(c.samples, static_cast<std::uint64_t>(std::llround(
-                                                          c.samples * (p - c.start) / (c.end - c.start))));
+            want = std::min<std::uint64_t>(
+                c.samples, static_cast<std::uint64_t>(std::llround(c.samples * (p - c.start) / (c.end - c.start))));
         if (want > c.consumed) {
             if (c.pcm && c.pcm->size() >= want * 2) {
                 if (!audioStream_) audioStream_ = AudioOutput::shared().openStream();
@@ -635,9 +635,9 @@ void PlaybackCore::showPicture(const std::shared_ptr<AVFrame>& picture, double t
     auto bitmap = Bitmap::createForOverwrite(w, h);
     if (!bitmap) return;
     // Premultiplied ARGB words in this machine's order are BGRA bytes, which cairo draws as they stand.
-    pictureScaler_ = sws_getCachedContext(pictureScaler_, sw, sh, static_cast<AVPixelFormat>(picture->format),
-                                          static_cast<int>(w), static_cast<int>(h), AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                                          nullptr, nullptr, nullptr);
+    pictureScaler_ =
+        sws_getCachedContext(pictureScaler_, sw, sh, static_cast<AVPixelFormat>(picture->format), static_cast<int>(w),
+                             static_cast<int>(h), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!pictureScaler_) return;
     std::uint8_t* planes[4] = {bitmap->data(), nullptr, nullptr, nullptr};
     int lines[4] = {static_cast<int>(bitmap->stride()), 0, 0, 0};

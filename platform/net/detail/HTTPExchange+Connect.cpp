@@ -113,8 +113,8 @@ void HTTPExchange::ioStart() {
         for (const auto& entry : endpoints) {
             const tcp::endpoint endpoint = entry;
             if (!connectionAllowed(self->io_->target->host, endpoint.address().to_string(), endpoint.port())) {
-                return self->ioFail(cfNetworkError(kCFNetworkErrorCannotConnectToHost,
-                                                   "A connection to this address is not allowed."));
+                return self->ioFail(
+                    cfNetworkError(kCFNetworkErrorCannotConnectToHost, "A connection to this address is not allowed."));
             }
         }
         auto connection = self->io_->connection;

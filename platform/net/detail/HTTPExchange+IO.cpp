@@ -508,7 +508,8 @@ void HTTPExchange::ioForwardSome() {
             buffered_ -= static_cast<std::size_t>(n);
             forwarded_ += static_cast<std::size_t>(n);
             forwardedSinceTold_ += static_cast<std::size_t>(n);
-            if (forwardedSinceTold_ >= kForwardNotify || (piped_ == 0 && (endOfBody_ || status_ == StreamStatus::Error)))
+            if (forwardedSinceTold_ >= kForwardNotify ||
+                (piped_ == 0 && (endOfBody_ || status_ == StreamStatus::Error)))
                 tell = true;
             if (static_cast<std::size_t>(n) < waiting) {
                 // The player's socket is full: on when it takes more.

@@ -301,8 +301,7 @@ long HTTPExchange::writeBodyTo(SocketOutputStream& output, std::size_t maxLength
 }
 
 void HTTPExchange::dropDrainedLocked() {
-    while (!inbound_.empty() && inbound_.front().offset == inbound_.front().size &&
-           !(filling_ && inbound_.size() == 1))
+    while (!inbound_.empty() && inbound_.front().offset == inbound_.front().size && !(filling_ && inbound_.size() == 1))
         inbound_.pop_front();
 }
 
@@ -415,7 +414,8 @@ bool HTTPExchange::reused() const {
 }
 
 bool HTTPExchange::hasPendingEventLocked() const {
-    if ((headerPending_ || buffered_ > 0 || forwarded_ > 0) && (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable)))
+    if ((headerPending_ || buffered_ > 0 || forwarded_ > 0) &&
+        (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable)))
         return true;
     if (error_ && !errorDelivered_ && (mask_ & static_cast<int>(StreamEvent::ErrorOccurred))) return true;
     if (status_ == StreamStatus::Error) return false;
@@ -453,7 +453,8 @@ void HTTPExchange::deliver(std::uint64_t generation) {
     eventQueued_ = false;
     StreamEvent event;
     // Bytes that arrived before a failure are told before it.
-    if ((headerPending_ || buffered_ > 0 || forwarded_ > 0) && (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable))) {
+    if ((headerPending_ || buffered_ > 0 || forwarded_ > 0) &&
+        (mask_ & static_cast<int>(StreamEvent::HasBytesAvailable))) {
         headerPending_ = false;
         event = StreamEvent::HasBytesAvailable;
     } else if (error_ && !errorDelivered_ && (mask_ & static_cast<int>(StreamEvent::ErrorOccurred))) {

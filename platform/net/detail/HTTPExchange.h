@@ -155,7 +155,7 @@ private:
     HTTPReadStream::EventTarget target_;
     std::uint64_t generation_ = 0;
     bool eventQueued_ = false;
-    std::atomic<int> handingOver_{0};  // target calls under way
+    std::atomic<int> handingOver_{0};    // target calls under way
     std::atomic<int> detachWaiters_{0};  // detach calls waiting for handingOver_ to reach 0
     std::condition_variable handedOver_;
 
@@ -165,7 +165,7 @@ private:
     std::shared_ptr<const HTTPMessage> response_;
     bool headerPending_ = false;
     std::deque<Chunk> inbound_;
-    Chunk lent_;  // taken whole by getBuffer: kept until the reader's next call
+    Chunk lent_;            // taken whole by getBuffer: kept until the reader's next call
     bool filling_ = false;  // the I/O side writes into inbound_.back()
     std::size_t buffered_ = 0;
     std::uint64_t totalRead_ = 0;

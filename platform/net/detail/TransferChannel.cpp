@@ -217,8 +217,8 @@ std::shared_ptr<TransferChannel> TransferChannel::background(const std::string& 
 
 std::shared_ptr<TransferChannel> TransferChannel::local(const URLSessionConfiguration& configuration) {
     static std::atomic<unsigned long> counter{0};
-    std::string folder = Home::temporaryDirectory() + "URLSession-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(++counter);
+    std::string folder =
+        Home::temporaryDirectory() + "URLSession-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     return std::make_shared<TransferChannel>(std::nullopt, configuration, std::move(folder));
 }
 
@@ -329,7 +329,8 @@ void TransferChannel::load() {
             task->hasFile_ = record->hasFile && files->fileExistsAtPath(task->finishedPath());
             task->received_ = record->received;
             if (record->errorDomain)
-                task->error_ = Error::withDescription(*record->errorDomain, record->errorCode, record->errorDescription);
+                task->error_ =
+                    Error::withDescription(*record->errorDomain, record->errorCode, record->errorDescription);
             // This process heard nothing of it.
             task->replyBody_ = record->reply;
             task->undeliveredReply_ = record->reply;
@@ -566,8 +567,7 @@ void TransferChannel::queueCompletionLocked(const std::shared_ptr<URLSessionTask
             if (download && hasFile) FileManager::defaultManager()->removeItemAtPath(file);
         } else {
             if (download && hasFile) {
-                d.didFinishDownloadingToURL(s, static_cast<URLSessionDownloadTask&>(*task),
-                                            URL::fileURLWithPath(file));
+                d.didFinishDownloadingToURL(s, static_cast<URLSessionDownloadTask&>(*task), URL::fileURLWithPath(file));
                 FileManager::defaultManager()->removeItemAtPath(file);
             }
             if (!unheard.empty()) d.didReceiveData(s, *task, unheard);
@@ -637,8 +637,8 @@ void TransferChannel::runOne() {
         URLSessionDelegate silent;
         URLSessionDelegate& d = delegate ? *delegate : silent;
         if (item.progressTask)
-            d.didWriteData(*session, static_cast<URLSessionDownloadTask&>(*item.progressTask), item.written,
-                           item.total, item.expected);
+            d.didWriteData(*session, static_cast<URLSessionDownloadTask&>(*item.progressTask), item.written, item.total,
+                           item.expected);
         else if (item.run)
             item.run(*session, d);
     } else if (item.onDrop) {
@@ -675,10 +675,11 @@ void TransferChannel::askChallenge(const URLAuthenticationChallenge& challenge,
     Item item;
     item.epoch = epoch_;
     item.run = [once, challenge](URLSession& s, URLSessionDelegate& d) {
-        d.didReceiveChallenge(s, challenge, [once](URLSessionAuthChallengeDisposition disposition,
-                                                   const std::optional<URLCredential>& credential) {
-            once->answer(disposition, credential);
-        });
+        d.didReceiveChallenge(
+            s, challenge,
+            [once](URLSessionAuthChallengeDisposition disposition, const std::optional<URLCredential>& credential) {
+                once->answer(disposition, credential);
+            });
     };
     outbox_.push_back(std::move(item));
     pumpLocked();

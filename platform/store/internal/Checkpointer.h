@@ -31,7 +31,8 @@ public:
     /// Takes over the checkpoints of `connection`, open on `path`; its own
     /// automatic ones stop. The connection must outlive this object.
     WALCheckpointer(sqlite3* connection, std::string path, Limits limits);
-    explicit WALCheckpointer(sqlite3* connection, std::string path) : WALCheckpointer(connection, std::move(path), Limits{}) {}
+    explicit WALCheckpointer(sqlite3* connection, std::string path)
+        : WALCheckpointer(connection, std::move(path), Limits{}) {}
     /// Gives the connection its hook back unset, waits out a copy under way
     /// and closes the thread's own connection.
     ~WALCheckpointer();

@@ -158,8 +158,8 @@ void AlertBase::drawRect(const Rect&) {
     if (!context) return;
     std::vector<AlertPanelRow> rows;
     for (long i = 0; i < numberOfButtons(); ++i)
-        rows.push_back({titles_[static_cast<std::size_t>(i)], isButtonEnabled(i), isButtonDestructive(i),
-                        i == cancelIndex_});
+        rows.push_back(
+            {titles_[static_cast<std::size_t>(i)], isButtonEnabled(i), isButtonDestructive(i), i == cancelIndex_});
     drawAlertPanel(*context, bounds(), panelLayout(), rows, *tintColor());
 }
 

@@ -92,8 +92,8 @@ std::optional<ImageProperties> readHEIFHeader(Bytes data) {
 std::shared_ptr<Bitmap> decodeHEIF(Bytes data, long long maxPixels) {
     const HEIFPrimary primary(data);
     if (!primary.handle()) return nullptr;
-    if (!withinPixelLimit(heif_image_handle_get_width(primary.handle()),
-                          heif_image_handle_get_height(primary.handle()), maxPixels))
+    if (!withinPixelLimit(heif_image_handle_get_width(primary.handle()), heif_image_handle_get_height(primary.handle()),
+                          maxPixels))
         return nullptr;
     const bool alpha = heif_image_handle_has_alpha_channel(primary.handle()) != 0;
     heif_image* image = nullptr;

@@ -90,7 +90,9 @@ void drawBarItem(GraphicsContext& context, const BarButtonItem& item, const Rect
         return;
     }
     const ColorPtr own = item.tintColor();
-    const ColorPtr colour = !item.isEnabled() ? Color::colorWithWhite(0.6, 1) : own ? own : tint.colorWithAlphaComponent(1);
+    const ColorPtr colour = !item.isEnabled() ? Color::colorWithWhite(0.6, 1)
+                            : own             ? own
+                                              : tint.colorWithAlphaComponent(1);
     const bool bold = item.style() == BarButtonItemStyle::Done;
     const FontPtr font = bold ? Font::boldSystemFontOfSize(17) : Font::systemFontOfSize(17);
     drawTextLine(context, item.displayTitle(), *font, *colour, slot.insetBy(4, 0), TextAlignment::Center);
@@ -111,9 +113,8 @@ void drawCheckmark(GraphicsContext& context, const Rect& r, const Color& color) 
     context.saveGState();
     context.setStrokeColor(color);
     context.setLineWidth(2);
-    context.strokePolyline({{r.minX() + 1, r.midY()},
-                            {r.minX() + r.width() * 0.38, r.maxY() - 1},
-                            {r.maxX() - 1, r.minY() + 1}});
+    context.strokePolyline(
+        {{r.minX() + 1, r.midY()}, {r.minX() + r.width() * 0.38, r.maxY() - 1}, {r.maxX() - 1, r.minY() + 1}});
     context.restoreGState();
 }
 

@@ -105,9 +105,11 @@ int32_t tqRemoteAutoConnect_getConnectCapabilities(const char* name, const Devic
     uint16_t port = 0;
     bool internal = false;
     if (server.getDirectAddress(device, address, port, internal) == DeviceClient::kOk) {
-        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "%s : Got direct address (internal=%d)\n", name, internal ? 1 : 0);
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "%s : Got direct address (internal=%d)\n", name,
+                              internal ? 1 : 0);
         if (!address.isValid()) {
-            Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "%s :address is not valid => no direct access\n", name);
+            Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "%s :address is not valid => no direct access\n",
+                                  name);
         } else if (internal) {
             // A LAN address the caller gave wins.
             if ((caps.capabilities & tqRemoteAutoConnect::kLan) == 0) {

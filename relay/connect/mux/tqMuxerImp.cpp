@@ -218,10 +218,13 @@ void tqMuxerImp::stopThreads() {
 
 bool tqMuxerImp::debugDumpStatus() {
     conn_.lock();
-    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "--start of status dump %lx \n", reinterpret_cast<unsigned long>(this));
-    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Admin queue : %d items in queue\n", static_cast<int>(adminQueue_.size()));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "--start of status dump %lx \n",
+                          reinterpret_cast<unsigned long>(this));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Admin queue : %d items in queue\n",
+                          static_cast<int>(adminQueue_.size()));
     for (tqMuxerSlaveThread* s : slaves_)
-        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Connection %d : %d items in queue\n", s->slot(), static_cast<int>(s->queue.size()));
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Connection %d : %d items in queue\n", s->slot(),
+                              static_cast<int>(s->queue.size()));
     Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Element available in pool :%d\n", pool_.available());
     Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Tx waiting =%d\n", txWaiting_ ? 1 : 0);
     Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Sent block #: %d\n", framesSent_.load());
@@ -567,7 +570,8 @@ void tqMuxerImp::lingerTimer() {
         closeLink("inactivity");
         return;
     }
-    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "************** LINGER TIMER ************* : %d\n", previous + 1);
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "************** LINGER TIMER ************* : %d\n",
+                          previous + 1);
 }
 
 // ---- receiving ----
@@ -648,7 +652,8 @@ void tqMuxerImp::manageRxCommand(uint32_t command, const uint8_t* body, int leng
         lastPong_.store(counter);
         MutexLocker l(pingMutex_);
         const int rtt = static_cast<int>(pingWatch_.elapsed() / 1000);
-        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "===================================> PING =%d ms=================\n", rtt);
+        Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug,
+                              "===================================> PING =%d ms=================\n", rtt);
         if (pingIndex_ == -1) {
             std::fill(std::begin(pingHistory_), std::end(pingHistory_), rtt);
             pingIndex_ = 1;

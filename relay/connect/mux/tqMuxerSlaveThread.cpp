@@ -149,9 +149,9 @@ bool tqMuxerSlaveThread_asSocketPipe::writeLocal(iovec* pieces, int count) {
     int budget = kLocalWriteBudgetMs;
     while (first < count && slaveState() == kRunning) {
         // Several frames' payloads in one system call.
-        const int64_t n = tcp != nullptr ? tcp->writeVector(pieces + first, count - first)
-                                         : local_->writeData(pieces[first].iov_base,
-                                                             static_cast<int64_t>(pieces[first].iov_len));
+        const int64_t n = tcp != nullptr
+                              ? tcp->writeVector(pieces + first, count - first)
+                              : local_->writeData(pieces[first].iov_base, static_cast<int64_t>(pieces[first].iov_len));
         if (n > 0) {
             auto done = static_cast<size_t>(n);
             while (first < count && done >= pieces[first].iov_len) {
@@ -253,11 +253,13 @@ void muxerThreadIStream::moveToThread(Thread*) {
 
 tqMuxerSlaveThread_asIStream::tqMuxerSlaveThread_asIStream(tqMuxerImp* engine, uint32_t id)
     : tqMuxerSlaveThread(engine, kSlaveStream, id) {
-    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Spawning tqMuxerSlaveThread_asIStream for id=%u, %p\n", id, static_cast<void*>(this));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Spawning tqMuxerSlaveThread_asIStream for id=%u, %p\n", id,
+                          static_cast<void*>(this));
 }
 
 tqMuxerSlaveThread_asIStream::~tqMuxerSlaveThread_asIStream() {
-    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Destroying tqMuxerSlaveThread_asIStream id=%u,slot =%d, %p\n", id(), slot(), static_cast<void*>(this));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Destroying tqMuxerSlaveThread_asIStream id=%u,slot =%d, %p\n",
+                          id(), slot(), static_cast<void*>(this));
 }
 
 muxerThreadIStream* tqMuxerSlaveThread_asIStream::startIStream() {

@@ -16,11 +16,16 @@ namespace Kesp {
 
 const char* tqUdpBindingPair::stateName(int32_t state) {
     switch (state) {
-    case IDLE: return "IDLE";
-    case IN_PROGRESS: return "IN_PROGRESS";
-    case CONFIRMING: return "CONFIRMING";
-    case NOMINATED: return "NOMINATED";
-    default: return "????";
+        case IDLE:
+            return "IDLE";
+        case IN_PROGRESS:
+            return "IN_PROGRESS";
+        case CONFIRMING:
+            return "CONFIRMING";
+        case NOMINATED:
+            return "NOMINATED";
+        default:
+            return "????";
     }
 }
 
@@ -30,9 +35,8 @@ void listOfBindingPairs::dump() const {
         const tqStunnedPair& local = pair.localBinding->candidate;
         const tqStunnedPair& remote = pair.remoteBinding->candidate;
         Logger::Warning("dump", "[%d] Local:%s:%d <-> Remote : %s:%d %s\n", index++,
-                        local.localAddress.toString().c_str(), local.localPort,
-                        remote.publicAddress.toString().c_str(), remote.publicPort,
-                        tqUdpBindingPair::stateName(pair.state));
+                        local.localAddress.toString().c_str(), local.localPort, remote.publicAddress.toString().c_str(),
+                        remote.publicPort, tqUdpBindingPair::stateName(pair.state));
     }
 }
 
@@ -149,9 +153,9 @@ bool tqGlobalP2PContext::nextState(tqUdpBindingPair& pair) {
     tqDynaByteBuffer message;
     if (!writer.setBindingRequest(request, remotePassword_) || !writer.getStunMessage(message)) return false;
     const tqStunnedPair& remote = pair.remoteBinding->candidate;
-    const ssize_t sent = pair.localBinding->socket->sendto(message.getPointer(), static_cast<size_t>(message.size()),
-                                                           remote.publicAddress,
-                                                           static_cast<uint16_t>(remote.publicPort));
+    const ssize_t sent =
+        pair.localBinding->socket->sendto(message.getPointer(), static_cast<size_t>(message.size()),
+                                          remote.publicAddress, static_cast<uint16_t>(remote.publicPort));
     if (sent != message.size()) {
         Logger::Warning("nextState", "Error sending BindRequest %d : %d\n", static_cast<int>(sent), message.size());
         return false;
@@ -186,33 +190,33 @@ bool tqGlobalP2PContext::processOneMessage(const tqByteBuffer& datagram, tqUdpBi
                                            const HostAddress& source, uint16_t sourcePort) {
     uint8_t transactionId[STUN_TRANSACTION_ID_SIZE];
     switch (tqStunnedMessageRead::peekMessageType(datagram)) {
-    case 1: {
-        tqStunnedClientBindingRead reader;
-        if (!reader.analyzeMessage(datagram, transactionId, localPassword_)) return true;
-        tqStunnedBindingRequest request;
-        reader.getBindingRequest(request);
-        tqUdpBindingPair* pair = findPair(binding, source, sourcePort, nullptr);
-        if (pair == nullptr) {
-            Logger::Warning("processOneMessage", "This is not matching any known pair\n");
-            return true;
+        case 1: {
+            tqStunnedClientBindingRead reader;
+            if (!reader.analyzeMessage(datagram, transactionId, localPassword_)) return true;
+            tqStunnedBindingRequest request;
+            reader.getBindingRequest(request);
+            tqUdpBindingPair* pair = findPair(binding, source, sourcePort, nullptr);
+            if (pair == nullptr) {
+                Logger::Warning("processOneMessage", "This is not matching any known pair\n");
+                return true;
+            }
+            return processBindingRequest(*pair, transactionId, request);
         }
-        return processBindingRequest(*pair, transactionId, request);
-    }
-    case 2: {
-        tqStunnedClientBindingReplyRead reader;
-        if (!reader.analyzeMessage(datagram, transactionId, remotePassword_)) return true;
-        tqStunnedBindingReply reply;
-        reader.getBindingReply(reply);
-        // The answer must come from where the check went and echo its transaction.
-        tqUdpBindingPair* pair = findPair(binding, source, sourcePort, transactionId);
-        if (pair == nullptr) {
-            Logger::Warning("processOneMessage", "Reply: This is not matching any known pair\n");
-            return true;
+        case 2: {
+            tqStunnedClientBindingReplyRead reader;
+            if (!reader.analyzeMessage(datagram, transactionId, remotePassword_)) return true;
+            tqStunnedBindingReply reply;
+            reader.getBindingReply(reply);
+            // The answer must come from where the check went and echo its transaction.
+            tqUdpBindingPair* pair = findPair(binding, source, sourcePort, transactionId);
+            if (pair == nullptr) {
+                Logger::Warning("processOneMessage", "Reply: This is not matching any known pair\n");
+                return true;
+            }
+            return processBindingReply(*pair, transactionId, reply);
         }
-        return processBindingReply(*pair, transactionId, reply);
-    }
-    default:
-        return false;
+        default:
+            return false;
     }
 }
 
@@ -229,9 +233,9 @@ bool tqGlobalP2PContext::processBindingRequest(tqUdpBindingPair& pair, const uin
     tqStunnedClientBindingReplyWrite writer(transactionId);
     tqDynaByteBuffer message;
     if (!writer.setBindingReply(reply, localPassword_) || !writer.getStunMessage(message)) return false;
-    const ssize_t sent = pair.localBinding->socket->sendto(message.getPointer(), static_cast<size_t>(message.size()),
-                                                           remote.publicAddress,
-                                                           static_cast<uint16_t>(remote.publicPort));
+    const ssize_t sent =
+        pair.localBinding->socket->sendto(message.getPointer(), static_cast<size_t>(message.size()),
+                                          remote.publicAddress, static_cast<uint16_t>(remote.publicPort));
     if (sent != message.size()) {
         Logger::Warning("processBindingRequest", "Error sending BindRequestReply %d : %d\n", static_cast<int>(sent),
                         message.size());

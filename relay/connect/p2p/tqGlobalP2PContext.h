@@ -75,8 +75,7 @@ public:
     bool nextState(tqUdpBindingPair& pair);
     bool processBindingRequest(tqUdpBindingPair& pair, const uint8_t* transactionId,
                                const tqStunnedBindingRequest& request);
-    bool processBindingReply(tqUdpBindingPair& pair, const uint8_t* transactionId,
-                             const tqStunnedBindingReply& reply);
+    bool processBindingReply(tqUdpBindingPair& pair, const uint8_t* transactionId, const tqStunnedBindingReply& reply);
     /// One datagram that arrived on `binding` from the source.
     bool processOneMessage(const tqByteBuffer& datagram, tqUdpBindings* binding, const HostAddress& source,
                            uint16_t sourcePort);

@@ -37,12 +37,18 @@ void BindingRefreshTimer::timeout() {
 
 const char* tqStunnedEngine::stateName(int32_t state) {
     switch (state) {
-    case IDLE: return "IDLE";
-    case UDP_DONE: return "UDP_DONE";
-    case TCP_STARTED: return "TCP_STARTED";
-    case CONNECTED: return "CONNECTED";
-    case ERROR: return "ERROR";
-    default: return "???";
+        case IDLE:
+            return "IDLE";
+        case UDP_DONE:
+            return "UDP_DONE";
+        case TCP_STARTED:
+            return "TCP_STARTED";
+        case CONNECTED:
+            return "CONNECTED";
+        case ERROR:
+            return "ERROR";
+        default:
+            return "???";
     }
 }
 
@@ -206,8 +212,7 @@ bool tqStunnedEngine::processIncomingData() {
             break;
         }
         if (port != remotePort_) {
-            Logger::Warning("processIncomingData", "Data coming from wrong port (%d expected %d)\n", port,
-                            remotePort_);
+            Logger::Warning("processIncomingData", "Data coming from wrong port (%d expected %d)\n", port, remotePort_);
             break;
         }
         tqDynaByteBuffer datagram(buffer, static_cast<int>(n));

@@ -57,7 +57,8 @@ bool parseOneLine(const std::string& line, tqStunnedPair& candidate) {
     size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
     if (negative || (!text.empty() && text[0] == '+')) i = 1;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && port <= 65535; ++i) port = port * 10 + (text[i] - '0');
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && port <= 65535; ++i)
+        port = port * 10 + (text[i] - '0');
     if (negative) port = -port;
     if (port < 0 || port > 65535) {
         Logger::Warning("parseOneLine", "Port invalid <%s>", text.c_str());

@@ -96,8 +96,8 @@ private:
     stunnedTrampoline* trampoline_;
     // The completion being handed to a reader, with no other lock held.
     Cond delivered_;
-    int delivering_ = 0;          // guarded by delivered_
-    std::thread::id deliverer_;   // guarded by delivered_
+    int delivering_ = 0;         // guarded by delivered_
+    std::thread::id deliverer_;  // guarded by delivered_
 };
 
 }  // namespace Kesp

@@ -238,8 +238,8 @@ bool readPort(const Reader& reader, const char* name, int& port, std::string& er
     const nlohmann::json* v = reader.value(name, false, error);
     if (!v) return true;  // not given: the default stays
     long value = 0;
-    if (!readInteger(*v, name, 1, 65535,
-                     std::string("setting \"") + name + "\" must be a port number from 1 to 65535", value, error))
+    if (!readInteger(*v, name, 1, 65535, std::string("setting \"") + name + "\" must be a port number from 1 to 65535",
+                     value, error))
         return false;
     port = static_cast<int>(value);
     return true;
@@ -351,7 +351,8 @@ bool parseText(const std::string& content, const std::string& path, Settings& s,
 /// The line (from 1) of the byte at `offset` (from 1, as the parser counts).
 size_t lineAt(const std::string& content, size_t offset) {
     const size_t end = std::min(content.size(), offset > 0 ? offset - 1 : 0);
-    return 1 + static_cast<size_t>(std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    return 1 +
+           static_cast<size_t>(std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 bool parse(const std::string& path, Settings& s, std::string& error) {
@@ -387,8 +388,8 @@ bool parseText(const std::string& content, const std::string& path, Settings& s,
         tree = nlohmann::json::parse(content, noteName);
     } catch (const nlohmann::json::parse_error& e) {
         // The place, never the text around it: the file holds keys.
-        error = "the settings file " + path + " is not valid JSON (line " + std::to_string(lineAt(content, e.byte)) +
-                ")";
+        error =
+            "the settings file " + path + " is not valid JSON (line " + std::to_string(lineAt(content, e.byte)) + ")";
         return false;
     }
     if (!tree.is_object()) {

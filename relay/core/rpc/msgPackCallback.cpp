@@ -83,7 +83,8 @@ msgPackDefaultCallback::~msgPackDefaultCallback() {
 
 namespace {
 void printException(const char* what) {
-    Kesp::Logger::Console(Kesp::Logger::LogLevel::Error, "*********************\n EXCEPTION : %s\n******************\n", what);
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Error, "*********************\n EXCEPTION : %s\n******************\n",
+                          what);
 }
 }  // namespace
 

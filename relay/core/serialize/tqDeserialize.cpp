@@ -120,7 +120,7 @@ bool tqDeserialize::readElement(Element& element) {
     const size_t remaining = static_cast<size_t>(end_ - p);
     if (length > remaining) {
         Logger::Warning(kSerializeTag, "tag=%x payload does not fit in tlv (size=%d,available %d)\n", element.tag,
-                 static_cast<int>(length), static_cast<int>(remaining));
+                        static_cast<int>(length), static_cast<int>(remaining));
         broken_ = true;
         return false;
     }
@@ -205,7 +205,7 @@ bool tqDeserialize::store(TQ_PARAM_DESC& entry, const Element& e) {
             const uint32_t capacity = *entry.size;
             if (e.length > capacity) {
                 Logger::Warning(kSerializeTag, "Buffer too short (%d) to contain tlv (size=%d)\n",
-                         static_cast<int>(capacity), static_cast<int>(e.length));
+                                static_cast<int>(capacity), static_cast<int>(e.length));
                 return false;
             }
             if (e.length > 0) memcpy(entry.destination, e.value, e.length);

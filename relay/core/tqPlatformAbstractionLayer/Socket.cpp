@@ -135,7 +135,8 @@ void Socket::setSendBufferSize(int32_t size) {
         reportOptionError();
         return;
     }
-    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "%%%%Set Send buffer %d, %d => %d\n", size, previous, getSendBufferSize());
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "%%%%Set Send buffer %d, %d => %d\n", size, previous,
+                          getSendBufferSize());
 }
 
 void Socket::setReceiveBufferSize(int32_t size) {
@@ -144,7 +145,8 @@ void Socket::setReceiveBufferSize(int32_t size) {
         reportOptionError();
         return;
     }
-    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "%%%%Set Receive buffer %d, %d => %d\n", size, previous, getReceiveBufferSize());
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "%%%%Set Receive buffer %d, %d => %d\n", size, previous,
+                          getReceiveBufferSize());
 }
 
 int32_t Socket::getSendBufferSize() const {

@@ -104,7 +104,8 @@ void Thread::run() {
 void Thread::exec() {
     while (!stopRequested_.load()) loop_->executeSingleIteration(true);
     stopRequested_.store(false);
-    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Thread %p is exiting => parent=%p....\n", static_cast<void*>(loop_), static_cast<void*>(this));
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Thread %p is exiting => parent=%p....\n",
+                          static_cast<void*>(loop_), static_cast<void*>(this));
     std::fflush(stdout);
 }
 

@@ -72,7 +72,8 @@ bool chooseServer(const HostAddress* server, uint16_t port, std::string& host, u
         chosenPort = static_cast<uint16_t>(pick(ports));
         host = pick(hosts);
     }
-    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Connecting to server  %s, port %d\n", host.c_str(), chosenPort);
+    Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Connecting to server  %s, port %d\n", host.c_str(),
+                          chosenPort);
     return true;
 }
 
@@ -135,7 +136,8 @@ int createTqUCAnonymous(tqUserCredentialsAnonymous*& link, uint32_t timeoutMs, c
         }
         Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, "Generating self certificate\n");
         if (!key->isValid() || !key->isPrivate()) {
-            Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, key->isValid() ? "oops, myPublicKey is not private \n" : "oops, privateKey invalid\n");
+            Kesp::Logger::Console(Kesp::Logger::LogLevel::Debug, key->isValid() ? "oops, myPublicKey is not private \n"
+                                                                                : "oops, privateKey invalid\n");
             return kUCOpenCannotGenerateCert;
         }
         if (!publicKey.isValid()) {

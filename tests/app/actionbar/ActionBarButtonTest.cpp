@@ -32,7 +32,8 @@ protected:
         ActionBarTest::SetUp();
         // Every catalogue image of the types used here, 20 points wide.
         for (long type : {8, 9, 10, 11, 12, 13, 28, 29, 30, 49, 50, 51, 52, 53})
-            for (unsigned long state : {pf::kControlStateNormal, pf::kControlStateDisabled, pf::kControlStateSelected}) {
+            for (unsigned long state :
+                 {pf::kControlStateNormal, pf::kControlStateDisabled, pf::kControlStateSelected}) {
                 const std::string name = imageNameForActionBarButtonType(type, state);
                 if (!name.empty() && !pf::Image::imageNamed(name))
                     pf::Image::registerNamed(name, pf::Size{kArrowWidth, kArrowWidth});
@@ -69,13 +70,13 @@ TEST_F(ActionBarButtonTest, InsetsPutTheTextAtTheLeftAndTheArrowAtTheRightEnd) {
         double imageLeft;  // 0 when the insets stay as they were
         double titleRight;
     } cases[] = {
-        {12, 80 + kArrowWidth * 0.5, 80},   // "Actions": half an arrow of gap
-        {10, 80 + kArrowWidth / 0.8, 80},   // "Select Items"
-        {11, 80, 80},                       // aligned left, no gap
+        {12, 80 + kArrowWidth * 0.5, 80},  // "Actions": half an arrow of gap
+        {10, 80 + kArrowWidth / 0.8, 80},  // "Select Items"
+        {11, 80, 80},                      // aligned left, no gap
         {52, 80, 80},
         {53, 80, 80},
         {51, 100, 100},  // no image: the whole width
-        {30, 0, 0},  // centred icons keep no insets
+        {30, 0, 0},      // centred icons keep no insets
         {50, 0, 0},
         {49, 0, 0},
     };
@@ -141,8 +142,9 @@ TEST_F(ActionBarButtonTest, DefaultsTitlesAndColours) {
         EXPECT_EQ(button->imageForState(pf::kControlStateDisabled), nullptr) << type;
     }
     for (long type : {10, 11, 12, 50, 51, 52, 53})
-        EXPECT_TRUE(sameColour(VLActionBarButton::actionBarButtonWithType(type)->titleColorForState(pf::kControlStateNormal),
-                               pf::Color::whiteColor()))
+        EXPECT_TRUE(
+            sameColour(VLActionBarButton::actionBarButtonWithType(type)->titleColorForState(pf::kControlStateNormal),
+                       pf::Color::whiteColor()))
             << type;
     auto bar = VLActionBarButton::actionBarButtonWithType(8);
     EXPECT_TRUE(sameColour(bar->titleColorForState(pf::kControlStateNormal), pf::Color::darkGrayColor()));

@@ -213,14 +213,12 @@ TEST_F(ActionBarControllerTest, TapsMoveTheBarThroughItsStates) {
         long reportedState;  // -1: not reported
     };
     const Step steps[] = {
-        {11, 0, 1, 1},   // select
-        {52, 1, 0, 0},   // cancel
-        {15, 0, 1, 1},   // edit
-        {11, 1, 0, 0},
-        {27, 0, 1, 1},
-        {53, 1, 0, 1},   // confirm: reported in its state, then back
-        {33, 0, 0, 0},   // an action without the perform screen
-        {41, 0, 2, 0},   // one with it
+        {11, 0, 1, 1},                                // select
+        {52, 1, 0, 0},                                // cancel
+        {15, 0, 1, 1},                                // edit
+        {11, 1, 0, 0}, {27, 0, 1, 1}, {53, 1, 0, 1},  // confirm: reported in its state, then back
+        {33, 0, 0, 0},                                // an action without the perform screen
+        {41, 0, 2, 0},                                // one with it
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(testing::Message() << "type " << step.type);
@@ -505,8 +503,7 @@ TEST_P(ActionBarAnimationTest, ATapDuringTheStateAnimationIsHandledAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Timings, ActionBarAnimationTest, ::testing::Values(Timing::Immediate, Timing::Clock),
                          [](const ::testing::TestParamInfo<Timing>& info) {
-                             return info.param == Timing::Immediate ? std::string("Immediate")
-                                                                    : std::string("Clock");
+                             return info.param == Timing::Immediate ? std::string("Immediate") : std::string("Clock");
                          });
 
 }  // namespace

@@ -222,7 +222,8 @@ protected:
         // The bars still up answer the language's return as the base tears down: nothing known, not nothing.
         VLControllerQueryServicesProvider::setCurrent(std::make_shared<NullControllerQueryServices>());
         VLOperationServicesProvider::setCurrent(nullptr);
-        for (unsigned long c : {1UL, 4UL, 5UL}) pf::UserDefaults::standardUserDefaults()->removeObjectForKey(listStyleKeyForContentType(c));
+        for (unsigned long c : {1UL, 4UL, 5UL})
+            pf::UserDefaults::standardUserDefaults()->removeObjectForKey(listStyleKeyForContentType(c));
         screen.reset();
         window.reset();
         ActionBarTest::TearDown();
@@ -248,10 +249,9 @@ protected:
 
 TEST_F(ActionBarProxyTest, PresentationsGetTheSenderTheProxyOrNothing) {
     const std::pair<unsigned long, std::string> cases[] = {
-        {7, "browse sender"},     {14, "notifications sender"}, {17, "search sender"},
-        {18, "openFile sender"},  {20, "sort proxy"},           {21, "metadata sender"},
-        {23, "settings sender"},  {24, "battery nil"},          {25, "streaming sender"},
-        {26, "wifi sender"},      {44, "favorites nil"},
+        {7, "browse sender"},     {14, "notifications sender"}, {17, "search sender"},   {18, "openFile sender"},
+        {20, "sort proxy"},       {21, "metadata sender"},      {23, "settings sender"}, {24, "battery nil"},
+        {25, "streaming sender"}, {26, "wifi sender"},          {44, "favorites nil"},
     };
     for (const auto& [type, expected] : cases) {
         dispatch(type);
@@ -319,10 +319,16 @@ TEST_F(ActionBarProxyTest, CastEntriesClearTheSelectionOnlyWhenTheScreenAnswers)
 
 TEST_F(ActionBarProxyTest, TheConfirmTitleFollowsTheOperation) {
     const std::pair<long, std::string> cases[] = {
-        {1, kVLActionBarConfirmMoveMessage},   {2, kVLActionBarConfirmCopyMessage},
-        {3, kVLActionBarConfirmDeleteMessage}, {5, kVLActionBarConfirmDeleteMessage},
-        {10, kVLActionBarConfirmDeleteMessage}, {11, kVLActionBarConfirmRenameMessage},
-        {14, kVLActionBarConfirmCreateFolderMessage}, {4, ""}, {12, ""}, {0, ""},
+        {1, kVLActionBarConfirmMoveMessage},
+        {2, kVLActionBarConfirmCopyMessage},
+        {3, kVLActionBarConfirmDeleteMessage},
+        {5, kVLActionBarConfirmDeleteMessage},
+        {10, kVLActionBarConfirmDeleteMessage},
+        {11, kVLActionBarConfirmRenameMessage},
+        {14, kVLActionBarConfirmCreateFolderMessage},
+        {4, ""},
+        {12, ""},
+        {0, ""},
     };
     for (const auto& [operation, title] : cases) {
         screen->fileProxy->setFileOperationType(operation);
@@ -343,7 +349,8 @@ TEST_F(ActionBarProxyTest, TheListStyleToggleReadsTheStoredStyle) {
         std::optional<long> stored;
         std::string expected;
     } cases[] = {
-        {1, 2, "listStyle 1"}, {1, 1, "listStyle 2"},
+        {1, 2, "listStyle 1"},
+        {1, 1, "listStyle 2"},
         {1, std::nullopt, "listStyle 2"},  // thumbnails by default
         {4, 0, "listStyle 1"},             // documents list by default
         {5, 7, ""},                        // another value: nothing

@@ -48,9 +48,23 @@ TEST_F(ActionBarRulesTest, WhatAFolderListingShowsByStateDisplayAndSearch) {
         {"with the cast button", 0, true, false, false, true, false, true, {7, 8, 9, 13, 14, 25}},
         {"pushed deeper: back, no Browse", 0, true, false, false, false, false, false, {6, 8, 9, 13, 14}},
         {"during a search", 0, true, false, true, true, false, false, {6, 8, 9, 13, 14}},
-        {"large display adds Edit, Search, count", 0, false, false, false, true, true, false,
+        {"large display adds Edit, Search, count",
+         0,
+         false,
+         false,
+         false,
+         true,
+         true,
+         false,
          {7, 8, 9, 13, 14, 15, 17, 49}},
-        {"large display without a folder: no Edit", 0, false, false, false, true, false, false,
+        {"large display without a folder: no Edit",
+         0,
+         false,
+         false,
+         false,
+         true,
+         false,
+         false,
          {7, 8, 9, 13, 14, 17, 49}},
         {"selection", 1, true, false, false, true, true, false, {10, 11, 12}},
         {"selection while adding to a playlist", 1, true, true, false, true, true, false, {11}},
@@ -60,8 +74,8 @@ TEST_F(ActionBarRulesTest, WhatAFolderListingShowsByStateDisplayAndSearch) {
     auto reference = folder();
     for (const BarCase& c : cases) {
         env->cast->showButton = c.castButton;
-        const auto shown = typesOf(actionItems(7, 7, c.state, c.withReference ? reference : nullptr, c.small,
-                                               c.adding, false, c.search, c.first));
+        const auto shown = typesOf(actionItems(7, 7, c.state, c.withReference ? reference : nullptr, c.small, c.adding,
+                                               false, c.search, c.first));
         EXPECT_EQ(shown, c.expected) << c.name;
     }
 }
@@ -167,8 +181,8 @@ TEST_F(ActionBarRulesTest, DeleteCopyAndMoveByPlaylistAndScanner) {
         const pf::Array data = arrayOf(songs);
         const pf::Array chosen =
             arrayOf(std::vector<VLBaseItemPtr>(songs.begin(), songs.begin() + static_cast<long>(c.selected)));
-        EXPECT_EQ(shouldEnableActionButton(c.type, c.contentType, c.filtering, 1, 1, data, chosen, 2, true,
-                                           c.scanning, false, false, false, false, true),
+        EXPECT_EQ(shouldEnableActionButton(c.type, c.contentType, c.filtering, 1, 1, data, chosen, 2, true, c.scanning,
+                                           false, false, false, false, true),
                   c.expected)
             << c.name;
     }
@@ -188,15 +202,17 @@ TEST_F(ActionBarRulesTest, SelectAllLeavesOutTheDropboxFolder) {
     } cases[] = {{&withDropbox, 8, true}, {&withDropbox, 9, false}, {&without, 9, true}, {&without, 10, false}};
     for (const auto& c : cases) {
         const pf::Array data = arrayOf(*c.data);
-        const pf::Array chosen = arrayOf(std::vector<VLBaseItemPtr>(c.data->begin() + 1, c.data->begin() + 1 + c.selected));
-        EXPECT_EQ(shouldEnableActionButton(30, 7, 7, 1, 1, data, chosen, 10, true, false, false, false, false, false,
-                                           true),
-                  c.expected)
+        const pf::Array chosen =
+            arrayOf(std::vector<VLBaseItemPtr>(c.data->begin() + 1, c.data->begin() + 1 + c.selected));
+        EXPECT_EQ(
+            shouldEnableActionButton(30, 7, 7, 1, 1, data, chosen, 10, true, false, false, false, false, false, true),
+            c.expected)
             << (c.data == &withDropbox ? "with" : "without") << " Dropbox, " << c.selected << " selected";
     }
     // Never on the phone's media library, nor while adding to a playlist.
     const pf::Array data = arrayOf(without);
-    EXPECT_FALSE(shouldEnableActionButton(30, 10, 10, 1, 1, data, {}, 10, true, false, false, false, false, false, true));
+    EXPECT_FALSE(
+        shouldEnableActionButton(30, 10, 10, 1, 1, data, {}, 10, true, false, false, false, false, false, true));
     EXPECT_FALSE(shouldEnableActionButton(30, 7, 7, 1, 1, data, {}, 10, true, false, false, false, true, false, true));
 }
 
@@ -231,8 +247,8 @@ TEST_F(ActionBarRulesTest, TheSelectionsKindsGivenBeforehandAnswerAsTheWalkDoes)
     auto video = VLVideoItem::videoItem(main());
     auto other = VLVideoItem::videoItem(main());
     auto dir = folder();
-    const std::vector<std::vector<VLBaseItemPtr>> selections{{}, {video}, {dir}, {video, dir}, {dir, folder()},
-                                                              {video, other}};
+    const std::vector<std::vector<VLBaseItemPtr>> selections{{},           {video},         {dir},
+                                                             {video, dir}, {dir, folder()}, {video, other}};
     for (const auto& selection : selections) {
         VLDataManager::sharedInstance()->removeAllLocalPlaylists();
         select(selection);
@@ -241,15 +257,15 @@ TEST_F(ActionBarRulesTest, TheSelectionsKindsGivenBeforehandAnswerAsTheWalkDoes)
         const VLActionBarEnablingInputs walked(listed, chosen);
         const VLActionBarEnablingInputs given(listed, chosen, VLDataManager::sharedInstance()->localPlaylistsKinds());
         int fetches = 0;
-        const VLActionBarEnablingInputs asked(listed, chosen.size(), VLDataManager::sharedInstance()->localPlaylistsKinds(),
-                                              [&] {
+        const VLActionBarEnablingInputs asked(listed, chosen.size(),
+                                              VLDataManager::sharedInstance()->localPlaylistsKinds(), [&] {
                                                   ++fetches;
                                                   return chosen;
                                               });
         for (unsigned long type = 1; type <= 80; ++type)
             for (unsigned long content : {1UL, 7UL, 8UL, 11UL}) {
-                const bool expected = shouldEnableActionButton(type, content, content, 3, true, false, false, false,
-                                                               false, true, walked);
+                const bool expected =
+                    shouldEnableActionButton(type, content, content, 3, true, false, false, false, false, true, walked);
                 EXPECT_EQ(expected, shouldEnableActionButton(type, content, content, 3, true, false, false, false,
                                                              false, true, given))
                     << "type " << type << ", content " << content << ", " << selection.size() << " selected";
@@ -277,7 +293,8 @@ TEST_F(ActionBarRulesTest, TheSelectionsKindsGivenBeforehandAnswerAsTheWalkDoes)
     const pf::Array listed = arrayOf({video, dir});
     EXPECT_TRUE(VLActionBarEnablingInputs(listed, arrayOf({video})).someSelectedItemIsNotAFolder());
     EXPECT_FALSE(VLActionBarEnablingInputs(listed, arrayOf({video})).someSelectedItemIsAFolder());
-    EXPECT_TRUE(VLActionBarEnablingInputs(listed, arrayOf({dir}), VLItemKindCounts{1, 0, 0, 0}).someSelectedItemIsAFolder());
+    EXPECT_TRUE(
+        VLActionBarEnablingInputs(listed, arrayOf({dir}), VLItemKindCounts{1, 0, 0, 0}).someSelectedItemIsAFolder());
     EXPECT_FALSE(
         VLActionBarEnablingInputs(listed, arrayOf({dir}), VLItemKindCounts{1, 0, 0, 0}).someSelectedItemIsNotAFolder());
 }
@@ -325,8 +342,8 @@ TEST_F(ActionBarRulesTest, RenameAndEditByListing) {
 TEST_F(ActionBarRulesTest, GenresSelectVideoOrMusicGenres) {
     const struct {
         unsigned long type, contentType, expected;
-    } cases[] = {{76, 1, 33}, {76, 33, 33}, {76, 34, 33}, {76, 35, 33}, {76, 2, 20}, {76, 20, 20}, {76, 0, 20},
-                 {66, 1, 7},  {80, 3, 31},  {20, 12, 12}, {0, 5, 5},   {81, 4, 4}};
+    } cases[] = {{76, 1, 33}, {76, 33, 33}, {76, 34, 33}, {76, 35, 33}, {76, 2, 20}, {76, 20, 20},
+                 {76, 0, 20}, {66, 1, 7},   {80, 3, 31},  {20, 12, 12}, {0, 5, 5},   {81, 4, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(filterContentTypeForTuple(c.type, c.contentType), c.expected) << c.type << " on " << c.contentType;
 }

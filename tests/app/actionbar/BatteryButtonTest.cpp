@@ -76,11 +76,15 @@ TEST_F(BatteryButtonTest, FillColourByLevelAndCharging) {
         long percentage;
         bool charging;
         pf::ColorPtr expected;
-    } cases[] = {{100, false, button->highBatteryColor}, {100, true, button->highBatteryColor},
-                 {9, false, button->lowBatteryColor},    {9, true, button->mediuBatteryColor},
+    } cases[] = {{100, false, button->highBatteryColor},
+                 {100, true, button->highBatteryColor},
+                 {9, false, button->lowBatteryColor},
+                 {9, true, button->mediuBatteryColor},
                  // The level is a single-precision 0.1, a little above the double 0.1 it is held against.
-                 {10, false, button->mediuBatteryColor}, {11, false, button->mediuBatteryColor},
-                 {0, false, button->lowBatteryColor},    {-1, false, button->lowBatteryColor}};
+                 {10, false, button->mediuBatteryColor},
+                 {11, false, button->mediuBatteryColor},
+                 {0, false, button->lowBatteryColor},
+                 {-1, false, button->lowBatteryColor}};
     button->setFrame(pf::Rect(0, 0, 46, 46));
     for (const auto& c : cases) {
         connection()->setBatteryStatusChargedPercentage(c.percentage);
@@ -125,8 +129,8 @@ TEST_F(BatteryButtonTest, ChargingAndEcoModeMarksAreDrawn) {
     EXPECT_FALSE(button->ecomodeState());
 
     // Kept for people to look at: charging, at 80 %, with the leaf.
-    VLDataManager::sharedInstance()->setEconoModeOperationStatusItem(std::optional<VLAllEcoModeOperationStatusItem>(
-        VLAllEcoModeOperationStatusItem{true, false, false}));
+    VLDataManager::sharedInstance()->setEconoModeOperationStatusItem(
+        std::optional<VLAllEcoModeOperationStatusItem>(VLAllEcoModeOperationStatusItem{true, false, false}));
     button->updateBatteryState();
     button->highBatteryColor = button->mediuBatteryColor = pf::Color::greenColor();
     unsetenv("PELLORAN_DRAWN_IMAGES");  // the drawn icons, for people to look at

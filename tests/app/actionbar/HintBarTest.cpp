@@ -98,12 +98,12 @@ TEST_F(HintBarTest, ASecondTextRestartsTheFourSecondTimer) {
 
 TEST_F(HintBarTest, ATapHidesTheBarAndTellsOnce) {
     int closed = 0;
-    auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
-        kVLHintBarClosedByUserNotifications, nullptr, [&](const pf::Notification& n) {
-            EXPECT_FALSE(n.object());
-            EXPECT_TRUE(n.userInfo().empty());
-            ++closed;
-        });
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(kVLHintBarClosedByUserNotifications,
+                                                                             nullptr, [&](const pf::Notification& n) {
+                                                                                 EXPECT_FALSE(n.object());
+                                                                                 EXPECT_TRUE(n.userInfo().empty());
+                                                                                 ++closed;
+                                                                             });
     bar->showHintBarWithPlainText("Tap items to select.", false);
     EXPECT_EQ(bar->frame().origin.y, kShownY) << "at once without animation";
     UITestDriver::advance(1);
@@ -188,18 +188,26 @@ TEST_F(HintBarTest, ComposedTextsAreLookedUpWhole) {
     useLanguageTable("fr", {{"Preparing for file copying", "Pr\xC3\xA9paration de la copie"},
                             {"copying", "copie"},
                             {"Remaining to copy %d item(s).", "Encore %d \xC3\xA0 copier."},
-                            {"Failed to", "\xC3\x89" "chec :"},
+                            {"Failed to",
+                             "\xC3\x89"
+                             "chec :"},
                             {"Copy", "Copier"},
-                            {"\xC3\x89" "chec : copier %d.", "\xC3\x89" "CHEC DE %d COPIES."},
+                            {"\xC3\x89"
+                             "chec : copier %d.",
+                             "\xC3\x89"
+                             "CHEC DE %d COPIES."},
                             {"Operation complete.", "Termin\xC3\xA9."}});
     handler->showPreparationForFileCopyAnimated(false);
     EXPECT_EQ(shown(), "Pr\xC3\xA9paration de la copie");
     handler->showPreparationForFileMoveAnimated(false);
     EXPECT_EQ(shown(), "Preparing for file moving") << "no translation: the composed key itself";
     handler->showCopyOperationOutcomeTotalFileNumber(4, 1, 1, std::nullopt, false);
-    EXPECT_EQ(shown(), "Encore 2 \xC3\xA0 copier. \xC3\xA9" "chec de 1 copies.") << "the clause lower-cased";
-    for (const std::optional<std::string>& word : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                   std::optional<std::string>("  ")}) {
+    EXPECT_EQ(shown(),
+              "Encore 2 \xC3\xA0 copier. \xC3\xA9"
+              "chec de 1 copies.")
+        << "the clause lower-cased";
+    for (const std::optional<std::string>& word :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("  ")}) {
         handler->showPreparationForFileOperation(word, false);
         EXPECT_EQ(shown(), "Preparing for file operation");
     }

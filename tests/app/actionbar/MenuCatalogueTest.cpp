@@ -144,7 +144,8 @@ TEST_F(MenuCatalogueTest, EntryImagesFallBackToTheBarImages) {
     EXPECT_EQ(imageNameForMenuOverlayButtonType(33, pf::kControlStateNormal), "_action_button_play");
     EXPECT_EQ(imageNameForMenuOverlayButtonType(34, pf::kControlStateSelected), "_action_button_play_down");
     EXPECT_EQ(imageNameForMenuOverlayButtonType(47, pf::kControlStateDisabled), "_action_button_rename_disabled");
-    EXPECT_EQ(imageNameForMenuOverlayButtonType(55, pf::kControlStateSelected), "co_content_overlay_cancel_opaque_down");
+    EXPECT_EQ(imageNameForMenuOverlayButtonType(55, pf::kControlStateSelected),
+              "co_content_overlay_cancel_opaque_down");
     EXPECT_EQ(imageNameForMenuOverlayButtonType(67, pf::kControlStateSelected), "_action_button_filter_video_selected");
     EXPECT_EQ(imageNameForMenuOverlayButtonType(76, pf::kControlStateDisabled), "_action_button_filter_album");
     for (long type : {39L, 71L, 72L, 53L, 7L}) {

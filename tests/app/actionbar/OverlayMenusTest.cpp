@@ -436,8 +436,7 @@ TEST_P(OverlayMenusTest, ANavigationContainerInThePopOverPassesTheCallsToItsTopS
 
 INSTANTIATE_TEST_SUITE_P(Timings, OverlayMenusTest, ::testing::Values(Timing::Immediate, Timing::Clock),
                          [](const ::testing::TestParamInfo<Timing>& info) {
-                             return info.param == Timing::Immediate ? std::string("Immediate")
-                                                                    : std::string("Clock");
+                             return info.param == Timing::Immediate ? std::string("Immediate") : std::string("Clock");
                          });
 
 }  // namespace

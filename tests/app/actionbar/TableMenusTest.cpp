@@ -22,8 +22,8 @@
 namespace {
 
 using actionbartest::ActionBarTest;
-using actionbartest::MenuOwner;
 using actionbartest::menuEntries;
+using actionbartest::MenuOwner;
 
 class TableMenusTest : public ActionBarTest {
 protected:

@@ -35,7 +35,8 @@ protected:
     }
 
     /// A TV with these capabilities, connected and playing a song cast to it; the log cleared.
-    pf::SimulatedConnectableDevicePtr tvPlayingASong(std::set<std::string> caps = pf::CastingDeviceModel::fullCapabilities()) {
+    pf::SimulatedConnectableDevicePtr tvPlayingASong(
+        std::set<std::string> caps = pf::CastingDeviceModel::fullCapabilities()) {
         auto tv = devices().addDevice("Den", "webOS TV", {pf::kWebOSTVService}, std::move(caps));
         discover();
         connectTV(tv);
@@ -143,7 +144,8 @@ TEST_F(StreamingControlTest, VolumeNeedsBothSetAndGet) {
 TEST_F(StreamingControlTest, VolumeGoesToTheTVAndObserversHearOfItsReport) {
     auto tv = tvPlayingASong();
     int wakes = 0;
-    auto observation = manager->observe("deviceVolumeValue", 0, [&](pf::Observable*, const pf::Dictionary&) { ++wakes; });
+    auto observation =
+        manager->observe("deviceVolumeValue", 0, [&](pf::Observable*, const pf::Dictionary&) { ++wakes; });
     manager->setDeviceVolumeValue(0.4);
     EXPECT_EQ(devices().callLog(), std::vector<std::string>{"Den: setVolume 0.40"});
     EXPECT_EQ(wakes, 0) << "the TV's answer is not awaited and changes nothing";
@@ -282,15 +284,18 @@ TEST_F(StreamingControlTest, WithoutTheCapabilityNothingIsSentAndOnlyTheSyncsAns
     auto tv = tvPlayingASong({pf::kMediaPlayerPlayAudio, pf::kMediaPlayerClose});
     int answers = 0;
     std::vector<pf::ErrorPtr> failures;
-    manager->seekToPosition(0.5, [&] { ++answers; }, [&](const pf::ErrorPtr&) { ++answers; });
+    manager->seekToPosition(
+        0.5, [&] { ++answers; }, [&](const pf::ErrorPtr&) { ++answers; });
     manager->pauseCastMedia(true);
     manager->fastForward();
     manager->rewind();
     EXPECT_DOUBLE_EQ(manager->streamPosition(), 0);
     EXPECT_DOUBLE_EQ(manager->streamDuration(), 0);
     EXPECT_EQ(manager->playState(), VLStreamingPlayStateUnknown);
-    manager->syncStreamPositionWithSuccess([&](double) { ++answers; }, [&](const pf::ErrorPtr& e) { failures.push_back(e); });
-    manager->syncStreamDurationWithSuccess([&](double) { ++answers; }, [&](const pf::ErrorPtr& e) { failures.push_back(e); });
+    manager->syncStreamPositionWithSuccess([&](double) { ++answers; },
+                                           [&](const pf::ErrorPtr& e) { failures.push_back(e); });
+    manager->syncStreamDurationWithSuccess([&](double) { ++answers; },
+                                           [&](const pf::ErrorPtr& e) { failures.push_back(e); });
     EXPECT_TRUE(devices().callLog().empty()) << devices().callLog().front();
     EXPECT_EQ(answers, 0);
     ASSERT_EQ(failures.size(), 2u);
@@ -346,7 +351,8 @@ TEST_F(StreamingControlTest, RefusedPauseResumeSeekAndStopAreToldInTheCastToast)
     connectTV(idle);
     std::vector<pf::ErrorPtr> failures;
     auto failed = [&](const pf::ErrorPtr& e) { failures.push_back(e); };
-    manager->seekToPosition(0.5, [] { ADD_FAILURE() << "a seek with nothing cast"; }, failed);
+    manager->seekToPosition(
+        0.5, [] { ADD_FAILURE() << "a seek with nothing cast"; }, failed);
     manager->syncStreamPositionWithSuccess([](double) { ADD_FAILURE() << "a position with nothing cast"; }, failed);
     manager->syncStreamDurationWithSuccess([](double) { ADD_FAILURE() << "a duration with nothing cast"; }, failed);
     ASSERT_EQ(failures.size(), 3u);
@@ -364,15 +370,15 @@ TEST_F(StreamingControlTest, RefusedPauseResumeSeekAndStopAreToldInTheCastToast)
     answer("Den: pause session-1", false);
     manager->pauseCastMedia(false);
     answer("Den: play session-1", false);
-    manager->seekToPosition(0.5, [] { ADD_FAILURE() << "a refused seek succeeded"; }, failed);
+    manager->seekToPosition(
+        0.5, [] { ADD_FAILURE() << "a refused seek succeeded"; }, failed);
     answer("Den: seek", false);
     manager->stopCastMedia();
     answer("Den: closeMedia session-1", false);
-    EXPECT_EQ(castToasts(), (std::vector<std::string>{"Cast: The receiver did not seek.",
-                                                      "Cast: The receiver did not pause.",
-                                                      "Cast: The receiver did not resume.",
-                                                      "Cast: The receiver did not seek.",
-                                                      "Cast: The receiver did not stop."}));
+    EXPECT_EQ(castToasts(),
+              (std::vector<std::string>{"Cast: The receiver did not seek.", "Cast: The receiver did not pause.",
+                                        "Cast: The receiver did not resume.", "Cast: The receiver did not seek.",
+                                        "Cast: The receiver did not stop."}));
     EXPECT_EQ(failures.size(), 1u);
 }
 
@@ -505,7 +511,8 @@ TEST_F(StreamingControlTest, ACastReceiversPositionAndDescriptionComeFromTheCont
 
     int successes = 0;
     receiver->clearLog();
-    manager->seekToPosition(0.5, [&] { ++successes; }, nullptr);
+    manager->seekToPosition(
+        0.5, [&] { ++successes; }, nullptr);
     EXPECT_EQ(successes, 1) << "answered at once";
     ASSERT_EQ(receiver->mediaRequests("SEEK").size(), 1u);
     EXPECT_NEAR(receiver->mediaRequests("SEEK")[0]["currentTime"].doubleValue(), 50, 1e-4);

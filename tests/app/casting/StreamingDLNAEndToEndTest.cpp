@@ -148,9 +148,10 @@ protected:
 
     /// The Python look at the renderer and the storage device's record.
     pf::Value check() {
-        pftest::ChildProcess checker(pair->inDevice({"/usr/bin/python3", pftest::fixturePath("casting/renderer_check.py"),
-                                                     kRendererName, "--device", "http://" + connection->address}),
-                                     true);
+        pftest::ChildProcess checker(
+            pair->inDevice({"/usr/bin/python3", pftest::fixturePath("casting/renderer_check.py"), kRendererName,
+                            "--device", "http://" + connection->address}),
+            true);
         const std::string line = checker.readLine();
         pf::Value value = pf::JSON::JSONObjectWithString(line);
         EXPECT_TRUE(value.isDictionary()) << line;
@@ -161,8 +162,8 @@ protected:
     bool waitForPlayState(pf::MediaControlPlayState wanted) {
         if (!manager->mediaControl()) return false;
         bool reached = false;
-        auto subscription =
-            manager->mediaControl()->subscribePlayState([&](pf::MediaControlPlayState s) { reached |= s == wanted; }, {});
+        auto subscription = manager->mediaControl()->subscribePlayState(
+            [&](pf::MediaControlPlayState s) { reached |= s == wanted; }, {});
         return pf::test::runUntil([&] { return reached; }, kNetworkWait);
     }
 
@@ -178,8 +179,8 @@ TEST_F(StreamingDLNAEndToEndTest, TheRendererIsFoundUnderItsNameAsAnOtherDeviceT
     ASSERT_TRUE(device) << "the renderer was not found";
     EXPECT_EQ(streamingDeviceType(*device), VLStreamingDeviceTypeOther);
     EXPECT_EQ(device->connectedServiceNames(), "DLNA");
-    EXPECT_TRUE(device->hasCapabilities({pf::kMediaPlayerPlayAudio, pf::kMediaPlayerPlayVideo,
-                                         pf::kMediaPlayerDisplayImage}));
+    EXPECT_TRUE(
+        device->hasCapabilities({pf::kMediaPlayerPlayAudio, pf::kMediaPlayerPlayVideo, pf::kMediaPlayerDisplayImage}));
     EXPECT_TRUE(device->hasCapability(pf::kVolumeControlGet));
     EXPECT_GE(listNotifications, 1);
 
@@ -243,8 +244,8 @@ TEST_F(StreamingDLNAEndToEndTest, PauseResumeSeekVolumeAndStopReachTheRendererAn
         return text;
     };
     ASSERT_TRUE(pf::test::runUntil([&] { return lastAnnounced() == VLStreamingPlayStatePlaying; }, kNetworkWait))
-        << "the renderer's PLAYING never came back: " << codesText() << "; the renderer: "
-        << pf::JSON::stringWithJSONObject(check()).value_or("");
+        << "the renderer's PLAYING never came back: " << codesText()
+        << "; the renderer: " << pf::JSON::stringWithJSONObject(check()).value_or("");
 
     manager->pauseCastMedia(true);
     ASSERT_TRUE(pf::test::runUntil([&] { return lastAnnounced() == VLStreamingPlayStatePaused; }, kNetworkWait));
@@ -263,7 +264,8 @@ TEST_F(StreamingDLNAEndToEndTest, PauseResumeSeekVolumeAndStopReachTheRendererAn
 
     bool sought = false;
     pf::ErrorPtr seekError;
-    manager->seekToPosition(0.5, [&] { sought = true; }, [&](const pf::ErrorPtr& e) { seekError = e; });
+    manager->seekToPosition(
+        0.5, [&] { sought = true; }, [&](const pf::ErrorPtr& e) { seekError = e; });
     ASSERT_TRUE(pf::test::runUntil([&] { return sought || seekError; }, kNetworkWait));
     ASSERT_TRUE(sought) << (seekError ? seekError->localizedDescription() : "");
     EXPECT_DOUBLE_EQ(manager->LGDeviceStreamPosition(), duration * 0.5);
@@ -304,7 +306,8 @@ TEST_F(StreamingDLNAEndToEndTest, PauseResumeSeekVolumeAndStopReachTheRendererAn
         << text;
     EXPECT_EQ(fromCast.back(), VLStreamingPlayStateIdle) << text;
     for (long c : fromCast)
-        EXPECT_TRUE(c == VLStreamingPlayStatePlaying || c == VLStreamingPlayStatePaused || c == VLStreamingPlayStateIdle)
+        EXPECT_TRUE(c == VLStreamingPlayStatePlaying || c == VLStreamingPlayStatePaused ||
+                    c == VLStreamingPlayStateIdle)
             << text;
 }
 
@@ -525,8 +528,8 @@ TEST_F(StreamingDLNAHostileTest, BadDescriptionsAreSkippedAndSOAPFaultsFailTheCa
     std::vector<std::string> console;
     pf::SystemLog::setSink([&](std::string_view line) { console.emplace_back(line); });
     manager->streamSong(song("/static/Data/Music/Coastline.wav"), 0);
-    const bool retried = pf::test::runUntil([&] { return VLStreamingManager::castRetryCount(VLCastMediaKind::Song) == 1; },
-                                            kNetworkWait);
+    const bool retried = pf::test::runUntil(
+        [&] { return VLStreamingManager::castRetryCount(VLCastMediaKind::Song) == 1; }, kNetworkWait);
     pf::SystemLog::setSink({});
     EXPECT_TRUE(retried) << "the fault failed the cast through its fail callback";
     EXPECT_TRUE(manager->isConnected()) << "a fault is an answer, not a lost renderer";
@@ -595,8 +598,10 @@ TEST_F(StreamingDLNAHostileTest, ValuesOfNoUseAreTheRenderersFailureAndAskingWit
     ASSERT_TRUE(control);
     std::vector<std::string> told;
     bool valueGiven = false;
-    control->getDuration([&](double) { valueGiven = true; }, [&](const pf::ErrorPtr& e) { told.push_back(e->localizedDescription()); });
-    control->getPosition([&](double) { valueGiven = true; }, [&](const pf::ErrorPtr& e) { told.push_back(e->localizedDescription()); });
+    control->getDuration([&](double) { valueGiven = true; },
+                         [&](const pf::ErrorPtr& e) { told.push_back(e->localizedDescription()); });
+    control->getPosition([&](double) { valueGiven = true; },
+                         [&](const pf::ErrorPtr& e) { told.push_back(e->localizedDescription()); });
     ASSERT_TRUE(pf::test::runUntil([&] { return told.size() + valueGiven == 2; }, kNetworkWait));
     EXPECT_FALSE(valueGiven);
     EXPECT_EQ(told, (std::vector<std::string>(2, "The renderer told a time that cannot be.")));

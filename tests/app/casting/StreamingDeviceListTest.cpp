@@ -77,9 +77,9 @@ public:
 };
 
 /// The images the list names; registered for the test when the bundle has none.
-constexpr const char* kCastListTestImages[] = {
-    kVLChromecastIcon, kVLAppleTVIcon,        kVLiPhoneIcon,      kVLiPadIcon,       kVLMediaPlayButton,
-    kVLMediaPauseButton, "_checkbox_checkOnly", "default-video-sq", "default-music-sq"};
+constexpr const char* kCastListTestImages[] = {kVLChromecastIcon,     kVLAppleTVIcon,     kVLiPhoneIcon,
+                                               kVLiPadIcon,           kVLMediaPlayButton, kVLMediaPauseButton,
+                                               "_checkbox_checkOnly", "default-video-sq", "default-music-sq"};
 
 std::string castListImageName(const std::shared_ptr<pf::Image>& image) {
     return image ? image->name() : std::string("(none)");
@@ -160,24 +160,24 @@ protected:
     }
 
     /// A TV, connected and showing the media; the play state as it reports it.
-    pf::SimulatedConnectableDevicePtr tvCasting(CastListMedia media, std::set<std::string> caps =
-                                                                         pf::CastingDeviceModel::fullCapabilities()) {
+    pf::SimulatedConnectableDevicePtr tvCasting(
+        CastListMedia media, std::set<std::string> caps = pf::CastingDeviceModel::fullCapabilities()) {
         auto tv = devices().addDevice("Den", "webOS TV", {pf::kWebOSTVService}, std::move(caps));
         discover();
         connectTV(tv);
         switch (media) {
-        case CastListMedia::Video:
-            manager->streamVideo(castVideo());
-            answer("Den: playMedia", true);
-            break;
-        case CastListMedia::Song:
-            manager->streamSong(song("/m/a.mp3", "A", "B", "/m/a.jpg"), 0);
-            answer("Den: playMedia", true);
-            break;
-        case CastListMedia::Photo:
-            manager->streamPhoto(castPhoto());
-            answer("Den: displayImage", true);
-            break;
+            case CastListMedia::Video:
+                manager->streamVideo(castVideo());
+                answer("Den: playMedia", true);
+                break;
+            case CastListMedia::Song:
+                manager->streamSong(song("/m/a.mp3", "A", "B", "/m/a.jpg"), 0);
+                answer("Den: playMedia", true);
+                break;
+            case CastListMedia::Photo:
+                manager->streamPhoto(castPhoto());
+                answer("Den: displayImage", true);
+                break;
         }
         EXPECT_TRUE(manager->isPlayingMedia());
         return tv;
@@ -197,8 +197,8 @@ protected:
         settleReceiver();
         auto metadata = pf::CastMediaMetadata::create();
         metadata->setString("Holiday", pf::kCastMetadataKeyTitle);
-        auto medium = pf::CastMediaInformation::create("http://10.0.0.5/v/a", pf::kCastMediaStreamTypeNone,
-                                                       contentType, metadata, 100);
+        auto medium = pf::CastMediaInformation::create("http://10.0.0.5/v/a", pf::kCastMediaStreamTypeNone, contentType,
+                                                       metadata, 100);
         EXPECT_NE(manager->chromecastDeviceController()->mediaControlChannel()->loadMedia(medium, true, 0),
                   pf::kCastInvalidRequestID);
         settleReceiver();
@@ -276,7 +276,9 @@ TEST_F(StreamingDeviceListTest, SelectingADeviceHandsTheSpinnerOnAndConnectsWith
     discover();
     openList();
     ASSERT_EQ(table()->numberOfRowsInSection(0), 3);
-    auto spinnerOf = [&](long r) { return std::dynamic_pointer_cast<pf::ActivityIndicatorView>(row(r)->accessoryView()); };
+    auto spinnerOf = [&](long r) {
+        return std::dynamic_pointer_cast<pf::ActivityIndicatorView>(row(r)->accessoryView());
+    };
     const auto first = list->streamingDevices()[0];
     const auto second = list->streamingDevices()[1];
 
@@ -402,13 +404,14 @@ TEST_F(StreamingDeviceListTest, PlaceholdersStandInForMissingThumbnails) {
         const char* contentType;
         const char* image;
     };
-    const Case cases[] = {{"video/mp4", "default-video-sq"}, {"audio/mpeg", "default-music-sq"}, {"text/plain", "(none)"}};
+    const Case cases[] = {
+        {"video/mp4", "default-video-sq"}, {"audio/mpeg", "default-music-sq"}, {"text/plain", "(none)"}};
     auto receiver = receiverPlaying("video/mp4");
     openList();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.contentType);
-        auto medium = pf::CastMediaInformation::create("http://10.0.0.5/x", pf::kCastMediaStreamTypeNone,
-                                                       c.contentType, pf::CastMediaMetadata::create(), 100);
+        auto medium = pf::CastMediaInformation::create("http://10.0.0.5/x", pf::kCastMediaStreamTypeNone, c.contentType,
+                                                       pf::CastMediaMetadata::create(), 100);
         manager->chromecastDeviceController()->mediaControlChannel()->loadMedia(medium, true, 0);
         settleReceiver();
         table()->reloadData();
@@ -453,7 +456,8 @@ TEST_F(StreamingDeviceListTest, FinishedEmptiesTheMediaRowAndOtherStatesChangeNo
     for (long state : {0L, 1L, 6L}) {
         pf::Dictionary info;
         if (state) info.set(kVLStreamingDevicePlayState, pf::Value(state));
-        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLStreamingDevicePlayStateChanged, nullptr, info);
+        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLStreamingDevicePlayStateChanged, nullptr,
+                                                                      info);
         settle();
         EXPECT_EQ(playButton(), button) << state;
         EXPECT_EQ(castListImageName(button->imageForState(pf::kControlStateNormal)), kVLMediaPauseButton) << state;
@@ -552,11 +556,12 @@ TEST_F(StreamingDeviceListTest, TheDefaultDownloadBringsTheThumbnailToTheMainThr
     for (const char* path : {"/t.png", "/missing.png"}) {
         SCOPED_TRACE(path);
         Result r;
-        defaults.downloadThumbnail(pf::URL::URLWithString(nginx.url(path)), [&](const std::shared_ptr<pf::Image>& image) {
-            r.done = true;
-            r.onMain = std::this_thread::get_id() == mainThread;
-            r.image = image;
-        });
+        defaults.downloadThumbnail(pf::URL::URLWithString(nginx.url(path)),
+                                   [&](const std::shared_ptr<pf::Image>& image) {
+                                       r.done = true;
+                                       r.onMain = std::this_thread::get_id() == mainThread;
+                                       r.image = image;
+                                   });
         ASSERT_TRUE(pf::test::runUntilWoken([&] { return r.done; }, 30));
         EXPECT_TRUE(r.onMain);
         if (std::string(path) == "/t.png") {
@@ -608,12 +613,12 @@ TEST_P(StreamingDeviceListSelectionTest, TheMediaRowOpensWhatTheBranchTableSays)
         settle();
     }
     int notifications = 0;
-    auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
-        kVLShowNowPlayingViewNotification, nullptr, [&](const pf::Notification& n) {
-            ++notifications;
-            EXPECT_FALSE(n.object());
-            EXPECT_TRUE(n.userInfo().empty());
-        });
+    auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(kVLShowNowPlayingViewNotification, nullptr,
+                                                                             [&](const pf::Notification& n) {
+                                                                                 ++notifications;
+                                                                                 EXPECT_FALSE(n.object());
+                                                                                 EXPECT_TRUE(n.userInfo().empty());
+                                                                             });
     openList(c.canShow, presenter);
     ASSERT_EQ(row(0)->reuseIdentifier(), "playerController");
     ASSERT_TRUE(select(0));
@@ -623,26 +628,26 @@ TEST_P(StreamingDeviceListSelectionTest, TheMediaRowOpensWhatTheBranchTableSays)
     auto nav = std::dynamic_pointer_cast<pf::NavigationController>(shown);
     auto screen = nav ? nav->topViewController() : shown;
     switch (c.outcome) {
-    case CastListOutcome::Nothing:
-    case CastListOutcome::Notification:
-    case CastListOutcome::MainNowPlaying:
-        EXPECT_FALSE(shown);
-        break;
-    case CastListOutcome::PhoneRemote:
-    case CastListOutcome::TabletRemote:
-        ASSERT_TRUE(std::dynamic_pointer_cast<VLVideoRemoteStreamingViewController>(shown));
-        ASSERT_TRUE(shown->storyboard());
-        EXPECT_EQ(shown->storyboard()->name(), c.outcome == CastListOutcome::PhoneRemote ? "RemoteStreaming~iphone"
-                                                                                         : "RemoteStreaming~ipad");
-        EXPECT_EQ(shown->sceneIdentifier(), "videoStreamingViewController");
-        EXPECT_EQ(shown->modalPresentationStyle(), pf::ModalPresentationStyle::FullScreen);
-        break;
-    case CastListOutcome::CastScreen:
-        ASSERT_TRUE(nav);
-        ASSERT_TRUE(std::dynamic_pointer_cast<VLChromecastPlayingViewController>(screen));
-        ASSERT_TRUE(screen->storyboard());
-        EXPECT_EQ(screen->storyboard()->name(), "ChromecastStreamingStoryboard");
-        break;
+        case CastListOutcome::Nothing:
+        case CastListOutcome::Notification:
+        case CastListOutcome::MainNowPlaying:
+            EXPECT_FALSE(shown);
+            break;
+        case CastListOutcome::PhoneRemote:
+        case CastListOutcome::TabletRemote:
+            ASSERT_TRUE(std::dynamic_pointer_cast<VLVideoRemoteStreamingViewController>(shown));
+            ASSERT_TRUE(shown->storyboard());
+            EXPECT_EQ(shown->storyboard()->name(),
+                      c.outcome == CastListOutcome::PhoneRemote ? "RemoteStreaming~iphone" : "RemoteStreaming~ipad");
+            EXPECT_EQ(shown->sceneIdentifier(), "videoStreamingViewController");
+            EXPECT_EQ(shown->modalPresentationStyle(), pf::ModalPresentationStyle::FullScreen);
+            break;
+        case CastListOutcome::CastScreen:
+            ASSERT_TRUE(nav);
+            ASSERT_TRUE(std::dynamic_pointer_cast<VLChromecastPlayingViewController>(screen));
+            ASSERT_TRUE(screen->storyboard());
+            EXPECT_EQ(screen->storyboard()->name(), "ChromecastStreamingStoryboard");
+            break;
     }
     EXPECT_EQ(notifications, c.outcome == CastListOutcome::Notification ? 1 : 0);
     EXPECT_EQ(neighbours->showNowPlayingCalls, c.outcome == CastListOutcome::MainNowPlaying ? 1 : 0);

@@ -45,7 +45,8 @@ protected:
         v->setExtensionName("m4v");
         return v;
     }
-    pf::SimulatedConnectableDevicePtr connectedTV(const std::string& name = "Den", const std::string& model = "webOS TV",
+    pf::SimulatedConnectableDevicePtr connectedTV(const std::string& name = "Den",
+                                                  const std::string& model = "webOS TV",
                                                   std::vector<std::string> services = {pf::kWebOSTVService}) {
         auto tv = addTV(name, model, std::move(services));
         discover();
@@ -97,9 +98,9 @@ TEST_F(StreamingCastingTest, MimeTypesChangeOnARokuOnly) {
         const char* mime;
     };
     const Case cases[] = {
-        {"Roku Ultra", true, "/m/a.wav", "audio/mp3"},     {"Roku Ultra", true, "/m/a.m4a", "audio/mp3"},
-        {"Roku Ultra", false, "/v/a.m4v", "video/m4v"},    {"Roku Ultra", false, "/v/a.mp4", "video/mp4"},
-        {"webOS TV", false, "/v/a.m4v", "video/x-m4v"},    {"webOS TV", true, "/m/a.wav", "audio/wav"},
+        {"Roku Ultra", true, "/m/a.wav", "audio/mp3"},  {"Roku Ultra", true, "/m/a.m4a", "audio/mp3"},
+        {"Roku Ultra", false, "/v/a.m4v", "video/m4v"}, {"Roku Ultra", false, "/v/a.mp4", "video/mp4"},
+        {"webOS TV", false, "/v/a.m4v", "video/x-m4v"}, {"webOS TV", true, "/m/a.wav", "audio/wav"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " " + c.path);

@@ -113,8 +113,8 @@ TEST_F(StreamingManagerTest, TheCastButtonNeedsACastableDeviceNoRemoteNASAndARec
         bool shown;
     };
     const Case cases[] = {
-        {true, 1, 0, false, true, true},    {false, 2, 0, false, true, true},  {false, 1, 1, false, true, true},
-        {false, 1, 2, false, true, false},  {true, 1, 0, true, true, false},   {true, 2, 1, false, false, false},
+        {true, 1, 0, false, true, true},   {false, 2, 0, false, true, true}, {false, 1, 1, false, true, true},
+        {false, 1, 2, false, true, false}, {true, 1, 0, true, true, false},  {true, 2, 1, false, false, false},
     };
     auto tv = addTV("Den");
     discover();
@@ -291,8 +291,7 @@ TEST_F(StreamingManagerTest, TheExternalAddressComesAndGoesWithTheNetworkInforma
         return pf::Dictionary{{"external_interface", pf::Dictionary{{"ip_address", std::move(address)}}}};
     };
     center->postNotificationName(kVLAdvancedStatusScreenGetNetworkInfoNotification, nullptr, withAddress("  "));
-    EXPECT_EQ(castAddress(), "http://10.0.0.5/static/Data/Photos/a%20b.png")
-        << "a blank address counts as unknown";
+    EXPECT_EQ(castAddress(), "http://10.0.0.5/static/Data/Photos/a%20b.png") << "a blank address counts as unknown";
 
     center->postNotificationName(kVLAdvancedStatusScreenGetNetworkInfoNotification, nullptr,
                                  withAddress("203.0.113.7"));
@@ -342,8 +341,10 @@ TEST_F(StreamingManagerTest, InstalledTheManagerAnswersTheNarrowCastingInterface
     EXPECT_FALSE(casting->isStreamingContent());
     EXPECT_FALSE(music->hasQueueCapabilities());
     int failed = 0, succeeded = 0;
-    music->enqueueItems({}, [&] { ++succeeded; }, [&] { ++failed; });
-    music->playItems({}, 0, [&] { ++succeeded; }, [&] { ++failed; });
+    music->enqueueItems(
+        {}, [&] { ++succeeded; }, [&] { ++failed; });
+    music->playItems(
+        {}, 0, [&] { ++succeeded; }, [&] { ++failed; });
     EXPECT_EQ(failed, 2) << "no Cast receiver, no queue";
     EXPECT_EQ(succeeded, 0);
     EXPECT_FALSE(VLCastingServicesProvider::current());

@@ -82,10 +82,12 @@ TEST_F(StreamingQueueTest, WithoutACastReceiverEveryOperationAnswersNoAndTouches
             return [&answers, name](bool ok) { answers.push_back(std::string(name) + (ok ? " YES" : " NO")); };
         };
         const VLStreamingManager::Items items{queueSong("/m/a.mp3")};
-        manager->playItems(items, 0, [&] { answers.push_back("play success"); },
-                           [&](const pf::ErrorPtr& e) { answers.push_back(e ? "play error" : "play failure"); });
-        manager->enqueueItems(items, [&] { answers.push_back("enqueue success"); },
-                              [&](const pf::ErrorPtr& e) { answers.push_back(e ? "enqueue error" : "enqueue failure"); });
+        manager->playItems(
+            items, 0, [&] { answers.push_back("play success"); },
+            [&](const pf::ErrorPtr& e) { answers.push_back(e ? "play error" : "play failure"); });
+        manager->enqueueItems(
+            items, [&] { answers.push_back("enqueue success"); },
+            [&](const pf::ErrorPtr& e) { answers.push_back(e ? "enqueue error" : "enqueue failure"); });
         manager->playNextQueueItemWithCompletion(completion("next"));
         manager->playPreviousQueueItemWithCompletion(completion("previous"));
         manager->playQueueItemAtIndex(1, completion("jump"));
@@ -97,9 +99,9 @@ TEST_F(StreamingQueueTest, WithoutACastReceiverEveryOperationAnswersNoAndTouches
         // Absent handlers are fine.
         manager->playItems(items, 0, nullptr, nullptr);
         manager->playNextQueueItemWithCompletion(nullptr);
-        EXPECT_EQ(answers, (std::vector<std::string>{"play failure", "enqueue failure", "next NO", "previous NO",
-                                                     "jump NO", "move NO", "remove NO", "repeat NO",
-                                                     "remove all success"}));
+        EXPECT_EQ(answers,
+                  (std::vector<std::string>{"play failure", "enqueue failure", "next NO", "previous NO", "jump NO",
+                                            "move NO", "remove NO", "repeat NO", "remove all success"}));
         EXPECT_FALSE(manager->hasQueueCapabilities());
         EXPECT_FALSE(manager->hasQueueInfoCapabilities());
         EXPECT_EQ(manager->currentItemIdx(), 9223372036854775807LL);
@@ -113,8 +115,9 @@ TEST_F(StreamingQueueTest, WithoutACastReceiverEveryOperationAnswersNoAndTouches
 TEST_F(StreamingQueueTest, OnlySongsAndVideosAreQueuedAndTheIndexCountsInTheShortenedList) {
     ASSERT_NO_FATAL_FAILURE(connectReceiver());
     int successes = 0;
-    manager->playItems({queuePhoto("/p/a.png"), queueSong("/m/a.mp3", "A", "B", "/m/a.jpg"), queueVideo("/v/a.mp4")},
-                       1, [&] { ++successes; }, nullptr);
+    manager->playItems(
+        {queuePhoto("/p/a.png"), queueSong("/m/a.mp3", "A", "B", "/m/a.jpg"), queueVideo("/v/a.mp4")}, 1,
+        [&] { ++successes; }, nullptr);
     ASSERT_EQ(loads().size(), 1u);
     const pf::Value load(loads()[0]);
     ASSERT_EQ(load["items"].count(), 2u);
@@ -165,8 +168,8 @@ TEST_F(StreamingQueueTest, SubtitlesOfSongsFollowArtistAndAlbum) {
 TEST_F(StreamingQueueTest, AnIdleReceiverStartsANewQueueAndAPlayingOneAppends) {
     ASSERT_NO_FATAL_FAILURE(connectReceiver());
     int successes = 0, failures = 0;
-    manager->enqueueItems({queueSong("/m/a.mp3"), queueSong("/m/b.mp3")}, [&] { ++successes; },
-                          [&](const pf::ErrorPtr&) { ++failures; });
+    manager->enqueueItems(
+        {queueSong("/m/a.mp3"), queueSong("/m/b.mp3")}, [&] { ++successes; }, [&](const pf::ErrorPtr&) { ++failures; });
     ASSERT_EQ(loads().size(), 1u) << "nothing plays: a new queue";
     EXPECT_EQ(pf::Value(loads()[0])["startIndex"].integerValue(), 0);
     EXPECT_TRUE(receiver->mediaRequests("QUEUE_INSERT").empty());
@@ -174,8 +177,9 @@ TEST_F(StreamingQueueTest, AnIdleReceiverStartsANewQueueAndAPlayingOneAppends) {
     EXPECT_EQ(successes, 1);
     ASSERT_EQ(manager->chromecastDeviceController()->playerState(), VLStreamingPlayStatePlaying);
 
-    manager->enqueueItems({queuePhoto("/p/a.png"), queueVideo("/v/c.mp4")}, [&] { ++successes; },
-                          [&](const pf::ErrorPtr&) { ++failures; });
+    manager->enqueueItems(
+        {queuePhoto("/p/a.png"), queueVideo("/v/c.mp4")}, [&] { ++successes; },
+        [&](const pf::ErrorPtr&) { ++failures; });
     auto inserts = receiver->mediaRequests("QUEUE_INSERT");
     ASSERT_EQ(inserts.size(), 1u);
     EXPECT_EQ(pf::Value(inserts[0])["items"].count(), 1u);
@@ -185,10 +189,12 @@ TEST_F(StreamingQueueTest, AnIdleReceiverStartsANewQueueAndAPlayingOneAppends) {
     EXPECT_EQ(manager->queueItemsCount(), 3u);
 
     receiver->answerNextRequests(pf::CastSimulatedReceiver::Outcome::Fail);
-    manager->enqueueItems({queueSong("/m/d.mp3")}, [&] { ++successes; }, [&](const pf::ErrorPtr& e) {
-        ++failures;
-        EXPECT_FALSE(e) << "the failure carries no error";
-    });
+    manager->enqueueItems(
+        {queueSong("/m/d.mp3")}, [&] { ++successes; },
+        [&](const pf::ErrorPtr& e) {
+            ++failures;
+            EXPECT_FALSE(e) << "the failure carries no error";
+        });
     settleQueue();
     EXPECT_EQ(failures, 1) << "a refused append reaches the failure handler";
 }
@@ -214,8 +220,9 @@ TEST_F(StreamingQueueTest, TooLongAListKeepsTheItemsAroundTheStart) {
 
 TEST_F(StreamingQueueTest, ItemInformationLeavesOutWhatIsEmpty) {
     ASSERT_NO_FATAL_FAILURE(connectReceiver());
-    manager->playItems({queueSong("/m/bare.mp3", std::nullopt, std::nullopt), queueSong("/m/full.mp3", "A", "B", "/t.jpg")},
-                       0, nullptr, nullptr);
+    manager->playItems(
+        {queueSong("/m/bare.mp3", std::nullopt, std::nullopt), queueSong("/m/full.mp3", "A", "B", "/t.jpg")}, 0,
+        nullptr, nullptr);
     settleQueue();
     auto bare = manager->queueItemInfoForIndex(0);
     ASSERT_TRUE(bare);

@@ -51,7 +51,9 @@ public:
     bool isCommunicatingWithRemoteNAS() const override { return remoteNASFact; }
     void getAdvancedStatusNetworkInformation() override { calls.push_back("getAdvancedStatusNetworkInformation"); }
     void incViewCountOfItem(const pf::Value& item) override { viewed.push_back(item); }
-    void streamingNotSupportedTo(const std::string& name) override { calls.push_back("streamingNotSupportedTo " + name); }
+    void streamingNotSupportedTo(const std::string& name) override {
+        calls.push_back("streamingNotSupportedTo " + name);
+    }
     void disableSystemIdleTimer() override {
         calls.push_back("disableSystemIdleTimer");
         pf::Application::sharedApplication()->setIdleTimerDisabled(true);

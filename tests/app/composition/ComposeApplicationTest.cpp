@@ -34,7 +34,8 @@ void expectComposedWhole(VLApplicationIdiom idiom) {
     auto delegate = VLComposeApplication(idiom);
     ASSERT_TRUE(delegate);
     std::vector<std::string> installed, empty;
-    VLForEachRequiredService([&](const std::string& name, bool present) { (present ? installed : empty).push_back(name); });
+    VLForEachRequiredService(
+        [&](const std::string& name, bool present) { (present ? installed : empty).push_back(name); });
     EXPECT_TRUE(empty.empty()) << "required services left empty:" << composedNames(empty);
     EXPECT_FALSE(installed.empty());
     std::vector<std::string> reported;
@@ -45,8 +46,12 @@ void expectComposedWhole(VLApplicationIdiom idiom) {
 class ComposePhoneTest : public pftest::HomeTest {};
 class ComposeTabletTest : public pftest::HomeTest {};
 
-TEST_F(ComposePhoneTest, EveryRequiredServiceIsInstalled) { expectComposedWhole(VLApplicationIdiom::phone); }
+TEST_F(ComposePhoneTest, EveryRequiredServiceIsInstalled) {
+    expectComposedWhole(VLApplicationIdiom::phone);
+}
 
-TEST_F(ComposeTabletTest, EveryRequiredServiceIsInstalled) { expectComposedWhole(VLApplicationIdiom::tablet); }
+TEST_F(ComposeTabletTest, EveryRequiredServiceIsInstalled) {
+    expectComposedWhole(VLApplicationIdiom::tablet);
+}
 
 }  // namespace

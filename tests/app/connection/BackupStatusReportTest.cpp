@@ -51,9 +51,9 @@ protected:
 
     /// A fresh 2048-bit key for the test, named by the signing-key setting.
     void makeSigningKey() {
-        const std::string made = commandOutput("openssl genrsa -out " + dir.file("private.key") +
-                                               " 2048 && openssl rsa -in " + dir.file("private.key") +
-                                               " -pubout -out " + dir.file("public.pem"));
+        const std::string made =
+            commandOutput("openssl genrsa -out " + dir.file("private.key") + " 2048 && openssl rsa -in " +
+                          dir.file("private.key") + " -pubout -out " + dir.file("public.pem"));
         ASSERT_TRUE(pftest::readFile(dir.file("public.pem")).find("PUBLIC KEY") != std::string::npos) << made;
         pf::UserDefaults::standardUserDefaults()->setObject(pf::Value(dir.file("private.key")),
                                                             kVLBackupStatusSigningKeyPathKey);
@@ -96,8 +96,7 @@ TEST_F(BackupStatusTest, VersionsAndCapabilitiesDecideWhetherReportsAreSent) {
         pf::Value capabilities;
         bool version, reports;
     } cases[] = {
-        {"v8.0 among others, capability later in the list", "v7.0;v8.0;v9.1", "\"pnx.Media\", \"pnx.Pnx\"", true,
-         true},
+        {"v8.0 among others, capability later in the list", "v7.0;v8.0;v9.1", "\"pnx.Media\", \"pnx.Pnx\"", true, true},
         {"capability as the first entry", "v8.0", "\"pnx.Pnx\", \"pnx.Media\"", true, true},
         {"capability missing", "v8.0", "\"pnx.Media\", \"pnx.Pnxx\"", true, false},
         {"v8.0 with more characters", "v8.0.1;v7.0", "\"pnx.Pnx\"", false, false},
@@ -156,7 +155,10 @@ TEST_F(BackupStatusTest, AFinishedUploadSendsOneSignedReportThatVerifies) {
 
     const std::optional<std::string> date = report.header("Date-Auth");
     ASSERT_TRUE(date);
-    EXPECT_TRUE(std::regex_match(*date, std::regex(R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d GMT)")))
+    EXPECT_TRUE(std::regex_match(
+        *date,
+        std::regex(
+            R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d GMT)")))
         << *date;
     const std::optional<std::string> authentication = report.header("Authentication");
     ASSERT_TRUE(authentication);
@@ -182,8 +184,8 @@ TEST_F(BackupStatusTest, AFinishedUploadSendsOneSignedReportThatVerifies) {
                   .find("Verified OK"),
               std::string::npos);
     // A name signed as anything but its UTF-8 bytes fails.
-    pftest::writeFile(dir.file("latin.txt"), std::string(report.body).replace(report.body.find("ü"), 2, "\xfc") +
-                                                 " " + *date);
+    pftest::writeFile(dir.file("latin.txt"),
+                      std::string(report.body).replace(report.body.find("ü"), 2, "\xfc") + " " + *date);
     EXPECT_EQ(commandOutput("openssl dgst -md5 -verify " + dir.file("public.pem") + " -signature " +
                             dir.file("signature.bin") + " " + dir.file("latin.txt"))
                   .find("Verified OK"),
@@ -231,7 +233,8 @@ TEST_F(BackupStatusTest, TheServiceProbeNeedsOKInAnyCaseAndAUID) {
     } cases[] = {
         {"lower-case ok with a UID", [&] { device.replyWithStat("serviceStatus.psp", std::string("ok")); }, 1},
         {"OK without data.info.UID",
-         [&] { device.replaceData("serviceStatus.psp", pf::JSON::JSONObjectWithString(R"({"info": {"name": "x"}})")); }, 0},
+         [&] { device.replaceData("serviceStatus.psp", pf::JSON::JSONObjectWithString(R"({"info": {"name": "x"}})")); },
+         0},
         {"FAIL", [&] { device.refuse("serviceStatus.psp"); }, 0},
     };
     for (const auto& c : cases) {

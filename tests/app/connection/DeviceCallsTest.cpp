@@ -127,10 +127,10 @@ TEST_F(DeviceCallsTest, StatVariantsDecideASettingsResultWhileDiskFiguresApplyWh
     }
     listCalls({"getHDDStat"});
     const VLFolderItemPtr videos = onlyPartition("Videos");
-    device.familyControl("settings", {{"disks", pf::Array{pf::Dictionary{{"partition", "Videos"},
-                                                                        {"free", 70 * gib},
-                                                                        {"total", 100 * gib},
-                                                                        {"used", 30 * gib}}}}});
+    device.familyControl(
+        "settings",
+        {{"disks", pf::Array{pf::Dictionary{
+                       {"partition", "Videos"}, {"free", 70 * gib}, {"total", 100 * gib}, {"used", 30 * gib}}}}});
     device.replyWithStat("getHDDStat.psp", "FAIL");
     NotificationRecorder posted({kVLGetHDDStatisticsFinishedNotification});
     manager->getHDDStatistics();
@@ -171,8 +171,9 @@ TEST_F(DeviceCallsTest, ARefusedOrDroppedPasswordChangeNamesThePasswordNowhere) 
     NotificationRecorder posted;
     manager->setNewPassword(secret);
     ASSERT_EQ(actions(posted, 1).size(), 1u);
-    EXPECT_EQ(posted.named(kVLNetManagerActionFinishedNotification).front().userInfo[kVLRequestErrCodeKey].integerValue(),
-              21);
+    EXPECT_EQ(
+        posted.named(kVLNetManagerActionFinishedNotification).front().userInfo[kVLRequestErrCodeKey].integerValue(),
+        21);
     device.closeConnection("disablePelloranEncryption.psp", -1);
     manager->disableWPASecurityUsingPassword(secret);
     const auto got = actions(posted, 2);
@@ -275,8 +276,9 @@ TEST_F(DeviceCallsTest, CategoryCountsAreStoredAndAFailureMarksFiveTotalsUnknown
     EXPECT_EQ(dm->totalNumberOfMoments(), 5);
 
     listCalls({"getCategoryCount"});
-    device.familyControl("settings", {{"counts", pf::Dictionary{{"video", 7}, {"music", 8}, {"photo", 6},
-                                                                {"document", 5}, {"recent", 2}}}});
+    device.familyControl(
+        "settings",
+        {{"counts", pf::Dictionary{{"video", 7}, {"music", 8}, {"photo", 6}, {"document", 5}, {"recent", 2}}}});
     manager->getCategoryCount();
     ASSERT_TRUE(until([&] { return dm->totalNumberOfVideos() == 7; }));
     EXPECT_EQ(dm->totalNumberOfMusic(), 8);
@@ -336,13 +338,13 @@ TEST_F(DeviceCallsTest, DiskStatisticsAreInGibibytesAndTheLowDiskNoticeFollowsTh
     for (const Case& c : {Case{90, "addLowDisk"}, Case{89.9, "removeLowDisk"}, Case{95, "addLowDisk"}}) {
         SCOPED_TRACE(c.used);
         notices->clear();
-        device.familyControl(
-            "settings", {{"disks", pf::Array{pf::Dictionary{{"partition", "Videos"},
-                                                            {"free", (100 - c.used) * gib},
-                                                            {"total", 100 * gib},
-                                                            {"used", c.used * gib},
-                                                            {"percent_used", 90}},
-                                             pf::Dictionary{{"partition", "Elsewhere"}, {"total", 1}}}}});
+        device.familyControl("settings",
+                             {{"disks", pf::Array{pf::Dictionary{{"partition", "Videos"},
+                                                                 {"free", (100 - c.used) * gib},
+                                                                 {"total", 100 * gib},
+                                                                 {"used", c.used * gib},
+                                                                 {"percent_used", 90}},
+                                                  pf::Dictionary{{"partition", "Elsewhere"}, {"total", 1}}}}});
         NotificationRecorder posted({kVLGetHDDStatisticsFinishedNotification});
         manager->getHDDStatistics();
         ASSERT_TRUE(until([&] { return !posted.posted.empty(); }));
@@ -355,8 +357,8 @@ TEST_F(DeviceCallsTest, DiskStatisticsAreInGibibytesAndTheLowDiskNoticeFollowsTh
     }
     // A total of 0 leaves the share undefined: never low.
     notices->clear();
-    device.familyControl("settings", {{"disks", pf::Array{pf::Dictionary{
-                                                    {"partition", "Videos"}, {"total", 0}, {"used", 5}}}}});
+    device.familyControl("settings",
+                         {{"disks", pf::Array{pf::Dictionary{{"partition", "Videos"}, {"total", 0}, {"used", 5}}}}});
     NotificationRecorder posted({kVLGetHDDStatisticsFinishedNotification});
     manager->getHDDStatistics();
     ASSERT_TRUE(until([&] { return !posted.posted.empty(); }));
@@ -430,8 +432,11 @@ TEST_F(DeviceCallsTest, ASilentDeviceEndsEachCallAtItsTimeOutAndNothingStoredIsL
     device.familyControl(
         "settings",
         {{"counts", pf::Dictionary{{"video", 7}, {"music", 8}, {"photo", 6}, {"document", 5}, {"recent", 2}}},
-         {"disks", pf::Array{pf::Dictionary{{"partition", "Videos"}, {"free", 40 * gib}, {"total", 100 * gib},
-                                            {"used", 60 * gib}, {"percent_used", 60}}}}});
+         {"disks", pf::Array{pf::Dictionary{{"partition", "Videos"},
+                                            {"free", 40 * gib},
+                                            {"total", 100 * gib},
+                                            {"used", 60 * gib},
+                                            {"percent_used", 60}}}}});
     NotificationRecorder posted({kVLNetManagerActionFinishedNotification, kVLGetHDDStatisticsFinishedNotification,
                                  kVLGetBatteryStatusFinishedNotification, kVLCheckInternetAvailabilityNotification});
     auto actionsTagged = [&](long tag) {

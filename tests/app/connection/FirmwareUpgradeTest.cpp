@@ -97,10 +97,18 @@ struct FakeFirmwareServices : VLFirmwareUpgradeServices {
 std::string feed(const std::string& product, const std::string& version, const std::string& url,
                  const std::string& md5) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-           "  <key>product</key>\n  <string>" + product + "</string>\n"
-           "  <key>new-Version</key>\n  <string>" + version + "</string>\n"
-           "  <key>SWURL</key>\n  <string>" + url + "</string>\n"
-           "  <key>SWMD5</key>\n  <string>" + md5 + "</string>\n"
+           "  <key>product</key>\n  <string>" +
+           product +
+           "</string>\n"
+           "  <key>new-Version</key>\n  <string>" +
+           version +
+           "</string>\n"
+           "  <key>SWURL</key>\n  <string>" +
+           url +
+           "</string>\n"
+           "  <key>SWMD5</key>\n  <string>" +
+           md5 +
+           "</string>\n"
            "  <key>notes</key>\n  <string>ignored &amp; kept out</string>\n"
            "</dict>\n</plist>\n";
 }
@@ -109,8 +117,7 @@ class FirmwareUpgradeTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
         VLFirmwareUpgradeServicesProvider::setCurrent(fake);
-        pf::UserDefaults::standardUserDefaults()->setObject(pf::Value(nginx.url("")),
-                                                            kVLFirmwareSupportSiteURLKey);
+        pf::UserDefaults::standardUserDefaults()->setObject(pf::Value(nginx.url("")), kVLFirmwareSupportSiteURLKey);
         manager = VLFirmwareUpgradeManager::sharedInstance();
         pf::FileManager::defaultManager()->createDirectoryAtPath(nginx.root() + "/support/software", true);
         pf::FileManager::defaultManager()->createDirectoryAtPath(nginx.root() + "/fw", true);
@@ -141,8 +148,7 @@ protected:
         if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return -1;
         return future.get();
     }
-    std::shared_ptr<VLFirmwareItem> record(long kind, const std::string& url, const std::string& md5,
-                                           bool due = true) {
+    std::shared_ptr<VLFirmwareItem> record(long kind, const std::string& url, const std::string& md5, bool due = true) {
         auto item = VLFirmwareItem::create();
         item->deviceType = kind;
         item->updateHardcodedVersion();
@@ -165,9 +171,9 @@ protected:
 TEST_F(FirmwareUpgradeTest, FeedsFillTheRecordsAndABadFeedKeepsTheEarlierValues) {
     const std::string site = supportSite();
     // Kind 4: a product name of two words and an URL whose "&amp;" the parser hands over in pieces.
-    pftest::writeFile(nginx.root() + "/support/software/BremtArdent.xml",
-                      feed("Bremt Ardent", "3.5.0", site + "/fw/ardent.bin?a=1&amp;b=2",
-                           "0123456789abcdef0123456789abcdef"));
+    pftest::writeFile(
+        nginx.root() + "/support/software/BremtArdent.xml",
+        feed("Bremt Ardent", "3.5.0", site + "/fw/ardent.bin?a=1&amp;b=2", "0123456789abcdef0123456789abcdef"));
     // Kind 6: cut short in the middle; its record keeps what it had.
     const std::string good6 = feed("Skellan", "4.6.0", site + "/fw/skellan.bin", "fedcba9876543210fedcba9876543210");
     pftest::writeFile(nginx.root() + "/support/software/HalvornSkellan.xml", good6.substr(0, good6.size() / 2));
@@ -281,10 +287,11 @@ TEST_F(FirmwareUpgradeTest, UpdateDueTable) {
             EXPECT_EQ(stored->shouldDownloadFirmware, c.due);
             // Up to date: the downloaded file goes.
             EXPECT_EQ(localFileExists(name), c.due);
-            EXPECT_EQ(fake->count("event Activity/AssistedFirmware/Assisted firmware detected that device FW version [" +
-                                  c.revision + "] should be updated to latest known version [" +
-                                  c.latest.value_or("3.4.4") + "]"),
-                      c.due ? 1 : 0);
+            EXPECT_EQ(
+                fake->count("event Activity/AssistedFirmware/Assisted firmware detected that device FW version [" +
+                            c.revision + "] should be updated to latest known version [" + c.latest.value_or("3.4.4") +
+                            "]"),
+                c.due ? 1 : 0);
         } else {
             EXPECT_TRUE(localFileExists(name));
         }
@@ -344,7 +351,7 @@ TEST_F(FirmwareUpgradeTest, HostileFileNamesAreRefusedAndWriteNothing) {
     const std::string md5 = serveFirmware("good.bin", VLFirmwareUpgradeManager::kMinimumFirmwareBytes + 1);
     const auto before = pf::FileManager::defaultManager()->contentsOfDirectoryAtPath(VLLocalContentManager::basePath());
     for (const std::string& url : {site + "/fw/", site + "/fw/..", site + "/fw/%2e%2e", site + "/fw/a%2Fb.bin",
-                                  site + "/fw/a%00.bin", site + "/fw/."}) {
+                                   site + "/fw/a%00.bin", site + "/fw/."}) {
         SCOPED_TRACE(url);
         auto item = record(4, url, md5);
         EXPECT_FALSE(item->localFileName());

@@ -22,7 +22,8 @@ namespace {
 using wstest::NotificationRecorder;
 
 pf::Dictionary landedGoodReply(const std::string& uid) {
-    return pf::Dictionary{{kVLPingAPIResultKey, kAPI_PING_OK}, {kVLPingAPIUIDKey, uid}, {kVLPingAPIRevisionKey, "2.1.7"}};
+    return pf::Dictionary{
+        {kVLPingAPIResultKey, kAPI_PING_OK}, {kVLPingAPIUIDKey, uid}, {kVLPingAPIRevisionKey, "2.1.7"}};
 }
 
 class LandedDeviceWorkTest : public dstest::DeviceStatusTest {
@@ -46,9 +47,10 @@ protected:
 TEST_F(LandedDeviceWorkTest, AGoodWakeUpReplysDeviceCallsReachTheDeviceAndAreStored) {
     ASSERT_TRUE(std::dynamic_pointer_cast<VLLandedConnectionDeviceWork>(VLConnectionDeviceWorkProvider::current()));
     const auto dm = VLDataManager::sharedInstance();
-    device.familyControl("settings", {{"counts", pf::Dictionary{{"video", 7}, {"music", 3}}},
-                                      {"battery", pf::Dictionary{{"charging", false}, {"chargedPercentage", 64},
-                                                                 {"fullCharged", false}}}});
+    device.familyControl(
+        "settings",
+        {{"counts", pf::Dictionary{{"video", 7}, {"music", 3}}},
+         {"battery", pf::Dictionary{{"charging", false}, {"chargedPercentage", 64}, {"fullCharged", false}}}});
     pf::Device::currentDevice()->setName("Anna's phone");
     manager->setCurrentHalvornDeviceSerialNumber("SIM-0001");
     NotificationRecorder posted({kVLGetHDDStatisticsFinishedNotification, kVLGetScannerStatusFinishedNotification});

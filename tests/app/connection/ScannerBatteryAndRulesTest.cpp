@@ -26,8 +26,9 @@ pf::Dictionary scannerStage(long current, double progress, const std::string& te
 
 TEST_F(ScannerBatteryTest, TheScannerIsPolledUntilExactlyOneHundredPercent) {
     listCalls({"scannerStatus"});
-    device.familyControl("settings", {{"scannerSteps", pf::Array{scannerStage(1, 50, "Scanning"), scannerStage(3, 99.99, "Meta"),
-                                                                 scannerStage(4, 100, "Done")}}});
+    device.familyControl("settings",
+                         {{"scannerSteps", pf::Array{scannerStage(1, 50, "Scanning"), scannerStage(3, 99.99, "Meta"),
+                                                     scannerStage(4, 100, "Done")}}});
     NotificationRecorder posted({kVLGetScannerStatusFinishedNotification});
     manager->startScannerStatusTimer();  // fires at once
     ASSERT_TRUE(until([&] { return posted.posted.size() == 1; }));
@@ -97,10 +98,10 @@ TEST_F(ScannerBatteryTest, AFailedScanReadEndsThePollingButKeepsTheScanShown) {
 TEST_F(ScannerBatteryTest, TheDrainPerHourCountsWholeHoursAndTheLevelIsReportedWhenItChanges) {
     listCalls({"batteryStatus"});
     auto read = [&](long percentage, bool charging) {
-        device.familyControl("settings",
-                             {{"battery", pf::Dictionary{{"charging", charging},
-                                                         {"chargedPercentage", percentage},
-                                                         {"fullCharged", false}}}});
+        device.familyControl(
+            "settings",
+            {{"battery",
+              pf::Dictionary{{"charging", charging}, {"chargedPercentage", percentage}, {"fullCharged", false}}}});
         NotificationRecorder posted({kVLGetBatteryStatusFinishedNotification});
         manager->getBatteryStatus();
         EXPECT_TRUE(until([&] { return !posted.posted.empty(); }));
@@ -173,8 +174,9 @@ TEST_F(ScannerBatteryTest, RegistrationIsSentWhenTheNameOrTheDeviceChanged) {
         bool reset;
         bool expected;
     };
-    for (const Case& c : {Case{"Anna's phone", "SIM-0001", false, false}, Case{"Renamed", "SIM-0001", false, true},
-                          Case{"Anna's phone", "SIM-0002", false, true}, Case{"Anna's phone", "SIM-0001", true, true}}) {
+    for (const Case& c :
+         {Case{"Anna's phone", "SIM-0001", false, false}, Case{"Renamed", "SIM-0001", false, true},
+          Case{"Anna's phone", "SIM-0002", false, true}, Case{"Anna's phone", "SIM-0001", true, true}}) {
         pf::Device::currentDevice()->setName(c.phone);
         manager->setCurrentHalvornDeviceSerialNumber(c.serial);
         if (c.reset) manager->resetClientDeviceRegistrationInfo();
@@ -197,12 +199,12 @@ TEST_F(ConnectionRulesTest, TheDeviceListIsOfferedByRemoteListsAndRouterNetworks
         bool expected;
     };
     const std::vector<Case> cases = {
-        {true, 0, false, "172.25.0.1", false, false, 0, true},    // remote list, not on the drive's network
-        {false, 2, false, "172.25.0.1", false, false, 0, true},   // relay devices
-        {true, 0, true, "172.25.0.1", false, true, 0, false},     // on the drive's access point: not a router
-        {false, 0, false, "192.168.7.1", false, true, 0, true},   // router, nothing known: Wi-Fi decides
+        {true, 0, false, "172.25.0.1", false, false, 0, true},   // remote list, not on the drive's network
+        {false, 2, false, "172.25.0.1", false, false, 0, true},  // relay devices
+        {true, 0, true, "172.25.0.1", false, true, 0, false},    // on the drive's access point: not a router
+        {false, 0, false, "192.168.7.1", false, true, 0, true},  // router, nothing known: Wi-Fi decides
         {false, 0, false, "192.168.7.1", false, false, 0, false},
-        {false, 0, false, "192.168.7.1", true, true, 1, false},   // a device: more than one available?
+        {false, 0, false, "192.168.7.1", true, true, 1, false},  // a device: more than one available?
         {false, 0, false, "192.168.7.1", true, true, 2, true},
     };
     for (const Case& c : cases) {
@@ -266,8 +268,8 @@ TEST_F(ConnectionRulesTest, TheNetworkSecurityAnswerAddsOrRemovesTheUnsecuredRou
     };
     for (const auto& [info, expected] : cases) {
         notices->clear();
-        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLGetNetworkSecureFinishedNotification,
-                                                                      nullptr, info);
+        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLGetNetworkSecureFinishedNotification, nullptr,
+                                                                      info);
         EXPECT_EQ(notices->calls, std::vector<std::string>{expected}) << pf::Value(info).description();
     }
     notices->clear();

@@ -233,11 +233,21 @@ TEST_F(GatesTest, NamesWithAndWithoutTheSuffixAndTheFirmwareTest) {
         const char* revision;
         const char* minimum;
         bool answer;
-    } revisions[] = {{"10", "2", true}, {"2", "10", false}, {"2", "2", true}, {"3", "2", true},
-                     {"02", "2", true}, {"2b", "2a", true}, {"", "1", false},
+    } revisions[] = {{"10", "2", true},
+                     {"2", "10", false},
+                     {"2", "2", true},
+                     {"3", "2", true},
+                     {"02", "2", true},
+                     {"2b", "2a", true},
+                     {"", "1", false},
                      // Dotted revisions part by part as numbers.
-                     {"10.0", "2", true}, {"2.10", "2.9", true}, {"2.9", "2.10", false}, {"2", "2.0", true},
-                     {"2.0", "2.0.1", false}, {"1.9", "2", false}, {"3.0.2", "3.0.10", false}};
+                     {"10.0", "2", true},
+                     {"2.10", "2.9", true},
+                     {"2.9", "2.10", false},
+                     {"2", "2.0", true},
+                     {"2.0", "2.0.1", false},
+                     {"1.9", "2", false},
+                     {"3.0.2", "3.0.10", false}};
     for (const auto& r : revisions) {
         EXPECT_EQ(VLAPIVersionsManager::revisionSatisfies(r.revision, r.minimum), r.answer) << r.revision;
     }

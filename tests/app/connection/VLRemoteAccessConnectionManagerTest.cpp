@@ -19,9 +19,12 @@ using ratest::RemoteAccessTest;
 
 class RelayManagerTest : public RemoteAccessTest {
 protected:
-    static void storeRelayCredentials(const std::optional<std::string>& user, const std::optional<std::string>& password) {
+    static void storeRelayCredentials(const std::optional<std::string>& user,
+                                      const std::optional<std::string>& password) {
         setRemoteAccessUsername(*sharedUserDefaults(), user);
-        if (user) KeychainItemWrapper::setUsernameAndPasswordForService(*user, password, kVLKeychainServiceNameSharedRemoteAccess);
+        if (user)
+            KeychainItemWrapper::setUsernameAndPasswordForService(*user, password,
+                                                                  kVLKeychainServiceNameSharedRemoteAccess);
     }
     /// Answers the bridge's oldest pending sign-in, as from its queue.
     void answerLogin(bool success, pf::ErrorPtr error = nullptr) {
@@ -301,7 +304,9 @@ TEST_F(RelayManagerTest, TheInviteSignatureVerifiesOverUserNameDeviceUIDAndToken
 
     const std::string bytes = pftest::readFile(der);
     bridge->key = std::make_shared<Kesp::RSAKey>();
-    ASSERT_EQ(bridge->key->readFromBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), true), 0);
+    ASSERT_EQ(bridge->key->readFromBuffer(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                          static_cast<int>(bytes.size()), true),
+              0);
     manager->setUsername("anna@example.test");
     const std::string signature = manager->didGenerateSignatureWithToken("token-42", "UID-7");
     ASSERT_FALSE(signature.empty());

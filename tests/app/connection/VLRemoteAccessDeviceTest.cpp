@@ -43,8 +43,8 @@ protected:
         return answer.get();
     }
     VLRemoteAccessDevicePtr relayDescriptor(long long status, double fetchedSecondsAgo) {
-        auto device = VLRemoteAccessDevice::createWithDictionary(
-            pf::Dictionary{{"AgentId", "R1"}, {"RemoteAccessType", 1LL}});
+        auto device =
+            VLRemoteAccessDevice::createWithDictionary(pf::Dictionary{{"AgentId", "R1"}, {"RemoteAccessType", 1LL}});
         if (status != VLRemoteAccessDevice::kUnknownStatus || fetchedSecondsAgo > 0)
             device->setStatus(status, pf::Date::now().timeIntervalSince1970() - fetchedSecondsAgo);
         return device;
@@ -53,15 +53,15 @@ protected:
 };
 
 TEST_F(RemoteAccessDeviceTest, TheReaderTakesNameAsTheListedNameAndDeviceNameAsTheOwnName) {
-    const auto device = VLRemoteAccessDevice::createWithDictionary(pf::Dictionary{
-        {"AgentId", "A-7"},
-        {"Name", "Listed"},
-        {"DeviceSerialNumber", "SN-7"},
-        {"DeviceName", "Own"},
-        {"CloudServerBaseUrl", "https://relay1.vorrel.test/"},
-        {"LastMessageTime", "2026-12-16 10:20:30Z"},
-        {"RemoteAccessType", 1LL},
-        {"deviceAddress", "127.0.0.1:57001"}});
+    const auto device =
+        VLRemoteAccessDevice::createWithDictionary(pf::Dictionary{{"AgentId", "A-7"},
+                                                                  {"Name", "Listed"},
+                                                                  {"DeviceSerialNumber", "SN-7"},
+                                                                  {"DeviceName", "Own"},
+                                                                  {"CloudServerBaseUrl", "https://relay1.vorrel.test/"},
+                                                                  {"LastMessageTime", "2026-12-16 10:20:30Z"},
+                                                                  {"RemoteAccessType", 1LL},
+                                                                  {"deviceAddress", "127.0.0.1:57001"}});
     EXPECT_EQ(device->ID, "A-7");
     EXPECT_EQ(device->deviceName, "Listed");
     EXPECT_EQ(device->name, "Own");
@@ -73,8 +73,7 @@ TEST_F(RemoteAccessDeviceTest, TheReaderTakesNameAsTheListedNameAndDeviceNameAsT
     EXPECT_EQ(device->deviceAddress, "127.0.0.1:57001");
     EXPECT_EQ(device->status(), -1);
     EXPECT_EQ(device->statusUpdateTimestamp(), 0);
-    EXPECT_EQ(device->description(),
-              "Remote Access device ID: A-7 device name: Listed serial number: SN-7 name: Own");
+    EXPECT_EQ(device->description(), "Remote Access device ID: A-7 device name: Listed serial number: SN-7 name: Own");
 
     // Null markers count as absent; times that are blank or do not match leave none.
     for (const pf::Value& time : {pf::Value::null(), pf::Value(""), pf::Value("   "), pf::Value("16/12/2026 10:20")}) {

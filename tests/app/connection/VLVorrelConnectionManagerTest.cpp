@@ -32,8 +32,8 @@ std::string agentsRoute(const std::string& body, int status = 200) {
 class HostedManagerTest : public RemoteAccessTest {
 protected:
     /// Asks the agent list and runs until its outcome is handled.
-    void signIn(const std::optional<std::string>& user = "anna", const std::optional<std::string>& password = "pässwörd",
-                bool autoSelect = false) {
+    void signIn(const std::optional<std::string>& user = "anna",
+                const std::optional<std::string>& password = "pässwörd", bool autoSelect = false) {
         const auto manager = hosted();
         manager->getVorrelAgentsForUsername(user, password, autoSelect);
         ASSERT_TRUE(ratest::runMainUntil([&] { return !VLVorrelConnectionManager::runningRequest(); }));
@@ -52,7 +52,8 @@ protected:
         auto request = VLRequestBuilder(pf::URL::URLWithString(url)).makeRQEHTTPRequest();
         request->startSynchronous();
         for (const auto& seen : service.requests()) {
-            if (url.find(seen.host) != std::string::npos && url.find(seen.path) != std::string::npos && seen.authorization)
+            if (url.find(seen.host) != std::string::npos && url.find(seen.path) != std::string::npos &&
+                seen.authorization)
                 return seen.authorization;
         }
         return std::nullopt;
@@ -111,8 +112,8 @@ TEST_F(HostedManagerTest, AnEmptyListSignsInWithNoAgentsAndTheChoiceFallsToTheDe
 }
 
 TEST_F(HostedManagerTest, AReplyThatIsNoListFailsAsTheServiceNotAvailable) {
-    for (const std::string& body : {std::string(R"({"AgentId": "A1"})"), std::string("agents: none"), std::string(),
-                                    std::string("\"[]\"")}) {
+    for (const std::string& body :
+         {std::string(R"({"AgentId": "A1"})"), std::string("agents: none"), std::string(), std::string("\"[]\"")}) {
         service.setRoutes(agentsRoute(body));
         environment->clear();
         ratest::Heard heard({kVLRemoteAccessSignInNotificationFinished, kVLFinishedGettingDevicesForNotification});
@@ -246,7 +247,8 @@ TEST_F(HostedManagerTest, TheSelectedAgentsDomainGetsTheCredentialsOnLabelBounda
     service.setRoutes(agentsRoute(kTwoAgents));
     signIn("anna", "pw");
     hosted()->setSelectedAgent(hosted()->agents()[0]);
-    service.setRoutes(R"({"/ping": {"auth": true, "body": "{}"}, "/vorrel/passthrough/A1/ping": {"auth": true, "body": "{}"}})");
+    service.setRoutes(
+        R"({"/ping": {"auth": true, "body": "{}"}, "/vorrel/passthrough/A1/ping": {"auth": true, "body": "{}"}})");
     EXPECT_EQ(authorizationSeenFor("https://relay1.vorrel.test/vorrel/passthrough/A1/ping"), basic("anna", "pw"));
     EXPECT_EQ(authorizationSeenFor("https://service.vorrel.test/ping"), basic("anna", "pw"));
     EXPECT_FALSE(authorizationSeenFor("https://evilvorrel.test/ping"));

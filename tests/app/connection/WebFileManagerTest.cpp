@@ -146,8 +146,9 @@ TEST_F(WebFileManagerTest, PresenceAndMobileFriendliness) {
         apis->isFerrowynAppInstalledRequest();
         ASSERT_TRUE(wstest::runMainUntil([&] { return requestsTo("/apps/ferrowyn") == 1; }));
         if (c.infoRequests) {
-            ASSERT_TRUE(wstest::runMainUntil([&] { return apis->isFerrowynAppMobileFriendly() == c.friendly &&
-                                                          requestsTo("/apps/ferrowyn/info") == 1; }));
+            ASSERT_TRUE(wstest::runMainUntil([&] {
+                return apis->isFerrowynAppMobileFriendly() == c.friendly && requestsTo("/apps/ferrowyn/info") == 1;
+            }));
         }
         // The answers are in once a marker request behind them came back.
         device.get("/__marker");
@@ -202,7 +203,8 @@ TEST_F(WebFileManagerTest, TheTokenThenTheLinkThroughTwoRedirects) {
     ASSERT_TRUE(wstest::runMainUntil([&] { return delegate->links.size() == 1; }, 30));
     // The token, the signature and the account name identify the user: no log line names them.
     for (const std::string& line : log.lines()) {
-        for (const char* secret : {"t/k+n=1", "t%2Fk", "c2ln", "anna"}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        for (const char* secret : {"t/k+n=1", "t%2Fk", "c2ln", "anna"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
     const std::string landing = "https://" + server.host() + "/nas/landing?session=s1";
     EXPECT_EQ(delegate->links, std::vector<std::string>{landing});
@@ -268,7 +270,8 @@ TEST_F(WebFileManagerTest, MissingArgumentsAndRefusalsEndTheSequence) {
         // A NAS whose name the relay does not know: the token comes, the link is not asked for.
         services->lanID.reset();
         apis->requestForFerrowynAuthToken();
-        ASSERT_TRUE(wstest::runMainUntil([&] { return apis->ferrowynToken() == std::optional<std::string>("t/k+n=1"); }, 30));
+        ASSERT_TRUE(
+            wstest::runMainUntil([&] { return apis->ferrowynToken() == std::optional<std::string>("t/k+n=1"); }, 30));
         settle(server, 1);
         EXPECT_EQ(paths(server.requests()), std::vector<std::string>{"/frontend/api/v1/pnx/getToken"});
         EXPECT_TRUE(services->signedArguments.empty());
@@ -289,7 +292,8 @@ TEST_F(WebFileManagerTest, MissingArgumentsAndRefusalsEndTheSequence) {
         services->lanID = "lan-1";
         apis->resetFerrowynInfo();
         apis->requestForFerrowynAuthToken();
-        ASSERT_TRUE(wstest::runMainUntil([&] { return apis->getFerrowynLink() == std::optional<std::string>(""); }, 30));
+        ASSERT_TRUE(
+            wstest::runMainUntil([&] { return apis->getFerrowynLink() == std::optional<std::string>(""); }, 30));
         EXPECT_TRUE(delegate->links.empty());
     }
 }

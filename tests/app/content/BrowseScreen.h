@@ -61,8 +61,9 @@ public:
     void scrollTo(long row) {
         long count = rows();
         row = std::max(0L, std::min(row, std::max(0L, count - visibleRows)));
-        direction = row > firstVisibleRow ? VLPrefetchHandler::kScrollDown
-                                          : row < firstVisibleRow ? VLPrefetchHandler::kScrollUp : 0;
+        direction = row > firstVisibleRow   ? VLPrefetchHandler::kScrollDown
+                    : row < firstVisibleRow ? VLPrefetchHandler::kScrollUp
+                                            : 0;
         firstVisibleRow = row;
         prefetch.determinePrefetchRequirementForScrollState();
         updateStatus();
@@ -157,7 +158,8 @@ private:
     void updateStatus() {
         long last = std::min(rows(), firstVisibleRow + visibleRows) - 1;
         VLDataHelper::ItemNumbers n = data.cachedIndexRangeFromSection(0, firstVisibleRow, 0, std::max(0L, last));
-        status = n.last <= 0 ? std::string("0 - 0 of 0") : pf::format("%ld - %ld of %ld", n.first, n.last, data.allCount());
+        status =
+            n.last <= 0 ? std::string("0 - 0 of 0") : pf::format("%ld - %ld of %ld", n.first, n.last, data.allCount());
     }
 };
 

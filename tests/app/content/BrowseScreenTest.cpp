@@ -20,9 +20,10 @@ using namespace contenttest;
 class AnsweringNetwork : public RecordingNetwork {
 public:
     explicit AnsweringNetwork(long count) {
-        static const char* words[] = {"Amber", "Birch", "Cedar", "Dune",  "Ember",  "Fjord",  "Grove", "Harbor", "Iris",
-                                      "Juniper", "Kestrel", "Lagoon", "Meadow", "Nimbus", "Orchid", "Pebble", "Quartz",
-                                      "River", "Summit", "Tundra", "Umber", "Valley", "Willow", "Xenon", "Yarrow", "Zephyr"};
+        static const char* words[] = {"Amber",  "Birch",  "Cedar",   "Dune",    "Ember",  "Fjord",  "Grove",
+                                      "Harbor", "Iris",   "Juniper", "Kestrel", "Lagoon", "Meadow", "Nimbus",
+                                      "Orchid", "Pebble", "Quartz",  "River",   "Summit", "Tundra", "Umber",
+                                      "Valley", "Willow", "Xenon",   "Yarrow",  "Zephyr"};
         for (long i = 0; i < count; ++i) {
             char t[64];
             std::snprintf(t, sizeof t, "%s %06ld", words[i * 26 / count], i);
@@ -44,9 +45,8 @@ public:
         for (std::size_t i = r.location; i < std::min(listing.size(), r.location + r.length); ++i)
             page.emplace_back(pf::Dictionary{{"title", listing[i]}, {"url", "/v/" + listing[i] + ".mp4"}});
         long total = static_cast<long>(titles.size());
-        pf::DispatchQueue::main().async([page, total, u] {
-            post(kVLFetchPagesCompleteNotification, 1, true, pf::Value(page), total, u);
-        });
+        pf::DispatchQueue::main().async(
+            [page, total, u] { post(kVLFetchPagesCompleteNotification, 1, true, pf::Value(page), total, u); });
     }
     /// Each range asked, by direction: how many times.
     std::map<std::pair<long, std::size_t>, int> asked() const {
@@ -108,7 +108,8 @@ TEST_F(BrowseScreenTest, ScrollingUpFromALetterPrefetchesAtMostTenPages) {
     // Each page shown resets the budget; between two the screen prefetches at most 10.
     EXPECT_GE(s->prefetched, 10);
     EXPECT_LE(s->mostPrefetchedBetweenReloads, 10);
-    for (const auto& [key, times] : device->asked()) EXPECT_EQ(times, 1) << "direction " << key.first << " at " << key.second;
+    for (const auto& [key, times] : device->asked())
+        EXPECT_EQ(times, 1) << "direction " << key.first << " at " << key.second;
     // The joined rows are in title order across the letter, with nothing missing between.
     const pf::Array* list = s->data.dataSource().array();
     ASSERT_TRUE(list);

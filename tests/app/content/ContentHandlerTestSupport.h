@@ -61,7 +61,9 @@ public:
     void fetchVideosInRange(pf::Range r, const std::string& l, long m, long, const UserInfo& u) override {
         record("fetchVideosInRange", r, m, u, l);
     }
-    void getVideoGenresInRange(pf::Range r, long m, const UserInfo& u) override { record("getVideoGenresInRange", r, m, u); }
+    void getVideoGenresInRange(pf::Range r, long m, const UserInfo& u) override {
+        record("getVideoGenresInRange", r, m, u);
+    }
     void getDetailsForVideoYear(const Category& c, pf::Range r, long m, long, const UserInfo& u) override {
         record("getDetailsForVideoYear", r, m, u, {}, {}, 0, c);
     }
@@ -78,7 +80,9 @@ public:
                                    const UserInfo& u) override {
         record("fetchMusicWithSortInRange", r, m, u, l, k);
     }
-    void fetchMusicInRange(pf::Range r, long m, long, const UserInfo& u) override { record("fetchMusicInRange", r, m, u); }
+    void fetchMusicInRange(pf::Range r, long m, long, const UserInfo& u) override {
+        record("fetchMusicInRange", r, m, u);
+    }
     void fetchAlbumsInRange(pf::Range r, const std::string& l, const std::string& k, long m,
                             const UserInfo& u) override {
         record("fetchAlbumsInRange", r, m, u, l, k);
@@ -90,7 +94,9 @@ public:
     void getRecentlyViewedItemsForContentType(unsigned long t, const UserInfo& u) override {
         record("getRecentlyViewedItemsForContentType", {}, 0, u, {}, {}, t);
     }
-    void fetchMainSummaryOrdered(long m, long, const UserInfo& u) override { record("fetchMainSummaryOrdered", {}, m, u); }
+    void fetchMainSummaryOrdered(long m, long, const UserInfo& u) override {
+        record("fetchMainSummaryOrdered", {}, m, u);
+    }
     void fetchContentsOfFolderItem(const std::shared_ptr<VLFolderItem>&, const std::string& k, pf::Range r, long m,
                                    long, long type, bool, const UserInfo& u) override {
         record("fetchContentsOfFolderItem", r, m, u, {}, k, static_cast<unsigned long>(type));
@@ -169,7 +175,9 @@ struct Completions {
     std::vector<Completion> got;
     VLContentFetchCompletionBlock block() {
         return [this](const pf::Value& page, const pf::Value& all, const pf::Value& sections, unsigned long total,
-                      const pf::ErrorPtr& error) { got.push_back({page, all, sections, total, error}); };
+                      const pf::ErrorPtr& error) {
+            got.push_back({page, all, sections, total, error});
+        };
     }
     /// Runs the main loop until `n` completions came (bounded, never spinning).
     bool waitFor(std::size_t n, double boundSeconds = 20) {

@@ -87,8 +87,11 @@ TEST_F(ContentHandlerPagingTest, TheListingEndsAtAShortPageAnExactFitOrEmptiness
         long items, total;
         bool next;
     } cases[] = {
-        {"empty", 0, 0, false}, {"exactly one page", 210, 210, false}, {"short page", 7, 300, false},
-        {"full page of more", 210, 211, true}, {"total below what is stored", 210, 100, false},
+        {"empty", 0, 0, false},
+        {"exactly one page", 210, 210, false},
+        {"short page", 7, 300, false},
+        {"full page of more", 210, 211, true},
+        {"total below what is stored", 210, 100, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +108,8 @@ TEST_F(ContentHandlerPagingTest, TheListingEndsAtAShortPageAnExactFitOrEmptiness
         }
         // What is stored but not handed out comes from the store: the listing ends without asking again.
         const std::size_t asked = network->calls.size();
-        for (int i = 0; i < 3 && !c.next && h->isNextPageAvailable(); ++i) h->getNextPageWithCompletionBlock(got.block());
+        for (int i = 0; i < 3 && !c.next && h->isNextPageAvailable(); ++i)
+            h->getNextPageWithCompletionBlock(got.block());
         EXPECT_EQ(h->isNextPageAvailable(), c.next);
         if (!c.next) {
             EXPECT_EQ(network->calls.size(), asked);
@@ -296,7 +300,7 @@ TEST_F(ContentHandlerPagingTest, NothingLiesBeforeTheFirstLetterOfTheOrder) {
         std::optional<std::string> letter;
         long mode;
         bool previous;
-    } cases[] = {{std::nullopt, 1, false}, {std::string(""), 1, false}, {std::string("#"), 1, false},
+    } cases[] = {{std::nullopt, 1, false},     {std::string(""), 1, false}, {std::string("#"), 1, false},
                  {std::string("Z"), 2, false}, {std::string("#"), 2, true}, {std::string("Z"), 1, true},
                  {std::string("M"), 2, true}};
     for (const auto& c : cases) {
@@ -410,10 +414,8 @@ TEST_F(ContentHandlerPagingTest, ADetailListingWithoutItsReferenceItemSendsNothi
         std::function<std::shared_ptr<VLContentHandler>()> make;
         unsigned long type;
     } cases[] = {
-        {[] { return VLVideoContentHandler::create(); }, 39},
-        {[] { return VLPhotosContentHandler::create(); }, 43},
-        {[] { return VLDocumentsContentHandler::create(); }, 38},
-        {[] { return VLMusicContentHandler::create(); }, 17},
+        {[] { return VLVideoContentHandler::create(); }, 39},     {[] { return VLPhotosContentHandler::create(); }, 43},
+        {[] { return VLDocumentsContentHandler::create(); }, 38}, {[] { return VLMusicContentHandler::create(); }, 17},
         {[] { return VLMusicContentHandler::create(); }, 19},
     };
     for (const auto& c : cases) {
@@ -472,8 +474,8 @@ TEST_F(ContentHandlerPagingTest, ARecentsAnswerCountsEveryTypeAndTotalsTheFilter
     EXPECT_EQ(h->totalItemCount(), 7u);
     EXPECT_EQ(retrieveMaximimFetchNumberForFetchKey(h->fetchKeyForReceivedContent(1, 0)), 5);
     EXPECT_EQ(retrieveMaximimFetchNumberForFetchKey(h->fetchKeyForReceivedContent(2, 0)), 7);
-    auto videosStored = contentHandlerItemsForFetchInContext(h->currentFetchKeyForDirection(0), "VLVideoItem", 0, 0,
-                                                             100, main());
+    auto videosStored =
+        contentHandlerItemsForFetchInContext(h->currentFetchKeyForDirection(0), "VLVideoItem", 0, 0, 100, main());
     ASSERT_TRUE(videosStored);
     EXPECT_EQ(videosStored->size(), 5u);
     network->recentlyViewed = false;
@@ -494,8 +496,7 @@ TEST_F(ContentHandlerPagingTest, FolderAndSearchAnswersPlaceFoldersBeforeFiles) 
                                     {kVLFetchContentFileItemsKey, pf::Value(files)}});
     VLContentConversion conversion = folder->conversionForDirection(0);
     inThreaded([&] {
-        auto made = folder->convertFetchedItemsToPersistentModels(answer, 7, pf::Range(0, 210), conversion,
-                                                                   threaded());
+        auto made = folder->convertFetchedItemsToPersistentModels(answer, 7, pf::Range(0, 210), conversion, threaded());
         ASSERT_EQ(made.size(), 5u);
         std::vector<long> idx;
         for (auto& m : made) idx.push_back(m->idx());
@@ -507,8 +508,8 @@ TEST_F(ContentHandlerPagingTest, FolderAndSearchAnswersPlaceFoldersBeforeFiles) 
     // The device sends the folders along with every page of files: a later
     // page makes only its files, placed after what is listed.
     inThreaded([&] {
-        auto made = folder->convertFetchedItemsToPersistentModels(answer, 7, pf::Range(213, 210), conversion,
-                                                                   threaded());
+        auto made =
+            folder->convertFetchedItemsToPersistentModels(answer, 7, pf::Range(213, 210), conversion, threaded());
         ASSERT_EQ(made.size(), 2u);
         EXPECT_EQ(made[0]->idx(), 213);
         EXPECT_EQ(made[0]->className(), "VLPhotoItem");

@@ -269,9 +269,8 @@ TEST_F(ContentPagesFromTheDeviceTest, EachContentTypePagesToItsEndAskingEachPage
         const std::size_t pages = (expected.size() + s->handler->pageSize() - 1) / s->handler->pageSize();
         EXPECT_EQ(asked.size(), std::string(c.endpoint) == "getRecentItems.psp" ? 1u : pages);
         if (whole["count"].hasValue()) {
-            EXPECT_EQ(s->data.allCount(),
-                      whole["count"].integerValue() + std::max(0L, aggregateItemCountForContentType(
-                                                                       s->handler->contentType())));
+            EXPECT_EQ(s->data.allCount(), whole["count"].integerValue() + std::max(0L, aggregateItemCountForContentType(
+                                                                                           s->handler->contentType())));
         }
         if (std::string(c.name) == "videos") {
             EXPECT_EQ(expected.size(), static_cast<std::size_t>(kEach));
@@ -316,8 +315,10 @@ TEST_F(ContentPagesFromTheDeviceTest, PartitionsAndAFolderComeFromTheDevicesFold
     ASSERT_TRUE(opened(folder));
     ASSERT_TRUE(pagedToTheEnd(folder));
     EXPECT_FALSE(folder->lastError);
-    const pf::Value inside =
-        device->get("/folderbrowse.psp?url=" + pf::stringByAddingLegacyPercentEscapes(*partition->folderAbsUrl(), "/&=?+")).json()["data"];
+    const pf::Value inside = device
+                                 ->get("/folderbrowse.psp?url=" +
+                                       pf::stringByAddingLegacyPercentEscapes(*partition->folderAbsUrl(), "/&=?+"))
+                                 .json()["data"];
     std::vector<std::string> expected = titlesOf(inside["folders"]);
     for (const auto& t : titlesOf(inside["items"])) expected.push_back(t);
     ASSERT_FALSE(expected.empty());
@@ -332,7 +333,8 @@ TEST_F(ContentPagesFromTheDeviceTest, TheLetterMJoinsThePagesBeforeItToThePagesF
     ASSERT_TRUE(pagedToTheEnd(s));
     EXPECT_FALSE(s->lastError);
     for (const auto& [start, times] : startsAsked("getList.psp")) EXPECT_EQ(times, 1) << start;
-    EXPECT_EQ(rowTitles(*s), titlesOf(device->get("/getList.psp?type=VIDEO&order=ASC&orderby=ALPHA").json()["data"]["items"]));
+    EXPECT_EQ(rowTitles(*s),
+              titlesOf(device->get("/getList.psp?type=VIDEO&order=ASC&orderby=ALPHA").json()["data"]["items"]));
 }
 
 TEST_F(ContentPagesFromTheDeviceTest, BadAnswersLeaveTheStoredPagesAnErrorAndNoFurtherRequests) {
@@ -351,19 +353,28 @@ TEST_F(ContentPagesFromTheDeviceTest, BadAnswersLeaveTheStoredPagesAnErrorAndNoF
     } cases[] = {
         {"not JSON", [&](pftest::SimDevice& d) { d.answerNonJSON(listing, -1); }, true, 210},
         {"JSON cut short",
-         [&](pftest::SimDevice& d) { d.answerRaw(listing, R"({"stat": "OK", "data": {"items": [{"title": "A)", 200, -1); },
+         [&](pftest::SimDevice& d) {
+             d.answerRaw(listing, R"({"stat": "OK", "data": {"items": [{"title": "A)", 200, -1);
+         },
          true, 210},
         {"half the body, then closed",
-         [&](pftest::SimDevice& d) { d.script(pf::Dictionary{{"endpoint", listing}, {"action", "truncate"}, {"times", -1}}); },
+         [&](pftest::SimDevice& d) {
+             d.script(pf::Dictionary{{"endpoint", listing}, {"action", "truncate"}, {"times", -1}});
+         },
          true, 210},
         {"items not a list",
-         [&](pftest::SimDevice& d) { d.replaceData(listing, pf::Dictionary{{"items", "none"}, {"count", 450}}, -1); },
+         [&](pftest::SimDevice& d) {
+             d.replaceData(listing, pf::Dictionary{{"items", "none"}, {"count", 450}}, -1);
+         },
          true, 210},
         {"server error", [&](pftest::SimDevice& d) { d.answerRaw(listing, "busy", 500, -1); }, true, 210},
         {"refused", [&](pftest::SimDevice& d) { d.refuse(listing, 12, std::string("busy"), -1); }, true, 210},
         {"connection closed", [&](pftest::SimDevice& d) { d.closeConnection(listing, -1); }, true, 210},
         {"silence until the time-out", [&](pftest::SimDevice& d) { d.holdUnanswered(listing, -1); }, true, 210},
-        {"a short page", [&](pftest::SimDevice& d) { d.replaceData(listing, pf::Dictionary{{"items", fewItems}, {"count", 450}}); },
+        {"a short page",
+         [&](pftest::SimDevice& d) {
+             d.replaceData(listing, pf::Dictionary{{"items", fewItems}, {"count", 450}});
+         },
          false, 215},
         {"entries that are no items",
          [&](pftest::SimDevice& d) {
@@ -371,7 +382,9 @@ TEST_F(ContentPagesFromTheDeviceTest, BadAnswersLeaveTheStoredPagesAnErrorAndNoF
          },
          false, 210},
         {"a total below what is stored",
-         [&](pftest::SimDevice& d) { d.replaceData(listing, pf::Dictionary{{"items", pf::Array{}}, {"count", 100}}); },
+         [&](pftest::SimDevice& d) {
+             d.replaceData(listing, pf::Dictionary{{"items", pf::Array{}}, {"count", 100}});
+         },
          false, 100},
     };
     const std::string key = videos()->currentFetchKeyForDirection(0);

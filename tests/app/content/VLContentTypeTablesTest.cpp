@@ -291,13 +291,11 @@ TEST_F(ContentTablesTest, ScreenTitles) {
         unsigned long type, filter;
         std::optional<std::string> search, title;
     };
-    for (const SelfFiltered& c : {SelfFiltered{13, 13, "cat", "Search - cat"},
-                                  SelfFiltered{13, 13, std::nullopt, "Search - "},
-                                  SelfFiltered{1, 13, "cat", "Search - cat"},
-                                  SelfFiltered{12, 12, std::nullopt, "Recents"},
-                                  SelfFiltered{12, 12, "cat", "Search - Recents - cat"},
-                                  SelfFiltered{13, 12, "cat", "Search - Recents - cat"},
-                                  SelfFiltered{12, 13, std::nullopt, "Recents - Search - "}}) {
+    for (const SelfFiltered& c :
+         {SelfFiltered{13, 13, "cat", "Search - cat"}, SelfFiltered{13, 13, std::nullopt, "Search - "},
+          SelfFiltered{1, 13, "cat", "Search - cat"}, SelfFiltered{12, 12, std::nullopt, "Recents"},
+          SelfFiltered{12, 12, "cat", "Search - Recents - cat"}, SelfFiltered{13, 12, "cat", "Search - Recents - cat"},
+          SelfFiltered{12, 13, std::nullopt, "Recents - Search - "}}) {
         EXPECT_EQ(screenTitleForContent(c.type, c.filter, false, nullptr, c.search), c.title)
             << c.type << "/" << c.filter;
     }

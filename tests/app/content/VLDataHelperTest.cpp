@@ -35,10 +35,18 @@ TEST(DataHelperTest, RowsOfItemsNumberedOverTheWholeList) {
         std::vector<std::tuple<long, long, N>> rows;
         std::size_t entries;
     } cases[] = {
-        {"7 items at 3 per row", pf::Value(numbers(7)), false, 3,
-         {{0, 0, N{1, 3}}, {0, 1, N{4, 6}}, {0, 2, N{7, 7}}}, 3},
-        {"two sections at 2 per row", twoSections(2, 3), true, 2,
-         {{0, 0, N{1, 2}}, {1, 0, N{3, 4}}, {1, 1, N{5, 5}}}, 3},
+        {"7 items at 3 per row",
+         pf::Value(numbers(7)),
+         false,
+         3,
+         {{0, 0, N{1, 3}}, {0, 1, N{4, 6}}, {0, 2, N{7, 7}}},
+         3},
+        {"two sections at 2 per row",
+         twoSections(2, 3),
+         true,
+         2,
+         {{0, 0, N{1, 2}}, {1, 0, N{3, 4}}, {1, 1, N{5, 5}}},
+         3},
         {"group size 0 is 1", pf::Value(numbers(3)), false, 0, {{0, 0, N{1, 1}}, {0, 2, N{3, 3}}}, 3},
     };
     for (const auto& c : cases) {

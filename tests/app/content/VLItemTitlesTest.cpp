@@ -221,9 +221,9 @@ TEST_F(ItemTitlesTest, KindTestsStayRightOverMixedListings) {
             bool aggregate;
             bool refused;  // device folders without file control, and aggregates
         };
-        const Entry mixed[] = {{video, false, false},   {folder, false, true}, {video, false, false},
+        const Entry mixed[] = {{video, false, false},   {folder, false, true},   {video, false, false},
                                {folder, false, true},   {aggregate, true, true}, {photo, false, false},
-                               {aggregate, true, true}, {video, false, false}, {aggregate, true, true}};
+                               {aggregate, true, true}, {video, false, false},   {aggregate, true, true}};
         for (int round = 0; round < 2; ++round) {
             for (const auto& e : mixed) {
                 for (int twice = 0; twice < 2; ++twice) {

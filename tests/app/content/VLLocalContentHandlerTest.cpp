@@ -212,7 +212,6 @@ TEST_F(LocalContentHandlerTest, LocalFoldersSeedTheLibraryForUploads) {
     EXPECT_EQ(pf::AssetsLibrary::savedPhotosGroup()->numberOfAssets(), 2u);
 }
 
-
 /// A photo of that many pixels, as the library holds it.
 pf::AssetPtr savedPicture(long width, long height, const std::string& name) {
     auto png = pf::ImagePNGRepresentation(*pf::Image::imageWithBitmap(pf::Bitmap::create(width, height)));
@@ -286,8 +285,8 @@ TEST_F(LocalContentHandlerTest, LibraryAssetsAndWholeAlbumsGoToTheUploadFromTheS
     ASSERT_TRUE(items[0]->assetURL());
     EXPECT_EQ(items[0]->assetURL()->absoluteString(), photo->assetURL()->absoluteString());
 
-    auto collections =
-        pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::Album, pf::AssetCollectionSubtypeAny);
+    auto collections = pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::Album,
+                                                                          pf::AssetCollectionSubtypeAny);
     ASSERT_EQ(collections.size(), 1u);
     auto wholeAlbum = VLLocalContentHandler::selectableItemForCollection(collections[0], main());
     ASSERT_TRUE(wholeAlbum);

@@ -132,14 +132,24 @@ private:
     std::vector<std::string> calls_;
 };
 
-inline void FakeRootScreen::dropSelectionsAndCurrentActions() { trace_->note("root.dropSelectionsAndCurrentActions"); }
-inline void FakeRootScreen::prepareForBackground() { trace_->note("root.prepareForBackground"); }
+inline void FakeRootScreen::dropSelectionsAndCurrentActions() {
+    trace_->note("root.dropSelectionsAndCurrentActions");
+}
+inline void FakeRootScreen::prepareForBackground() {
+    trace_->note("root.prepareForBackground");
+}
 inline void FakeRootScreen::hideModalsAndMenues(bool animated) {
     trace_->note(std::string("root.hideModalsAndMenues ") + (animated ? "YES" : "NO"));
 }
-inline void FakeRootScreen::presentWiFiConnections(bool) { trace_->note("root.presentWiFiConnections"); }
-inline void FakeRootScreen::updateConnectivityState() { trace_->note("root.updateConnectivityState"); }
-inline void FakeRootScreen::dismissNowPlayingPopover(bool) { trace_->note("root.dismissNowPlayingPopover"); }
+inline void FakeRootScreen::presentWiFiConnections(bool) {
+    trace_->note("root.presentWiFiConnections");
+}
+inline void FakeRootScreen::updateConnectivityState() {
+    trace_->note("root.updateConnectivityState");
+}
+inline void FakeRootScreen::dismissNowPlayingPopover(bool) {
+    trace_->note("root.dismissNowPlayingPopover");
+}
 inline void FakeRootScreen::loadOnDeviceCategoryAndAutoNavigate(bool) {
     trace_->note("root.loadOnDeviceCategoryAndAutoNavigate");
 }
@@ -189,7 +199,8 @@ public:
     /// Answers the last one with these partition titles.
     void answer(const std::vector<std::string>& titles) const {
         pf::Array folders;
-        for (const auto& t : titles) folders.emplace_back(pf::Dictionary{{"title", t}, {"folderAbsUrl", "/static/" + t}});
+        for (const auto& t : titles)
+            folders.emplace_back(pf::Dictionary{{"title", t}, {"folderAbsUrl", "/static/" + t}});
         contenttest::RecordingNetwork::post(kVLNetManPartitionFetchedNotification, 7, true, pf::Value(folders),
                                             static_cast<long>(titles.size()), network->last().userInfo);
     }
@@ -199,7 +210,8 @@ public:
     /// and handed over on the main thread.
     static bool settleUntil(const std::function<bool()>& predicate) {
         for (int i = 0; i < 50 && !predicate(); ++i) {
-            if (auto context = VLContentHandler::contentHandlerManagedObjectContext()) context->performBlockAndWait([] {});
+            if (auto context = VLContentHandler::contentHandlerManagedObjectContext())
+                context->performBlockAndWait([] {});
             pf::test::runUntilIdle();
         }
         return predicate();

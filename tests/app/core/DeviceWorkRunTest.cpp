@@ -99,8 +99,8 @@ TEST_F(DeviceWorkRunTest, ARenameChosenOnAFileReachesTheDevice) {
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kWorkStepBoundMs)) << app.output;
     // The connection opens the stored category by itself; back to the menu, then the device's folders.
-    ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kWorkStepBoundMs)
-                     .empty())
+    ASSERT_FALSE(
+        runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kWorkStepBoundMs).empty())
         << app.output;
     settle(app);
     ASSERT_FALSE(tapUntil(app, "back", {"\"Media Libraries\"", "\"On SimDrive\""}).empty()) << app.output;
@@ -143,20 +143,22 @@ TEST_F(DeviceWorkRunTest, AutomaticUploadTurnedOnInTheSettingsUploadsTheCameraRo
     pftest::makeSolidImage("80x60", "red", roll.file(pictures[0]));
     pftest::makeSolidImage("80x60", "blue", roll.file(pictures[1]));
 
-    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet", "--camera-roll", roll.path()},
+    runtest::Program app(pf::Home::root(),
+                         {"--screen-text", "--device", device.address(), "--tablet", "--camera-roll", roll.path()},
                          PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: camera roll " + roll.path() + ", 2 items", kWorkStepBoundMs)) << app.output;
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kWorkStepBoundMs)) << app.output;
     // The first run's cards, walked to their end and closed; the bell's lesson closed.
-    std::string card = runtest::screenWith(app, {"VLGettingStartedViewController", "button \"Next\""}, kWorkStepBoundMs);
+    std::string card =
+        runtest::screenWith(app, {"VLGettingStartedViewController", "button \"Next\""}, kWorkStepBoundMs);
     ASSERT_FALSE(card.empty()) << app.output;
     for (int taps = 0; taps < 8 && card.find("[Done]") == std::string::npos; ++taps) {
         card = after(app, "tap Next", {"VLGettingStartedViewController"});
         ASSERT_FALSE(card.empty()) << app.output;
     }
-    const std::string videos =
-        after(app, "tap Done", {"VLMoviesCategoryViewController", "Alpine Crossing"}, {"VLGettingStartedViewController"});
+    const std::string videos = after(app, "tap Done", {"VLMoviesCategoryViewController", "Alpine Crossing"},
+                                     {"VLGettingStartedViewController"});
     ASSERT_FALSE(videos.empty()) << app.output;
     if (videos.find("VLOpenNotificationsLessonViewController") != std::string::npos) {
         ASSERT_FALSE(
@@ -165,8 +167,8 @@ TEST_F(DeviceWorkRunTest, AutomaticUploadTurnedOnInTheSettingsUploadsTheCameraRo
             << app.output;
     }
     ASSERT_FALSE(tapUntil(app, "tap icon-more", {"\"Settings\""}).empty()) << app.output;
-    ASSERT_FALSE(tapUntil(app, "tap Settings", {"VLSettingsMenuTableViewControllerViewController", "\"Auto Upload\""})
-                     .empty())
+    ASSERT_FALSE(
+        tapUntil(app, "tap Settings", {"VLSettingsMenuTableViewControllerViewController", "\"Auto Upload\""}).empty())
         << app.output;
     ASSERT_FALSE(tapUntil(app, "tap Auto Upload", {"\"Enable Auto Upload\"", "switch off"}).empty()) << app.output;
     device.clearRequests();

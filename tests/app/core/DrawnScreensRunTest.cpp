@@ -63,7 +63,8 @@ public:
     std::shared_ptr<const pf::Bitmap> frame(double* scale) {
         auto reply = screentest::get(port_, "/frame.png", host());
         if (!reply || reply->status != 200) return nullptr;
-        auto source = pf::ImageSource::createWithData(std::vector<std::uint8_t>(reply->body.begin(), reply->body.end()));
+        auto source =
+            pf::ImageSource::createWithData(std::vector<std::uint8_t>(reply->body.begin(), reply->body.end()));
         auto image = source ? source->createImageAtIndex(0) : nullptr;
         if (!image) return nullptr;
         png_ = reply->body;
@@ -110,7 +111,8 @@ std::optional<std::string> shownImageName(const std::string& text) {
 /// size when it fits, else filling the frame.
 std::shared_ptr<const pf::Bitmap> expectedGlyph(const std::string& name, const pf::Size& frame, double scale) {
     const int s = static_cast<int>(std::lround(scale));
-    const std::string file = std::string(PELLORAN_DRAWN_IMAGES_DIR) + "/" + name + (s == 1 ? "" : "@" + std::to_string(s) + "x") + ".png";
+    const std::string file =
+        std::string(PELLORAN_DRAWN_IMAGES_DIR) + "/" + name + (s == 1 ? "" : "@" + std::to_string(s) + "x") + ".png";
     auto image = pf::Image::imageWithContentsOfFile(file);
     if (!image) return nullptr;
     const pf::Size points{image->size().width / scale, image->size().height / scale};
@@ -163,10 +165,11 @@ std::map<std::string, double> expectDrawnScreen(ScreenPage& page, const std::str
     EXPECT_TRUE(screen && scale > 0) << snapshot;
     if (!screen || !(scale > 0)) return seen;
     page.keep(snapshot);
-    const pf::Rect bounds(0, 0, static_cast<double>(screen->width()) / scale, static_cast<double>(screen->height()) / scale);
+    const pf::Rect bounds(0, 0, static_cast<double>(screen->width()) / scale,
+                          static_cast<double>(screen->height()) / scale);
     for (const ShownView& view : page.views()) {
-        EXPECT_NE(view.text, "button") << snapshot << ": a button that draws nothing at " << view.frame.origin.x
-                                       << "," << view.frame.origin.y;
+        EXPECT_NE(view.text, "button") << snapshot << ": a button that draws nothing at " << view.frame.origin.x << ","
+                                       << view.frame.origin.y;
         const auto name = shownImageName(view.text);
         if (!name || name->empty()) continue;
         // Only what the screen shows whole.
@@ -243,22 +246,24 @@ class DrawnScreensRunTest : public pftest::HomeTest {};
 TEST_F(DrawnScreensRunTest, ThePhonesScreensDrawEveryGlyphTheirButtonsAndPicturesShow) {
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"},
+                         PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     const auto port = screenPort(app);
     ASSERT_TRUE(port) << app.output;
     ScreenPage page(*port);
 
     // The videos list the connection opens: the bar's menu, bell and More.
-    ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kDrawnStepBoundMs)
-                     .empty())
+    ASSERT_FALSE(
+        runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kDrawnStepBoundMs).empty())
         << app.output;
     (void)app.readUntilLine([](const std::string&) { return false; }, 1000);  // the list settles
     auto videos = expectDrawnScreen(page, "drawn-videos-list");
     for (const char* name : {"icon-menu", "icon-notif", "icon-more"}) EXPECT_TRUE(videos.count(name)) << name;
 
     // The browse menu: the back arrow, and its rows against the reference.
-    ASSERT_FALSE(runtest::screenAfter(app, "back", {"\"Media Libraries\"", "\"Videos\" \"7\""}, kDrawnStepBoundMs).empty())
+    ASSERT_FALSE(
+        runtest::screenAfter(app, "back", {"\"Media Libraries\"", "\"Videos\" \"7\""}, kDrawnStepBoundMs).empty())
         << app.output;
     (void)app.readUntilLine([](const std::string&) { return false; }, 1000);
     auto menu = expectDrawnScreen(page, "drawn-browse-menu");
@@ -288,7 +293,8 @@ TEST_F(DrawnScreensRunTest, TheTabletsRootDrawsEveryGlyphItsButtonsAndPicturesSh
     ASSERT_TRUE(port) << app.output;
     ScreenPage page(*port);
     // The first run's cards over the root, walked to their last and closed; the bell's lesson closed.
-    std::string card = runtest::screenWith(app, {"VLGettingStartedViewController", "button \"Next\""}, kDrawnStepBoundMs);
+    std::string card =
+        runtest::screenWith(app, {"VLGettingStartedViewController", "button \"Next\""}, kDrawnStepBoundMs);
     ASSERT_FALSE(card.empty()) << app.output;
     for (int taps = 0; taps < 8 && card.find("[Done]") == std::string::npos; ++taps) {
         card = runtest::screenAfter(app, "tap Next", {"VLGettingStartedViewController"}, kDrawnStepBoundMs);

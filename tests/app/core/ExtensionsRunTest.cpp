@@ -55,8 +55,8 @@ void settle(runtest::Program& program) {
 std::string afterTrying(runtest::Program& program, const std::string& command, const std::vector<std::string>& parts,
                         const std::vector<std::string>& absent = {}, int tries = 3) {
     for (int i = 0; i < tries; ++i) {
-        std::string screen = runtest::screenAfter(program, command, parts, i + 1 == tries ? kExtensionStepBoundMs : 20000,
-                                                  absent);
+        std::string screen =
+            runtest::screenAfter(program, command, parts, i + 1 == tries ? kExtensionStepBoundMs : 20000, absent);
         if (!screen.empty()) return screen;
     }
     return {};
@@ -117,7 +117,8 @@ protected:
     void openTheDocumentsShareSheet() {
         ASSERT_FALSE(after(*app_, "tap On SimDrive", {"VLItemFolderBrowseViewControlleriPhone", "Documents"}).empty())
             << app_->output;
-        ASSERT_FALSE(afterTrying(*app_, "row Documents", {"Budget 2021.txt", "Guest List.txt"}).empty()) << app_->output;
+        ASSERT_FALSE(afterTrying(*app_, "row Documents", {"Budget 2021.txt", "Guest List.txt"}).empty())
+            << app_->output;
         ASSERT_FALSE(after(*app_, "row Budget 2021.txt", {"ActivityViewController", "button \"Pelloran\""}).empty())
             << app_->output;
     }
@@ -151,7 +152,8 @@ TEST_F(ExtensionsRunTest, ADocumentSharedThroughTheShareExtensionLandsInTheChose
     openTheDocumentsShareSheet();
     chooseTheShareExtension();
     // The device's folders, as the extension lists them in the sheet; Photos chosen.
-    ASSERT_FALSE(afterTrying(*app_, "row Choose a Different Folder", {"VLENavigationViewController", "\"Photos\""}).empty())
+    ASSERT_FALSE(
+        afterTrying(*app_, "row Choose a Different Folder", {"VLENavigationViewController", "\"Photos\""}).empty())
         << app_->output;
     ASSERT_FALSE(afterTrying(*app_, "row Photos", {"VLENavigationViewController \"Photos\"", "Beach.png"}).empty())
         << app_->output;
@@ -181,19 +183,22 @@ TEST_F(ExtensionsRunTest, TheOpenFileMenuOffersThePickerWhoseFileReachesTheImpor
                      .empty())
         << app_->output;
     EXPECT_NE(childNamed(app_->pid(), "PNXDocumentProvider"), 0) << "the picker runs as the program's child";
-    ASSERT_FALSE(afterTrying(*app_, "row Documents", {"extension \"Pelloran\"", "Guest List.txt"}).empty()) << app_->output;
+    ASSERT_FALSE(afterTrying(*app_, "row Documents", {"extension \"Pelloran\"", "Guest List.txt"}).empty())
+        << app_->output;
     settle(*app_);
-    ASSERT_FALSE(afterTrying(*app_, "row Guest List.txt", {"VLDocumentPickerUploaderViewController", "Import destination"},
-                       {"extension \"Pelloran\""})
+    ASSERT_FALSE(afterTrying(*app_, "row Guest List.txt",
+                             {"VLDocumentPickerUploaderViewController", "Import destination"},
+                             {"extension \"Pelloran\""})
                      .empty())
         << app_->output;
     // The file the picker granted, whole, in the storage the app and its extensions share.
-    const std::string granted =
-        pf::Home::appGroupContainer("group.com.halvorn.pelloran") + "/File Provider Storage";
-    const std::string original = pftest::readFile(device_.library()["folder"].stringValue() + "/Data/Documents/Guest List.txt");
+    const std::string granted = pf::Home::appGroupContainer("group.com.halvorn.pelloran") + "/File Provider Storage";
+    const std::string original =
+        pftest::readFile(device_.library()["folder"].stringValue() + "/Data/Documents/Guest List.txt");
     std::vector<std::string> copies;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(granted))
-        if (entry.is_regular_file() && entry.path().filename() == "Guest List.txt") copies.push_back(entry.path().string());
+        if (entry.is_regular_file() && entry.path().filename() == "Guest List.txt")
+            copies.push_back(entry.path().string());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(pftest::readFile(copies[0]), original);
 }
@@ -202,8 +207,8 @@ TEST_F(ExtensionsRunTest, AShareExtensionThatCrashesGivesTheScreenBackWithAWord)
     openTheDocumentsShareSheet();
     chooseTheShareExtension();
     ASSERT_EQ(::kill(extension_, SIGKILL), 0);
-    const std::string back = shown(*app_, {"\"Pelloran\" stopped", "Budget 2021.txt"}, {"extension \"Pelloran\""},
-                                   kHungExtensionBoundMs);
+    const std::string back =
+        shown(*app_, {"\"Pelloran\" stopped", "Budget 2021.txt"}, {"extension \"Pelloran\""}, kHungExtensionBoundMs);
     ASSERT_FALSE(back.empty()) << app_->output;
     // The list the person had is there, and the program goes on.
     ASSERT_FALSE(after(*app_, "alert OK", {"Budget 2021.txt", "Guest List.txt"}, {"alert "}).empty()) << app_->output;
@@ -214,8 +219,8 @@ TEST_F(ExtensionsRunTest, AShareExtensionThatHangsIsEndedAndGivesTheScreenBack) 
     chooseTheShareExtension();
     ASSERT_EQ(::kill(extension_, SIGSTOP), 0);
     ASSERT_TRUE(app_->send("row Choose a Different Folder"));
-    const std::string back = shown(*app_, {"\"Pelloran\" stopped", "Budget 2021.txt"}, {"extension \"Pelloran\""},
-                                   kHungExtensionBoundMs);
+    const std::string back =
+        shown(*app_, {"\"Pelloran\" stopped", "Budget 2021.txt"}, {"extension \"Pelloran\""}, kHungExtensionBoundMs);
     ASSERT_FALSE(back.empty()) << app_->output;
     ASSERT_FALSE(after(*app_, "alert OK", {"Budget 2021.txt", "Guest List.txt"}, {"alert "}).empty()) << app_->output;
 }
@@ -232,8 +237,8 @@ TEST_F(ExtensionsRunTest, TheSheetDrawsTheExtensionsScreenOnThePage) {
     for (std::size_t i = 0; i < views["views"].count(); ++i) {
         const pf::Value v = views["views"][i];
         if (v["text"].stringValue().rfind("extension \"Pelloran\"", 0) != 0) continue;
-        shownAt = pf::Rect(v["frame"]["x"].doubleValue(), v["frame"]["y"].doubleValue(), v["frame"]["width"].doubleValue(),
-                           v["frame"]["height"].doubleValue());
+        shownAt = pf::Rect(v["frame"]["x"].doubleValue(), v["frame"]["y"].doubleValue(),
+                           v["frame"]["width"].doubleValue(), v["frame"]["height"].doubleValue());
     }
     ASSERT_TRUE(shownAt) << page("/views.json");
     EXPECT_GE(shownAt->size.width, views["screen"]["width"].doubleValue() / scale - 1);
@@ -269,8 +274,8 @@ std::vector<std::string> filesNamed(const std::string& root, const std::string& 
 TEST_F(ExtensionsRunTest, TheEditorOnTheHomeScreenGetsBackWhatEachOfThePickersFourModesGives) {
     const std::string data = device_.library()["folder"].stringValue() + "/Data";
     const std::string storage = pf::Home::appGroupContainer("group.com.halvorn.pelloran") + "/File Provider Storage";
-    ASSERT_FALSE(after(*app_, "home", {"HomeViewController \"Home\"", "button \"Pelloran\"", "button \"Editor\""})
-                     .empty())
+    ASSERT_FALSE(
+        after(*app_, "home", {"HomeViewController \"Home\"", "button \"Pelloran\"", "button \"Editor\""}).empty())
         << app_->output;
     ASSERT_FALSE(after(*app_, "tap Editor", {"EditorViewController \"Editor\"", "Nothing picked yet"}).empty())
         << app_->output;
@@ -279,10 +284,12 @@ TEST_F(ExtensionsRunTest, TheEditorOnTheHomeScreenGetsBackWhatEachOfThePickersFo
     for (const std::string mode : {"Open", "Import"}) {
         SCOPED_TRACE(mode);
         settle(*app_);
-        ASSERT_FALSE(after(*app_, "tap " + mode, {"extension \"Pelloran\"", "VLEFolderContentViewController", "Documents"})
-                         .empty())
+        ASSERT_FALSE(
+            after(*app_, "tap " + mode, {"extension \"Pelloran\"", "VLEFolderContentViewController", "Documents"})
+                .empty())
             << app_->output;
-        ASSERT_FALSE(afterTrying(*app_, "row Documents", {"extension \"Pelloran\"", "Guest List.txt"}).empty()) << app_->output;
+        ASSERT_FALSE(afterTrying(*app_, "row Documents", {"extension \"Pelloran\"", "Guest List.txt"}).empty())
+            << app_->output;
         settle(*app_);
         const std::string word = mode == "Open" ? "\"Opened:" : "\"Imported:";
         ASSERT_FALSE(afterTrying(*app_, "row Guest List.txt", {word, "bytes"}, {"extension \"Pelloran\""}).empty())
@@ -293,18 +300,19 @@ TEST_F(ExtensionsRunTest, TheEditorOnTheHomeScreenGetsBackWhatEachOfThePickersFo
     }
 
     // Export and move: the Editor's note goes to the chosen device folder.
-    for (const auto& [mode, folder] : std::vector<std::pair<std::string, std::string>>{{"Export", "Documents"},
-                                                                                      {"Move", "Music"}}) {
+    for (const auto& [mode, folder] :
+         std::vector<std::pair<std::string, std::string>>{{"Export", "Documents"}, {"Move", "Music"}}) {
         SCOPED_TRACE(mode);
         settle(*app_);
-        ASSERT_FALSE(after(*app_, "tap " + mode, {"extension \"Pelloran\"", "VLEFolderContentViewController", folder})
-                         .empty())
+        ASSERT_FALSE(
+            after(*app_, "tap " + mode, {"extension \"Pelloran\"", "VLEFolderContentViewController", folder}).empty())
             << app_->output;
         ASSERT_FALSE(afterTrying(*app_, "row " + folder, {"extension \"Pelloran\"", "\"Up\"", "[Choose]"}).empty())
             << app_->output;
         settle(*app_);
         const std::string word = mode == "Export" ? "\"Exported:" : "\"Moved:";
-        ASSERT_FALSE(afterTrying(*app_, "tap Choose", {word}, {"extension \"Pelloran\"", "cancelled"}).empty()) << app_->output;
+        ASSERT_FALSE(afterTrying(*app_, "tap Choose", {word}, {"extension \"Pelloran\"", "cancelled"}).empty())
+            << app_->output;
         const auto landed = filesNamed(data + "/" + folder, "Editor note.txt");
         ASSERT_EQ(landed.size(), 1u);
         EXPECT_EQ(pftest::readFile(landed[0]), "A note written in the Editor.\n");
@@ -312,8 +320,9 @@ TEST_F(ExtensionsRunTest, TheEditorOnTheHomeScreenGetsBackWhatEachOfThePickersFo
     // The application is one tap away again.
     ASSERT_FALSE(after(*app_, "back", {"HomeViewController"}).empty()) << app_->output;
     settle(*app_);
-    ASSERT_FALSE(after(*app_, "tap Pelloran", {"window (key)\n  NavigationController\n    VLBrowseTableViewControlleriPhone"})
-                     .empty())
+    ASSERT_FALSE(
+        after(*app_, "tap Pelloran", {"window (key)\n  NavigationController\n    VLBrowseTableViewControlleriPhone"})
+            .empty())
         << app_->output;
 }
 

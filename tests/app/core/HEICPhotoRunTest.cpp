@@ -49,7 +49,8 @@ public:
     std::shared_ptr<const pf::Bitmap> frame(double* scale) {
         auto reply = screentest::get(port_, "/frame.png", host());
         if (!reply || reply->status != 200) return nullptr;
-        auto source = pf::ImageSource::createWithData(std::vector<std::uint8_t>(reply->body.begin(), reply->body.end()));
+        auto source =
+            pf::ImageSource::createWithData(std::vector<std::uint8_t>(reply->body.begin(), reply->body.end()));
         auto image = source ? source->createImageAtIndex(0) : nullptr;
         if (!image) return nullptr;
         *scale = views_()["screen"]["scale"].doubleValue();
@@ -139,9 +140,9 @@ TEST_F(HEICPhotoRunTest, AHEICPhotoShowsAsAThumbnailAndInTheViewer) {
     pftest::TempDir library;
     { pftest::SimDevice seed(pftest::SimDevice::Options{library.path()}); }
     const std::string photo = library.file("Data/Photos/Dunes.heic");
-    pftest::makeSolidImage("480x320", "rgb(" + std::to_string(kRed) + "," + std::to_string(kGreen) + "," +
-                                          std::to_string(kBlue) + ")",
-                           photo);
+    pftest::makeSolidImage(
+        "480x320", "rgb(" + std::to_string(kRed) + "," + std::to_string(kGreen) + "," + std::to_string(kBlue) + ")",
+        photo);
     ASSERT_TRUE(std::filesystem::exists(photo));
     const auto header = pf::ImageSource::headerOfFile(photo);
     ASSERT_TRUE(header && header->type == pf::ImageFileType::HEIC) << "not a HEIC file";
@@ -155,7 +156,8 @@ TEST_F(HEICPhotoRunTest, AHEICPhotoShowsAsAThumbnailAndInTheViewer) {
 
     pftest::SimDevice device(pftest::SimDevice::Options{library.path()});
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"},
+                         PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     const auto port = screenPort(app);
     ASSERT_TRUE(port) << app.output;
@@ -175,7 +177,8 @@ TEST_F(HEICPhotoRunTest, AHEICPhotoShowsAsAThumbnailAndInTheViewer) {
     // The viewer: the photo across the screen's width at its own proportions
     // (480 x 320 on a 320 x 568 screen: two thirds of the width high).
     (void)app.readUntilLine([](const std::string&) { return false; }, 1000);
-    const std::string viewer = runtest::screenAfter(app, "tap Dunes.heic", {"VLImageViewerViewController"}, kStepBoundMs);
+    const std::string viewer =
+        runtest::screenAfter(app, "tap Dunes.heic", {"VLImageViewerViewController"}, kStepBoundMs);
     ASSERT_FALSE(viewer.empty()) << app.output;
     std::pair<double, double> shares{0, 0};
     for (int attempt = 0; attempt < 60 && shares.first < 0.95; ++attempt) {

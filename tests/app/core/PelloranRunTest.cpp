@@ -130,8 +130,9 @@ TEST_F(PelloranRunTest, AFullDiskAtTheFirstStartIsToldAndTheStoreIsMadeOnceThere
     const std::string script =
         "mount -t tmpfs -o size=4m none \"$0\" && mkdir -p \"$0/Documents\" \"$0/Library\" \"$0/tmp\" && "
         "(dd if=/dev/zero of=\"$0/filler\" bs=16k >/dev/null 2>&1; true) && exec \"$@\"";
-    runtest::Program app(home, {"-rm", "sh", "-c", script, home, PELLORAN_APP_BINARY, "--screen-text", "--device", device.address()},
-                         "/usr/bin/unshare", true);
+    runtest::Program app(
+        home, {"-rm", "sh", "-c", script, home, PELLORAN_APP_BINARY, "--screen-text", "--device", device.address()},
+        "/usr/bin/unshare", true);
     ASSERT_TRUE(app.started());
     ASSERT_FALSE(runtest::screenWith(app, {"Device is full", "cannot keep its data"}, 120000).empty()) << app.output;
 
@@ -209,8 +210,9 @@ TEST_F(PelloranRunTest, TheRunScriptStartsTheTabletWithItsScreenServed) {
     ASSERT_TRUE(makeRunScriptTree(tree.path()));
     Program run(pf::Home::root(), {tree.path() + "/scripts/run", "--tablet", "--screen-text"}, "/bin/bash");
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.readUntilLine([](const std::string& line) { return line.rfind("pelloran: screen at http://127.0.0.1:", 0) == 0; }))
-        << run.output;
+    ASSERT_TRUE(run.readUntilLine([](const std::string& line) {
+        return line.rfind("pelloran: screen at http://127.0.0.1:", 0) == 0;
+    })) << run.output;
     const std::string root = runtest::screenWith(
         run, {"VLMainViewController", "button image:icon-menu", "button \"On Test Tablet\"", "button image:icon-notif"},
         120000);

@@ -56,8 +56,9 @@ std::vector<Path> phonePaths() {
     const Step moreFromList{"tap icon-more", {"\"Edit\"", "\"Search\"", "\"Sort by\"", "\"Filter\"", "\"Settings\""}};
     return {
         {"the menu", {{"back", {kMenu, kMenuBack}}}},
-        {"menu row Moments", {{"tap Moments", {"VLMomentsNavigationController", "VLMomentsViewController"}},
-                              {"tap Back", {kMenu, kMenuBack}, {"VLMomentsViewController"}}}},
+        {"menu row Moments",
+         {{"tap Moments", {"VLMomentsNavigationController", "VLMomentsViewController"}},
+          {"tap Back", {kMenu, kMenuBack}, {"VLMomentsViewController"}}}},
         menuRow("Videos", "VLItemVideosViewControlleriPhone"),
         menuRow("Photos", "VLItemPhotosViewControlleriPhone"),
         menuRow("Music", "VLItemMusicBaseViewControlleriPhone"),
@@ -68,11 +69,12 @@ std::vector<Path> phonePaths() {
          [&] {
              std::vector<Step> steps{moreFromMenu,
                                      {"tap Settings", {kSettingsMenu, "\"Application Settings\"", "[Close]"}}};
-             for (const auto& row : {settingsRow("Application Settings", "VLSettingsTableViewControlleriPhone", "\"App Version\""),
-                                     settingsRow("Pelloran Wi-Fi Settings", "VLSettingsTableViewControlleriPhone", "\"Change Name\""),
-                                     settingsRow("Auto Upload", "VLSettingsTableViewControlleriPhone", "\"Enable Auto Upload\""),
-                                     settingsRow("Remote Access", "VLRemoteAccessTableViewController", "\"Sign in\""),
-                                     settingsRow("Power Settings", "VLSettingsTableViewControlleriPhone", "\"Energy Conservation\"")})
+             for (const auto& row :
+                  {settingsRow("Application Settings", "VLSettingsTableViewControlleriPhone", "\"App Version\""),
+                   settingsRow("Pelloran Wi-Fi Settings", "VLSettingsTableViewControlleriPhone", "\"Change Name\""),
+                   settingsRow("Auto Upload", "VLSettingsTableViewControlleriPhone", "\"Enable Auto Upload\""),
+                   settingsRow("Remote Access", "VLRemoteAccessTableViewController", "\"Sign in\""),
+                   settingsRow("Power Settings", "VLSettingsTableViewControlleriPhone", "\"Energy Conservation\"")})
                  steps.insert(steps.end(), row.begin(), row.end());
              steps.push_back({"tap Close", {kMenu}, {kSettingsMenu}});
              return steps;
@@ -81,8 +83,9 @@ std::vector<Path> phonePaths() {
          {moreFromMenu,
           {"tap Battery", {"VLSettingsTableViewControlleriPhone", "\"Energy Conservation\"", "[Close]"}},
           {"tap Close", {kMenu}, {"Energy Conservation"}}}},
-        {"the bell", {{"tap icon-notif", {"VLNotificationsViewController \"Notifications\""}},
-                      {"tap icon-notif", {kMenu}, {"VLNotificationsViewController"}}}},
+        {"the bell",
+         {{"tap icon-notif", {"VLNotificationsViewController \"Notifications\""}},
+          {"tap icon-notif", {kMenu}, {"VLNotificationsViewController"}}}},
         {"list More > Sort by",
          {{"tap Videos", {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}},
           moreFromList,
@@ -121,7 +124,8 @@ void walk(runtest::Program& app, const std::vector<Path>& paths) {
         for (const Step& step : path.steps) {
             // A person's hand: the screen has settled before the next touch.
             (void)app.readUntilLine([](const std::string&) { return false; }, 300);
-            const std::string shown = runtest::screenAfter(app, step.command, step.shown, kMenusStepBoundMs, step.absent);
+            const std::string shown =
+                runtest::screenAfter(app, step.command, step.shown, kMenusStepBoundMs, step.absent);
             ASSERT_FALSE(shown.empty()) << path.name << ": after \"" << step.command << "\"\n"
                                         << app.output.substr(app.output.size() > 6000 ? app.output.size() - 6000 : 0);
         }
@@ -139,8 +143,8 @@ TEST_F(PhoneMenusRunTest, EveryMenuEntryAndButtonOpensItsScreen) {
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kMenusStepBoundMs)) << app.output;
     // The stored category (Videos for a new device) opens by itself first.
-    ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kMenusStepBoundMs)
-                     .empty())
+    ASSERT_FALSE(
+        runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kMenusStepBoundMs).empty())
         << app.output;
     walk(app, phonePaths());
     if (HasFatalFailure()) return;
@@ -157,7 +161,8 @@ TEST_F(PhoneMenusRunTest, NowPlayingOpensAgainFromTheListAfterDoneWhileASongPlay
     runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address()}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kMenusStepBoundMs)) << app.output;
-    ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone"}, kMenusStepBoundMs).empty()) << app.output;
+    ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone"}, kMenusStepBoundMs).empty())
+        << app.output;
     const Path nowPlaying{
         "now playing, and again after Done from the list's More",
         {{"back", {kMenu, kMenuBack}},

@@ -62,8 +62,8 @@ class ScreenInputRunTest : public pftest::HomeTest {};
 TEST_F(ScreenInputRunTest, APersonTypesANewFolderAndPagesPhotosFromThePage) {
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"}, PELLORAN_APP_BINARY,
-                         true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"},
+                         PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     const auto port = servedScreenPort(app);
     ASSERT_TRUE(port) << app.output;

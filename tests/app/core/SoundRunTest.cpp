@@ -58,8 +58,8 @@ TEST_F(SoundRunTest, ASongTappedInMusicIsWrittenByAudioOutAsFFmpegDecodesIt) {
     ASSERT_TRUE(device.running());
     pftest::TempDir out;
     const std::string wav = out.path() + "/played.wav";
-    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--audio-out", wav}, PELLORAN_APP_BINARY,
-                         true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--audio-out", wav},
+                         PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: audio out " + wav, kSoundStepBoundMs)) << app.output;
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kSoundStepBoundMs)) << app.output;

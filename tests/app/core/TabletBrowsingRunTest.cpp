@@ -40,7 +40,8 @@ class TabletBrowsingRunTest : public pftest::HomeTest {};
 TEST_F(TabletBrowsingRunTest, ATabletLaunchShowsTheRootAndOpensACategoryFromTheBrowseMenu) {
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet"}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet"},
+                         PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     // 1. The root's shell: the shared action bar over the category container, on the tablet.
     const std::string shell =
@@ -115,7 +116,8 @@ struct TabletPath {
 
 /// The launched tablet walked through its first-run cards to the videos screen, the bell's lesson closed.
 std::string tabletAtVideos(runtest::Program& app) {
-    std::string card = runtest::screenWith(app, {"VLGettingStartedViewController", "button \"Next\""}, kTabletStepBoundMs);
+    std::string card =
+        runtest::screenWith(app, {"VLGettingStartedViewController", "button \"Next\""}, kTabletStepBoundMs);
     if (card.empty()) return {};
     for (int taps = 0; taps < 8 && card.find("[Done]") == std::string::npos; ++taps) {
         card = runtest::screenAfter(app, "tap Next", {"VLGettingStartedViewController"}, kTabletStepBoundMs);
@@ -157,22 +159,36 @@ long panelRows(const std::string& screen) {
 TEST_F(TabletBrowsingRunTest, EveryMenuItemAndPanelOfTheTabletReachesItsScreen) {
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet"}, PELLORAN_APP_BINARY, true);
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet"},
+                         PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_FALSE(tabletAtVideos(app).empty()) << app.output;
 
     const TabletStep toMenu{"tap icon-menu", {"VLBrowseTableViewControlleriPhone", "\"On SimDrive\""}};
     const TabletStep toMore{"tap icon-more", {"row 2.0 \"Settings\""}};
-    const std::vector<TabletStep> backToVideos{toMenu,
-                                               {"tap Videos", {"VLMoviesCategoryViewController", "Alpine Crossing"},
-                                                {"VLBrowseTableViewControlleriPhone"}}};
+    const std::vector<TabletStep> backToVideos{
+        toMenu,
+        {"tap Videos", {"VLMoviesCategoryViewController", "Alpine Crossing"}, {"VLBrowseTableViewControlleriPhone"}}};
     const std::vector<TabletPath> paths = {
-        {"browse: Photos", {toMenu, {"tap Photos", {"VLPhotosCategoryViewController", "Beach.png"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
-        {"browse: Music", {toMenu, {"tap Music", {"VLMusicCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
-        {"browse: Documents", {toMenu, {"tap Documents", {"VLDocumentsCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
-        {"browse: Recent", {toMenu, {"tap Recent", {"VLRecentlyViewedCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
-        {"browse: the device's folders", {toMenu, {"tap On SimDrive", {"VLFolderCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
-        {"browse: the tablet's own files", {toMenu, {"tap On Test Tablet", {"VLFolderCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}}, backToVideos},
+        {"browse: Photos",
+         {toMenu,
+          {"tap Photos", {"VLPhotosCategoryViewController", "Beach.png"}, {"VLBrowseTableViewControlleriPhone"}}},
+         backToVideos},
+        {"browse: Music",
+         {toMenu, {"tap Music", {"VLMusicCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}},
+         backToVideos},
+        {"browse: Documents",
+         {toMenu, {"tap Documents", {"VLDocumentsCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}},
+         backToVideos},
+        {"browse: Recent",
+         {toMenu, {"tap Recent", {"VLRecentlyViewedCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}},
+         backToVideos},
+        {"browse: the device's folders",
+         {toMenu, {"tap On SimDrive", {"VLFolderCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}},
+         backToVideos},
+        {"browse: the tablet's own files",
+         {toMenu, {"tap On Test Tablet", {"VLFolderCategoryViewController"}, {"VLBrowseTableViewControlleriPhone"}}},
+         backToVideos},
         {"more: Settings",
          {toMore, {"tap Settings", {"VLSettingsMenuTableViewControllerViewController", "Pelloran Wi-Fi Settings"}}},
          {{"tap Close", {"VLMoviesCategoryViewController"}, {"VLSettingsMenuTableViewControllerViewController"}}}},
@@ -182,12 +198,15 @@ TEST_F(TabletBrowsingRunTest, EveryMenuItemAndPanelOfTheTabletReachesItsScreen) 
         {"more: Open File",
          {toMore, {"tap Open File", {"DocumentMenuViewController", "button \"Documents\""}}},
          {{"tap Cancel", {"VLMoviesCategoryViewController"}, {"DocumentMenuViewController"}}}},
-        {"bar: Search", {{"tap icon-search", {"VLSearchViewController \"Search\""}}},
+        {"bar: Search",
+         {{"tap icon-search", {"VLSearchViewController \"Search\""}}},
          {{"tap icon-search", {"VLMoviesCategoryViewController"}, {"VLSearchViewController"}}}},
-        {"bar: Edit", {{"tap icon-select", {"button \"Select Items - 0 selected\"", "button \"Actions\""}}},
+        {"bar: Edit",
+         {{"tap icon-select", {"button \"Select Items - 0 selected\"", "button \"Actions\""}}},
          {{"tap Cancel", {"button image:icon-more"}, {"Select Items"}}}},
         {"settings rows",
-         {toMore, {"tap Settings", {"VLSettingsMenuTableViewControllerViewController"}},
+         {toMore,
+          {"tap Settings", {"VLSettingsMenuTableViewControllerViewController"}},
           {"tap Application Settings", {"VLSettingsTableViewControlleriPhone"}},
           {"back", {"VLSettingsMenuTableViewControllerViewController"}},
           {"tap About", {"VLSettingsTableViewControlleriPhone"}},
@@ -202,7 +221,8 @@ TEST_F(TabletBrowsingRunTest, EveryMenuItemAndPanelOfTheTabletReachesItsScreen) 
         for (const auto* steps : {&path.steps, &path.back}) {
             for (const auto& step : *steps) {
                 ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty())
-                    << step.command << "\n" << app.output.substr(app.output.size() > 6000 ? app.output.size() - 6000 : 0);
+                    << step.command << "\n"
+                    << app.output.substr(app.output.size() > 6000 ? app.output.size() - 6000 : 0);
             }
         }
     }
@@ -212,7 +232,9 @@ TEST_F(TabletBrowsingRunTest, EveryMenuItemAndPanelOfTheTabletReachesItsScreen) 
     ASSERT_FALSE(panel.empty()) << app.output;
     EXPECT_GT(badgeOf(panel), 0) << panel;
     EXPECT_EQ(panelRows(panel), badgeOf(panel)) << panel;
-    ASSERT_FALSE(tabletTapUntil(app, "tap icon-notif", {"VLMoviesCategoryViewController"}, {"VLNotificationsViewController"}).empty());
+    ASSERT_FALSE(
+        tabletTapUntil(app, "tap icon-notif", {"VLMoviesCategoryViewController"}, {"VLNotificationsViewController"})
+            .empty());
 
     // More > Filter: a chosen genre shows the filters header and narrows the list the device sends.
     for (const TabletStep& step : std::vector<TabletStep>{
@@ -220,10 +242,12 @@ TEST_F(TabletBrowsingRunTest, EveryMenuItemAndPanelOfTheTabletReachesItsScreen) 
              {"tap Filter", {"VLFiltersViewController", "label \"Genre\""}},
              {"tap Genre", {"VLFilterContentViewController", "label \"Nature\""}},
              {"tap Nature", {"(checkmark) (selected)"}},
-             {"tap Done", {"VLFiltersHintBarViewController", "label \"Nature\"", "Evening Storm", "Glacier Walk"},
+             {"tap Done",
+              {"VLFiltersHintBarViewController", "label \"Nature\"", "Evening Storm", "Glacier Walk"},
               {"VLFiltersViewController", "VLFilterContentViewController", "Alpine Crossing"}},
              {"tap x", {"Alpine Crossing", "Evening Storm"}, {"VLFiltersHintBarViewController"}}}) {
-        ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty()) << step.command << "\n" << app.output;
+        ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty()) << step.command << "\n"
+                                                                                         << app.output;
     }
     bool filtered = false;
     for (const auto& request : device.requests()) {
@@ -243,7 +267,8 @@ TEST_F(TabletBrowsingRunTest, EveryMenuItemAndPanelOfTheTabletReachesItsScreen) 
              {"alert Ok", {"field \"\" (editing)"}, {"alert \"Invalid Characters\""}},
              {"type Den Drive", {"field \"Den Drive\""}},
              {"tap Done", {"alert \"Disconnecting\""}}}) {
-        ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty()) << step.command << "\n" << app.output;
+        ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty()) << step.command << "\n"
+                                                                                         << app.output;
     }
     long renames = 0;
     std::string sent;

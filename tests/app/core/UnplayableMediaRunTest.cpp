@@ -40,9 +40,8 @@ TEST_F(UnplayableMediaRunTest, AMovieThatCannotBeDecodedSaysSoAndTheListComesBac
         << app.output;
     ASSERT_FALSE(after(app, "tap Videos", {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}).empty())
         << app.output;
-    const std::string told =
-        after(app, "tap Alpine Crossing",
-              {"label \"Unsupported media\"", "This video format is not", "button \"Cancel\""});
+    const std::string told = after(app, "tap Alpine Crossing",
+                                   {"label \"Unsupported media\"", "This video format is not", "button \"Cancel\""});
     ASSERT_FALSE(told.empty()) << app.output;
     EXPECT_EQ(told.find("movie playing"), std::string::npos) << told;
     ASSERT_FALSE(after(app, "tap Cancel", {"VLItemVideosViewControlleriPhone", "Alpine Crossing"},
@@ -71,9 +70,8 @@ TEST_F(UnplayableMediaRunTest, ASongThatCannotBeDecodedSaysSoAndTheSongsComeBack
         << app.output;
     // Told, the person is back on the song's Now Playing, which its Done leaves.
     ASSERT_FALSE(after(app, "tap Ok", {"\"Now Playing\"", "[Done]"}, {"Unsupported media"}).empty()) << app.output;
-    ASSERT_FALSE(after(app, "tap Done", {"VLItemMusicBaseViewControlleriPhone", "\"Broken Tone\""},
-                       {"Now Playing"})
-                     .empty())
+    ASSERT_FALSE(
+        after(app, "tap Done", {"VLItemMusicBaseViewControlleriPhone", "\"Broken Tone\""}, {"Now Playing"}).empty())
         << app.output;
     EXPECT_EQ(app.stop(SIGTERM), 0);
 }

@@ -163,10 +163,8 @@ TEST_F(FileKindTest, VideosAndOtherFilesTakeTheirProgressFromTheRequestEngine) {
 
     // Other messages still go to handlers registered on the item.
     long long received = 0;
-    video->setHandler(kRQEDidReceiveBytesSelector,
-                      [&](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value& amount) {
-                          received = amount.integerValue();
-                      });
+    video->setHandler(kRQEDidReceiveBytesSelector, [&](const std::shared_ptr<RQEHTTPRequest>&,
+                                                       const pf::Value& amount) { received = amount.integerValue(); });
     EXPECT_TRUE(video->perform(kRQEDidReceiveBytesSelector, nullptr, pf::Value(42)));
     EXPECT_EQ(received, 42);
     EXPECT_DOUBLE_EQ(video->progress(), 0);

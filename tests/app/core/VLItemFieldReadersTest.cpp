@@ -222,7 +222,8 @@ TEST(DurationString, PrefersTextThenWritesTheNumber) {
 }
 
 TEST(ArrayReaders, SongsFallBackToSongListThenList) {
-    auto songs = songsFromDictionary(fieldJson(R"({"songs":"x","song_list":[{"title":"a"},{"title":"b"}],"list":[1]})"));
+    auto songs =
+        songsFromDictionary(fieldJson(R"({"songs":"x","song_list":[{"title":"a"},{"title":"b"}],"list":[1]})"));
     ASSERT_TRUE(songs);
     EXPECT_EQ(songs->size(), 2u);
     EXPECT_EQ(songsFromDictionary(fieldJson(R"({"list":[1]})"))->size(), 1u);
@@ -236,7 +237,8 @@ TEST(ThumbUrlReader, GivesNothingForTheCloudFolders) {
     auto folders = apptest::FakeCloudFolders::install();
     folders->partition = "/static/Data/1";
     EXPECT_EQ(thumbUrlFromDictionary(fieldJson(R"({"url":"/static/Data/1/Dropbox","thumbUrl":"t"})")), std::nullopt);
-    EXPECT_EQ(thumbUrlFromDictionary(fieldJson(R"({"url":"/static/Data/1/Google%20Drive","thumbUrl":"t"})")), std::nullopt);
+    EXPECT_EQ(thumbUrlFromDictionary(fieldJson(R"({"url":"/static/Data/1/Google%20Drive","thumbUrl":"t"})")),
+              std::nullopt);
     EXPECT_EQ(thumbUrlFromDictionary(fieldJson(R"({"url":"/static/Data/1/Dropbox/a.jpg","thumbUrl":"t"})")), "t");
     VLConnectionServicesProvider::setCurrent(nullptr);
     VLCloudFolderServicesProvider::setCurrent(nullptr);

@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"albums.json", "items", kVLMusicAlbumItemEntity, builder<VLMusicAlbumItem>()},
                       PageCase{"artists.json", "items", kVLMusicArtistItemEntity, builder<VLMusicArtistItem>()},
                       PageCase{"genres.json", "items", kVLMusicGenreItemEntity, builder<VLMusicGenreItem>()},
-                      PageCase{"playlists.json", "items", kVLMusicPlaylistItemEntity, builder<VLMusicPlaylistItem>(), true,
-                               kVLBaseItemSubclassDuration},
+                      PageCase{"playlists.json", "items", kVLMusicPlaylistItemEntity, builder<VLMusicPlaylistItem>(),
+                               true, kVLBaseItemSubclassDuration},
                       PageCase{"categories.json", "items", kVLMediaCategoryItemEntity, builder<VLMediaCategoryItem>(),
                                false}),
     [](const auto& info) { return caseName(info.param); });

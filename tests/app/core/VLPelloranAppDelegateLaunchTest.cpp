@@ -25,7 +25,9 @@ namespace {
 
 using delegatetest::DelegateTest;
 
-std::shared_ptr<pf::UserDefaults> defaults() { return pf::UserDefaults::standardUserDefaults(); }
+std::shared_ptr<pf::UserDefaults> defaults() {
+    return pf::UserDefaults::standardUserDefaults();
+}
 
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

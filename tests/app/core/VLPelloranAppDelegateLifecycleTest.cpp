@@ -15,7 +15,9 @@ namespace {
 using delegatetest::DelegateTest;
 using delegatetest::PartitionListing;
 
-std::shared_ptr<pf::UserDefaults> lifecycleDefaults() { return pf::UserDefaults::standardUserDefaults(); }
+std::shared_ptr<pf::UserDefaults> lifecycleDefaults() {
+    return pf::UserDefaults::standardUserDefaults();
+}
 
 TEST_F(DelegateTest, ResigningActiveKeepsTheDeviceForTheLocationUploadOnlyWhenItCanServeIt) {
     const struct {
@@ -45,7 +47,8 @@ TEST_F(DelegateTest, ResigningActiveKeepsTheDeviceForTheLocationUploadOnlyWhenIt
         lifecycleDefaults()->setBool(c.setting, userDefaultsAutoUploadBackgroundKeyForUID(std::string("UID-7")));
         app->resignActive();
         if (c.stored) {
-            EXPECT_EQ(lifecycleDefaults()->stringForKey(kUserDefaultsLastConnectedDeviceAddressKey), "http://10.0.0.1/");
+            EXPECT_EQ(lifecycleDefaults()->stringForKey(kUserDefaultsLastConnectedDeviceAddressKey),
+                      "http://10.0.0.1/");
             EXPECT_EQ(lifecycleDefaults()->stringForKey(kUserDefaultsLastConnectedDeviceUIDKey), "UID-7");
             EXPECT_EQ(lifecycleDefaults()->stringForKey(kUserDefaultAutoUploadDefaultPartitionKey), "Storage One");
         } else {

@@ -29,7 +29,9 @@ using delegatetest::DelegateTest;
 using delegatetest::FakeContentScreen;
 using delegatetest::PartitionListing;
 
-std::shared_ptr<pf::UserDefaults> servicesDefaults() { return pf::UserDefaults::standardUserDefaults(); }
+std::shared_ptr<pf::UserDefaults> servicesDefaults() {
+    return pf::UserDefaults::standardUserDefaults();
+}
 
 void writeFile(const std::string& path, std::size_t bytes, char fill = 'x') {
     std::ofstream(path, std::ios::binary) << std::string(bytes, fill);
@@ -238,7 +240,9 @@ TEST_F(DelegateTest, AQueueThatEmptiesBringsTheIdleTimerBackUnlessAMovieOrTheVie
         const char* name;
         bool movie, viewer;
         bool disabledAfter;
-    } cases[] = {{"nothing plays", false, false, false}, {"a movie", true, false, true}, {"the photo viewer", false, true, true}};
+    } cases[] = {{"nothing plays", false, false, false},
+                 {"a movie", true, false, true},
+                 {"the photo viewer", false, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         delegate->setIsVideoMediaAssetPlaying(c.movie);
@@ -307,14 +311,34 @@ TEST_F(DelegateTest, AlertResponsesByTagAndButton) {
         std::vector<std::string> calls;
         std::optional<bool> dataPlan;
     } cases[] = {
-        {"captive portal authenticate", kVLAlertTagCaptivePortal, 1, false, {"openSupportPage https://support.example.test"}, {}},
+        {"captive portal authenticate",
+         kVLAlertTagCaptivePortal,
+         1,
+         false,
+         {"openSupportPage https://support.example.test"},
+         {}},
         {"captive portal cancel", kVLAlertTagCaptivePortal, 0, false, {}, {}},
-        {"cellular ok, no relay", kVLAlertTagSwitchingBetweenWiFiAndDataPlan, 1, false, {"validateAvailabilityOfIPAddress"}, true},
-        {"cellular ok, relay", kVLAlertTagSwitchingBetweenWiFiAndDataPlan, 1, true, {"reconnectRelayAfterDataPlanAllowed"}, true},
+        {"cellular ok, no relay",
+         kVLAlertTagSwitchingBetweenWiFiAndDataPlan,
+         1,
+         false,
+         {"validateAvailabilityOfIPAddress"},
+         true},
+        {"cellular ok, relay",
+         kVLAlertTagSwitchingBetweenWiFiAndDataPlan,
+         1,
+         true,
+         {"reconnectRelayAfterDataPlanAllowed"},
+         true},
         {"cellular cancel", kVLAlertTagSwitchingBetweenWiFiAndDataPlan, 0, false, {"dropConnectionForDataPlan"}, false},
         {"resume", kVLAlertTagResumeDownload, 1, false, {"setStateForAllDownloads 0", "restoreDownload"}, {}},
         {"pause", kVLAlertTagResumeDownload, 2, false, {"setStateForAllDownloads 2", "resetItemQueue"}, {}},
-        {"cancel downloads", kVLAlertTagResumeDownload, 0, false, {"removeAllItemsForCurrentTalmetDevice", "resetItemQueue"}, {}},
+        {"cancel downloads",
+         kVLAlertTagResumeDownload,
+         0,
+         false,
+         {"removeAllItemsForCurrentTalmetDevice", "resetItemQueue"},
+         {}},
         {"not responding", kVLAlertTagConnectionNotEstablished, 0, false, {"root.presentWiFiConnections"}, {}},
         {"unknown tag", 4242, 1, false, {}, {}},
     };
@@ -387,8 +411,8 @@ TEST_F(DelegateTest, TheFeedbackMailCarriesTheLogAndAnAttachmentUpToOneMebibyte)
         writeFile(archive, c.size);
         delegate->presentMailViewControllerWithAttachmentPath(archive);
         EXPECT_TRUE(delegate->isDuringMailPresentation());
-        auto composer = std::dynamic_pointer_cast<pf::MailComposeViewController>(
-            neighbours->root->presentedViewController());
+        auto composer =
+            std::dynamic_pointer_cast<pf::MailComposeViewController>(neighbours->root->presentedViewController());
         ASSERT_TRUE(composer);
         const auto& message = composer->message();
         ASSERT_EQ(message.attachments.size(), c.attached ? 2u : 1u);
@@ -435,7 +459,9 @@ TEST_F(DelegateTest, AProblemReportThatIsSentPostponesTheRatingAndNoComposerBloc
 
 // MARK: - Analytics
 
-std::vector<std::string> fields(const std::string& label) { return pf::componentsSeparatedByString(label, ","); }
+std::vector<std::string> fields(const std::string& label) {
+    return pf::componentsSeparatedByString(label, ",");
+}
 
 TEST_F(DelegateTest, AnalyticsLabelsHaveTheirFieldsInOrder) {
     launch();

@@ -348,7 +348,8 @@ TEST_F(DelegateStateTest, APlayModeIsClearedAndSetUpBeforeItIsStoredEvenWhenUnch
     for (long mode : {3L, 3L}) {
         neighbours->clear();
         delegate->setPlayMode(mode);
-        EXPECT_EQ(neighbours->calls(), (std::vector<std::string>{"clearDataForPlayMode 3", "setupDefaultsForPlayMode 3"}));
+        EXPECT_EQ(neighbours->calls(),
+                  (std::vector<std::string>{"clearDataForPlayMode 3", "setupDefaultsForPlayMode 3"}));
         EXPECT_EQ(delegate->playMode(), 3);
     }
 }
@@ -375,10 +376,9 @@ TEST_F(DelegateStateTest, TheLaunchSetsTheLookOfBarsAndAlertLabels) {
     EXPECT_TRUE(items.tintColor->isEqual(*halvornBlueColor()));
     ASSERT_EQ(items.titleTextAttributes.count(pf::kControlStateNormal), 1u);
     ASSERT_EQ(items.titleTextAttributes.count(pf::kControlStateDisabled), 1u);
-    EXPECT_TRUE(items.titleTextAttributes.at(pf::kControlStateNormal).foregroundColor->isEqual(
-        *UIControlsDefaultTextColor()));
     EXPECT_TRUE(
-        items.titleTextAttributes.at(pf::kControlStateDisabled).foregroundColor->isEqual(*defaultTextColor()));
+        items.titleTextAttributes.at(pf::kControlStateNormal).foregroundColor->isEqual(*UIControlsDefaultTextColor()));
+    EXPECT_TRUE(items.titleTextAttributes.at(pf::kControlStateDisabled).foregroundColor->isEqual(*defaultTextColor()));
 
     // A bar made now takes the background; its title the normal attributes.
     auto bar = pf::NavigationBar::create();

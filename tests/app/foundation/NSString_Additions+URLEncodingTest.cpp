@@ -42,7 +42,8 @@ TEST(URLEncodingTest, ParameterValuesKeepOnlyLettersDigitsAndDashUnderscoreTilde
 }
 
 TEST(URLEncodingTest, PathsKeepSlashesAndColonsReadable) {
-    auto expected = pftest::pythonMap("from urllib.parse import quote", "quote(s, safe=\"-_.!~*'();/:@$,\")", kEncodingSamples);
+    auto expected =
+        pftest::pythonMap("from urllib.parse import quote", "quote(s, safe=\"-_.!~*'();/:@$,\")", kEncodingSamples);
     for (std::size_t i = 0; i < kEncodingSamples.size(); ++i)
         EXPECT_EQ(encodedURLString(kEncodingSamples[i]), expected[i]) << kEncodingSamples[i];
 

@@ -134,7 +134,8 @@ class AuthServer {
 public:
     AuthServer() {
         process_ = std::make_unique<pftest::ChildProcess>(
-            std::vector<std::string>{"/usr/bin/python3", pftest::fixturePath("http/auth_server.py"), dir_.path()}, true);
+            std::vector<std::string>{"/usr/bin/python3", pftest::fixturePath("http/auth_server.py"), dir_.path()},
+            true);
         std::string line = process_->readLine();
         if (line.empty()) throw std::runtime_error("the authentication server did not start");
         port_ = static_cast<std::uint16_t>(std::stoi(line));

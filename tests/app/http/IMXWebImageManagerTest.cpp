@@ -190,11 +190,12 @@ TEST_F(IMXWebImageManagerTest, AnImageAboveTheSideTheDelegateKeepsIsDecodedSmall
         std::string file;
         long width, height;  // the pixels the transform gets
     };
-    for (const Case& c : {Case{0, "wide.jpg", 2000, 1500}, Case{400, "wide.jpg", 500, 375},
-                          // Exactly on a decoder scale (2/8 gives 500): the next one up, so the transform still fits it.
-                          Case{500, "wide.jpg", 750, 563}, Case{400, "small.jpg", 300, 200},
-                          // 400 points of a @2x image are 800 pixels.
-                          Case{400, "wide@2x.jpg", 1000, 750}}) {
+    for (const Case& c :
+         {Case{0, "wide.jpg", 2000, 1500}, Case{400, "wide.jpg", 500, 375},
+          // Exactly on a decoder scale (2/8 gives 500): the next one up, so the transform still fits it.
+          Case{500, "wide.jpg", 750, 563}, Case{400, "small.jpg", 300, 200},
+          // 400 points of a @2x image are 800 pixels.
+          Case{400, "wide@2x.jpg", 1000, 750}}) {
         SCOPED_TRACE(c.file + " keeping " + std::to_string(c.side));
         auto keeper = std::make_shared<SideKeeper>(c.side);
         manager_->setDelegate(keeper);

@@ -138,9 +138,15 @@ TEST(RQEHTTPRequest, NothingIsToldInsideTheCallThatStartsTheRequest) {
         long code;  // of the failure; 0 for none
     };
     const std::vector<Case> cases = {
-        {"a plain GET", url(server.url("/echo")), "",
-         {"delegate requestStarted:", "delegate request:didReceiveResponseHeaders:", "delegate requestFinished:"}, 0},
-        {"a refused header", url(server.url("/echo")), "a\r\nX-Injected: 1", {"delegate requestFailed:"},
+        {"a plain GET",
+         url(server.url("/echo")),
+         "",
+         {"delegate requestStarted:", "delegate request:didReceiveResponseHeaders:", "delegate requestFinished:"},
+         0},
+        {"a refused header",
+         url(server.url("/echo")),
+         "a\r\nX-Injected: 1",
+         {"delegate requestFailed:"},
          RQEErrorCodeBuildingRequest},
         {"no URL", nullptr, "", {"delegate requestFailed:"}, RQEErrorCodeBadRequest},
     };

@@ -38,7 +38,7 @@ private:
 };
 
 pf::HTTPCookiePtr redirectCookie(const std::string& name, const std::string& domain, bool hostOnly = true,
-                         const std::string& path = "/", bool secure = false) {
+                                 const std::string& path = "/", bool secure = false) {
     pf::HTTPCookie::Properties p;
     p.name = name;
     p.value = "1";

@@ -227,7 +227,9 @@ TEST_F(ImportScreenTest, FoldersAreWalkedDownAndUpBelowThePartitionWithTheButton
     EXPECT_EQ(count("directoryList.psp"), before);
 }
 
-bool importSameColor(const pf::ColorPtr& a, const pf::ColorPtr& b) { return a && b && a->isEqual(*b); }
+bool importSameColor(const pf::ColorPtr& a, const pf::ColorPtr& b) {
+    return a && b && a->isEqual(*b);
+}
 
 TEST_F(ImportScreenTest, TheRowsAreTheExtensionCoresCellsFilledByKind) {
     pf::Image::registerNamed("default-folder-sq", {32, 32});
@@ -259,7 +261,8 @@ TEST_F(ImportScreenTest, TheRowsAreTheExtensionCoresCellsFilledByKind) {
             EXPECT_TRUE(importSameColor(type->textColor(), shareExtensionGreyColor()));
             EXPECT_EQ(cell->accessoryType(), pf::TableViewCellAccessoryType::DisclosureIndicator);
         } else {
-            for (const auto& label : {name, type, size}) EXPECT_TRUE(importSameColor(label->textColor(), disabledTextColor()));
+            for (const auto& label : {name, type, size})
+                EXPECT_TRUE(importSameColor(label->textColor(), disabledTextColor()));
             EXPECT_EQ(cell->selectionStyle(), pf::TableViewCellSelectionStyle::None);
             EXPECT_EQ(cell->accessoryType(), pf::TableViewCellAccessoryType::None);
         }
@@ -283,8 +286,8 @@ TEST_F(ImportScreenTest, TheRowsAreTheExtensionCoresCellsFilledByKind) {
     pf::Image::unregisterNamed("default-folder-sq");
 
     // A file's size as the listing gives it.
-    auto report = VLEFileItem::create(
-        pf::Dictionary{{"title", "Report.pdf"}, {"url", "/static/Data/Drive/Report.pdf"}, {"approxFileSize", "1.2 MB"}});
+    auto report = VLEFileItem::create(pf::Dictionary{
+        {"title", "Report.pdf"}, {"url", "/static/Data/Drive/Report.pdf"}, {"approxFileSize", "1.2 MB"}});
     auto cell = std::dynamic_pointer_cast<VLEContentTableViewCell>(VLImportAppWidgets().contentCell(nullptr, *report));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->contentSizeLabel.lock()->text(), "1.2 MB");

@@ -117,9 +117,10 @@ protected:
         pf::test::runUntilIdle();
     }
     static std::string urlOf(const pf::AssetPtr& a) {
-        return "assets-library://asset/asset." + std::string(a->mediaType() == pf::AssetMediaType::Image ? "JPG" : "MOV") +
-               "?id=" + a->localIdentifier().substr(0, a->localIdentifier().find('/')) + "&ext=" +
-               (a->mediaType() == pf::AssetMediaType::Image ? "JPG" : "MOV");
+        return "assets-library://asset/asset." +
+               std::string(a->mediaType() == pf::AssetMediaType::Image ? "JPG" : "MOV") +
+               "?id=" + a->localIdentifier().substr(0, a->localIdentifier().find('/')) +
+               "&ext=" + (a->mediaType() == pf::AssetMediaType::Image ? "JPG" : "MOV");
     }
 
     std::shared_ptr<RecordingPlayback> playback;

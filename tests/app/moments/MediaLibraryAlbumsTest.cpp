@@ -168,7 +168,8 @@ TEST_F(MediaLibraryAlbumsTest, TheFirstGenerationDriveOffersNoLongPress) {
         for (long section = 0; section < 3; ++section) {
             if (s->collectionView()->numberOfItemsInSection(section) == 0) continue;
             auto cell = s->cellForItemAtIndexPath(s->collectionView(), pf::IndexPath::indexPathForItem(0, section));
-            EXPECT_EQ(cell->gestureRecognizers().size(), std::string(model) == kVLMediaLibraryNoLongPressModel ? 0u : 1u)
+            EXPECT_EQ(cell->gestureRecognizers().size(),
+                      std::string(model) == kVLMediaLibraryNoLongPressModel ? 0u : 1u)
                 << model << " " << section;
         }
     }
@@ -181,7 +182,8 @@ TEST_F(MediaLibraryAlbumsTest, AThumbnailForACellThatMovedOnIsDropped) {
     auto s = show();
     pf::ImageManager::setAnswersLater(true);
     const auto path = pf::IndexPath::indexPathForItem(0, 2);
-    auto cell = std::dynamic_pointer_cast<VLMediaLibraryThumbCell>(s->cellForItemAtIndexPath(s->collectionView(), path));
+    auto cell =
+        std::dynamic_pointer_cast<VLMediaLibraryThumbCell>(s->cellForItemAtIndexPath(s->collectionView(), path));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->cellTitleLabel()->text(), "Alps");
     EXPECT_EQ(cell->imageView()->image(), s->defaultThumbnail) << "until the answer comes";

@@ -30,12 +30,11 @@ TEST(MediaLibraryAssetItems, PhotosAndVideosBecomeTheirItemDictionaries) {
         pf::AssetPtr asset;
         std::string folder, entity, url, nameKey, absentKey;
     };
-    for (const Case& c : {Case{photo, "Trips", "VLPhotoItem", "assets-library://asset/asset.JPG?id=AB12-CD&ext=JPG",
-                               "name", "title"},
-                          Case{video, kVLMediaLibraryAllMediaName, "VLVideoItem",
-                               "assets-library://asset/asset.MOV?id=EF34&ext=MOV", "title", "name"},
-                          Case{sound, "Sounds", "VLVideoItem", "assets-library://asset/asset.MOV?id=GH56&ext=MOV",
-                               "title", "name"}}) {
+    for (const Case& c :
+         {Case{photo, "Trips", "VLPhotoItem", "assets-library://asset/asset.JPG?id=AB12-CD&ext=JPG", "name", "title"},
+          Case{video, kVLMediaLibraryAllMediaName, "VLVideoItem", "assets-library://asset/asset.MOV?id=EF34&ext=MOV",
+               "title", "name"},
+          Case{sound, "Sounds", "VLVideoItem", "assets-library://asset/asset.MOV?id=GH56&ext=MOV", "title", "name"}}) {
         const auto d = VLMediaLibraryItemDictionaryForAsset(*c.asset, c.folder);
         EXPECT_EQ(d["entity"].stringValue(), c.entity);
         EXPECT_EQ(d["url"].stringValue(), c.url);

@@ -72,7 +72,8 @@ protected:
     std::vector<pf::AssetPtr> assetsIn(const pf::Rect& rect) const {
         std::vector<pf::AssetPtr> found;
         for (const auto& a : screen->collectionViewLayout()->layoutAttributesForElementsInRect(rect))
-            found.push_back(screen->assetsFetchResults()->objectAtIndex(static_cast<std::size_t>(a->indexPath().item())));
+            found.push_back(
+                screen->assetsFetchResults()->objectAtIndex(static_cast<std::size_t>(a->indexPath().item())));
         return found;
     }
     static std::vector<pf::AssetPtr> sorted(std::vector<pf::AssetPtr> v) {
@@ -219,7 +220,8 @@ TEST_F(MediaLibraryBaseTest, HeadersPinAtTheTopAndStopAtTheirSectionsEnd) {
     auto layout = s->collectionViewLayout();
     const auto headerOf = [&](long section) -> pf::CollectionViewLayoutAttributesPtr {
         for (const auto& a : layout->layoutAttributesForElementsInRect(s->collectionView()->bounds()))
-            if (a->representedElementKind() == pf::kCollectionElementKindSectionHeader && a->indexPath().section == section)
+            if (a->representedElementKind() == pf::kCollectionElementKindSectionHeader &&
+                a->indexPath().section == section)
                 return a;
         return nullptr;
     };
@@ -231,8 +233,8 @@ TEST_F(MediaLibraryBaseTest, HeadersPinAtTheTopAndStopAtTheirSectionsEnd) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->zIndex(), kVLMediaLibraryPinnedHeaderZIndex);
     // The one-item section pins its header against that item's bottom.
-    EXPECT_DOUBLE_EQ(first->frame().minY(), std::min(0.0 + std::max(0.0, itemFrame(0, 0).minY() - 30),
-                                                     itemFrame(0, 0).maxY() - 30) - 1);
+    EXPECT_DOUBLE_EQ(first->frame().minY(),
+                     std::min(0.0 + std::max(0.0, itemFrame(0, 0).minY() - 30), itemFrame(0, 0).maxY() - 30) - 1);
 
     // Scrolled into section 1: its header stays at the top of the visible area although its own place is above.
     const pf::Rect firstOfSection = itemFrame(0, 1);

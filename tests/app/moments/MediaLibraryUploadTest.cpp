@@ -115,7 +115,8 @@ protected:
 };
 
 TEST_F(MediaLibraryUploadTest, PickedAssetsAndAWholeAlbumArriveInTheirAlbumsFolders) {
-    const std::string one = pftest::patternBytes(3000), two = pftest::patternBytes(5000), three = pftest::patternBytes(4200);
+    const std::string one = pftest::patternBytes(3000), two = pftest::patternBytes(5000),
+                      three = pftest::patternBytes(4200);
     auto trips = pf::AssetsLibrary::makeAlbum("Trips");
     auto holidays = pf::AssetsLibrary::makeAlbum("Holidays");
     auto a = libraryPhoto(one, "IMG_1.JPG"), b = libraryPhoto(two, "IMG_2.JPG"), c = libraryPhoto(three, "IMG_3.JPG");

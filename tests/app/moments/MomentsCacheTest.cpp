@@ -14,8 +14,8 @@ namespace {
 
 pf::Dictionary momentsItem(const std::string& uid, const std::string& date, const std::string& name,
                            const std::string& url, std::optional<std::string> thumb = std::nullopt) {
-    pf::Dictionary d{{"UID", uid},       {"date", date},       {"name", name}, {"title", name},
-                     {"url", url},       {"type", "PHOTO"},    {"typeId", 3},  {"orientation", "landscape"}};
+    pf::Dictionary d{{"UID", uid}, {"date", date},    {"name", name}, {"title", name},
+                     {"url", url}, {"type", "PHOTO"}, {"typeId", 3},  {"orientation", "landscape"}};
     d.set("thumbUrl", thumb ? *thumb : url + "?thumb=1");
     return d;
 }
@@ -70,10 +70,10 @@ protected:
 };
 
 TEST_F(MomentsCacheTest, TheFirstSummaryMakesTheRootAndEveryDayWithoutItemsIsChanged) {
-    auto changed = storeAnswer(summaryOf({momentsDay("2021-06-03", 2, 11), momentsDay("2021-06-02", 1, 12),
-                                          momentsDay("2021-06-01", 1, 13,
-                                                     {momentsItem("P1", "2021-06-01 10:00:00", "a.png", "/a.png")})}),
-                               "S1");
+    auto changed = storeAnswer(
+        summaryOf({momentsDay("2021-06-03", 2, 11), momentsDay("2021-06-02", 1, 12),
+                   momentsDay("2021-06-01", 1, 13, {momentsItem("P1", "2021-06-01 10:00:00", "a.png", "/a.png")})}),
+        "S1");
     EXPECT_EQ(sortedTexts(changed), (std::vector<std::string>{"2021-06-02", "2021-06-03"}))
         << "the day that brought its one item is complete";
     auto roots = VLMomentsPersistencer::rootItemForDevice(std::string("S1"));
@@ -139,11 +139,10 @@ TEST_F(MomentsCacheTest, TheSummaryIsTheWholeListADayItDoesNotNameIsLetGo) {
 
 TEST_F(MomentsCacheTest, ADetailsAnswerFillsItsDaysAndMarksThemUnchanged) {
     storeAnswer(summaryOf({momentsDay("2021-06-02", 2, 1), momentsDay("2021-06-01", 1, 2)}), "S1");
-    auto changed = storeAnswer(
-        detailsOf({momentsDay("2021-06-02", 2, 1,
-                              {momentsItem("B", "2021-06-02 09:00:00", "b.png", "/b.png"),
-                               momentsItem("A", "2021-06-02 11:00:00", "a.png", "/a.png")})}),
-        "S1");
+    auto changed = storeAnswer(detailsOf({momentsDay("2021-06-02", 2, 1,
+                                                     {momentsItem("B", "2021-06-02 09:00:00", "b.png", "/b.png"),
+                                                      momentsItem("A", "2021-06-02 11:00:00", "a.png", "/a.png")})}),
+                               "S1");
     EXPECT_EQ(sortedTexts(changed), (std::vector<std::string>{"2021-06-01"}));
     EXPECT_EQ(itemUids("2021-06-02", "S1"), (std::vector<std::string>{"A", "B"})) << "newest first";
 }
@@ -154,7 +153,8 @@ TEST_F(MomentsCacheTest, ItemsAreFoundByUidWithinTheirCacheKeyAndRefreshedByLate
     storeAnswer(summaryOf({momentsDay("2021-06-01", 1, 5, one)}), "S2");
     storeAnswer(summaryOf({momentsDay("2021-06-01", 1, 5, one)}), "S1-%7B%7D");
     EXPECT_EQ(itemsOfEntity(), 3) << "one UID under two serials and a filter key: three items";
-    for (const std::string key : {"S1", "S2", "S1-%7B%7D"}) EXPECT_EQ(itemUids("2021-06-01", key), (std::vector<std::string>{"U1"}));
+    for (const std::string key : {"S1", "S2", "S1-%7B%7D"})
+        EXPECT_EQ(itemUids("2021-06-01", key), (std::vector<std::string>{"U1"}));
 
     // The user's state of the item stays; what the device says of it is new.
     auto items = VLMomentsPersistencer::sortedDateItemsForDate("2021-06-01", "S1");
@@ -184,13 +184,13 @@ TEST_F(MomentsCacheTest, ItemsAreFoundByUidWithinTheirCacheKeyAndRefreshedByLate
 }
 
 TEST_F(MomentsCacheTest, AnItemMovesBetweenDaysOfItsKey) {
-    storeAnswer(summaryOf({momentsDay("2021-06-02", 0, 1), momentsDay("2021-06-01", 1, 2,
-                                                                       {momentsItem("M", "2021-06-01 08:00:00", "m.png",
-                                                                                    "/m.png")})}),
-                "S1");
-    storeAnswer(detailsOf({momentsDay("2021-06-02", 1, 1,
-                                      {momentsItem("M", "2021-06-02 08:00:00", "m.png", "/m.png")})}),
-                "S1");
+    storeAnswer(
+        summaryOf({momentsDay("2021-06-02", 0, 1),
+                   momentsDay("2021-06-01", 1, 2, {momentsItem("M", "2021-06-01 08:00:00", "m.png", "/m.png")})}),
+        "S1");
+    storeAnswer(
+        detailsOf({momentsDay("2021-06-02", 1, 1, {momentsItem("M", "2021-06-02 08:00:00", "m.png", "/m.png")})}),
+        "S1");
     EXPECT_EQ(itemUids("2021-06-02", "S1"), (std::vector<std::string>{"M"}));
     EXPECT_TRUE(itemUids("2021-06-01", "S1").empty());
     EXPECT_EQ(itemsOfEntity(), 1);
@@ -250,7 +250,8 @@ TEST_F(MomentsCacheTest, TheQueriesSelectByKeyAndTheirOwnCondition) {
                                       std::string(uid) + ".png", std::string("/") + uid + ".png"));
         return out;
     };
-    storeAnswer(summaryOf({momentsDay("2021-06-02", 1, 1, items({"X"})), momentsDay("2021-06-01", 3, 2, items({"A", "B", "C"}))}),
+    storeAnswer(summaryOf({momentsDay("2021-06-02", 1, 1, items({"X"})),
+                           momentsDay("2021-06-01", 3, 2, items({"A", "B", "C"}))}),
                 "S1");
     storeAnswer(summaryOf({momentsDay("2021-06-01", 1, 2, items({"A"}))}), "S2");
 
@@ -291,7 +292,9 @@ TEST_F(MomentsCacheTest, TheQueriesSelectByKeyAndTheirOwnCondition) {
         {"sortedDateItemsForDate S1", itemUids("2021-06-01", "S1"), {"C", "B", "A"}},
         {"dateItemWithUrl S1", {byUrl ? byUrl->uidString().value_or("?") : "none"}, {"B"}},
         {"dateItemWithUrl S2", {missing ? "found" : "none"}, {"none"}},
-        {"downloadingDateItemsForDevice S1", uids(VLMomentsPersistencer::downloadingDateItemsForDevice("S1")), {"A", "B"}},
+        {"downloadingDateItemsForDevice S1",
+         uids(VLMomentsPersistencer::downloadingDateItemsForDevice("S1")),
+         {"A", "B"}},
         {"selectedItemsForDevice S1", uids(VLMomentsPersistencer::selectedItemsForDevice("S1")), {"C"}},
         {"selectedItemsForDevice S2", uids(VLMomentsPersistencer::selectedItemsForDevice("S2")), {"A"}},
     };

@@ -35,7 +35,8 @@ public:
         calls.push_back(std::string("prepareForSearchDismiss ") + (toRootMenu.boolValue() ? "YES" : "NO"));
     }
     void didSelectItem(const pf::Dictionary& item, const pf::Value& forContent) override {
-        calls.push_back("didSelectItem " + item["name"].stringValue() + " " + std::to_string(forContent.integerValue()));
+        calls.push_back("didSelectItem " + item["name"].stringValue() + " " +
+                        std::to_string(forContent.integerValue()));
     }
     void performNavigation(const pf::Value& argument) override {
         presentingWhenNavigated = presentedViewController() != nullptr;
@@ -129,7 +130,8 @@ TEST_F(MomentsPresenterTest, OpeningTheNotificationsPanelCompletesItsLessonEvery
     EXPECT_EQ(neighbours->count("markNotificationAsComplete 10"), 2);
     EXPECT_EQ(g->notificationsVC, panel) << "the panel's content is made once";
     EXPECT_EQ(neighbours->fauxPopoverShown, 2);
-    EXPECT_EQ(neighbours->lastPopoverSize.width, g->view()->bounds().size.width) << "a phone's panel is as wide as the screen";
+    EXPECT_EQ(neighbours->lastPopoverSize.width, g->view()->bounds().size.width)
+        << "a phone's panel is as wide as the screen";
     EXPECT_EQ(neighbours->count("saveAndUpdate"), 0);
 
     pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
@@ -258,7 +260,8 @@ TEST_F(MomentsPresenterTest, PerformNavigationClosesTheModuleBeforeThePresenterN
 /// The recording neighbours with the real bar, popover, search, cast remote and analytics behind them.
 class ActingMomentsNeighbours : public momentstest::RecordingMomentsNeighbours {
 public:
-    void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy, const std::shared_ptr<pf::View>& anchor) override {
+    void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>& proxy,
+                         const std::shared_ptr<pf::View>& anchor) override {
         RecordingMomentsNeighbours::displayMoreMenu(proxy, anchor);
         VLMomentsAppNeighbours::displayMoreMenu(proxy, anchor);
     }

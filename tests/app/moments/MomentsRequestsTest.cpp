@@ -66,14 +66,18 @@ TEST_F(MomentsRequestsTest, TheCacheKeyIsTheSerialOrTheSerialAndTheFilters) {
 TEST_F(MomentsRequestsTest, TheFiveQueriesGoAsWrittenDoubledAmpersandsIncluded) {
     int done = 0;
     proxy->getMomentsSummaryChecksumWithCompletion([&](const pf::Value&, const pf::Value&) { ++done; });
-    proxy->getMomentDateChecksum("2021-06-02",
-                                 [&](const pf::Value&, const pf::Value&, const std::optional<std::string>&) { ++done; });
+    proxy->getMomentDateChecksum(
+        "2021-06-02", [&](const pf::Value&, const pf::Value&, const std::optional<std::string>&) { ++done; });
     proxy->getMomentsSummaryWithcompletion([&](const std::optional<VLMomentsSummaryAnswer>&) { ++done; });
-    pf::Dictionary range{{kVLMomentsArgNewestDate, "2021-06-21"}, {kVLMomentsArgOldestDate, "2021-06-01"},
-                         {kVLMomentsArgDayLimit, 9},           {kVLMomentsArgMaxDays, 10},
-                         {kVLMomentsArgInclusive, "yes"},      {kVLMomentsArgDatesCheckValue, 12345}};
+    pf::Dictionary range{{kVLMomentsArgNewestDate, "2021-06-21"},
+                         {kVLMomentsArgOldestDate, "2021-06-01"},
+                         {kVLMomentsArgDayLimit, 9},
+                         {kVLMomentsArgMaxDays, 10},
+                         {kVLMomentsArgInclusive, "yes"},
+                         {kVLMomentsArgDatesCheckValue, 12345}};
     proxy->getMomentsSummaryDetailsWithArgumentsDictionary(
-        range, [&](const std::optional<pf::Dictionary>&, const pf::Value&, const std::optional<pf::Array>&) { ++done; });
+        range,
+        [&](const std::optional<pf::Dictionary>&, const pf::Value&, const std::optional<pf::Array>&) { ++done; });
     pf::Dictionary page{{kVLMomentsArgDate, "2021-06-02"},
                         {kVLMomentsArgDatesCheckValue, 12345},
                         {kVLMomentsArgOffset, 0},
@@ -97,8 +101,8 @@ TEST_F(MomentsRequestsTest, TheFiveQueriesGoAsWrittenDoubledAmpersandsIncluded) 
 
 TEST_F(MomentsRequestsTest, DeviceTextsInTheQueriesAreEncodedAsValues) {
     bool done = false;
-    proxy->getMomentDateChecksum("2021-06-02&x=1", [&](const pf::Value&, const pf::Value&,
-                                                       const std::optional<std::string>&) { done = true; });
+    proxy->getMomentDateChecksum(
+        "2021-06-02&x=1", [&](const pf::Value&, const pf::Value&, const std::optional<std::string>&) { done = true; });
     ASSERT_TRUE(waitOnMain([&] { return done; }));
     auto sent = requestsTo("getMomentsChecksum.psp");
     ASSERT_EQ(sent.size(), 1u);
@@ -124,12 +128,12 @@ TEST_F(MomentsRequestsTest, TheAnswersAreReadAsTheirShapesSay) {
     pf::Value dayCheck;
     std::optional<std::string> day;
     done = false;
-    proxy->getMomentDateChecksum("2021-06-02", [&](const pf::Value&, const pf::Value& c,
-                                                   const std::optional<std::string>& d) {
-        dayCheck = c;
-        day = d;
-        done = true;
-    });
+    proxy->getMomentDateChecksum("2021-06-02",
+                                 [&](const pf::Value&, const pf::Value& c, const std::optional<std::string>& d) {
+                                     dayCheck = c;
+                                     day = d;
+                                     done = true;
+                                 });
     ASSERT_TRUE(waitOnMain([&] { return done; }));
     EXPECT_GT(dayCheck.integerValue(), 0);
     EXPECT_EQ(day, "2021-06-02");
@@ -139,13 +143,13 @@ TEST_F(MomentsRequestsTest, TheAnswersAreReadAsTheirShapesSay) {
                                                                     pf::Dictionary{{"momentDetailsCheckValue", 2}}}}}));
     done = false;
     pf::Value dates;
-    proxy->getMomentDateChecksum("2021-06-02", [&](const pf::Value& d, const pf::Value& c,
-                                                   const std::optional<std::string>& name) {
-        dates = d;
-        dayCheck = c;
-        day = name;
-        done = true;
-    });
+    proxy->getMomentDateChecksum("2021-06-02",
+                                 [&](const pf::Value& d, const pf::Value& c, const std::optional<std::string>& name) {
+                                     dates = d;
+                                     dayCheck = c;
+                                     day = name;
+                                     done = true;
+                                 });
     ASSERT_TRUE(waitOnMain([&] { return done; }));
     EXPECT_EQ(dates.integerValue(), 7);
     EXPECT_FALSE(dayCheck.hasValue());
@@ -274,9 +278,11 @@ TEST_F(MomentsDayPagingTest, TwentyItemsNineAtATimeComeInThreePagesEachReported)
     auto screen = shownScreen();
     device.clearRequests();
     std::vector<std::pair<std::size_t, bool>> calls;
-    proxy->fetchDateItemsForDateSummary(day, pf::Range(0, 9), screen,
-                                        [&](const std::optional<std::vector<VLMomentsDateItemPtr>>& items,
-                                            bool finished) { calls.emplace_back(items ? items->size() : 0, finished); });
+    proxy->fetchDateItemsForDateSummary(
+        day, pf::Range(0, 9), screen,
+        [&](const std::optional<std::vector<VLMomentsDateItemPtr>>& items, bool finished) {
+            calls.emplace_back(items ? items->size() : 0, finished);
+        });
     ASSERT_TRUE(waitOnMain([&] { return calls.size() == 3; }));
     EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, bool>>{{9, false}, {18, false}, {20, true}}));
     EXPECT_EQ(pageOffsets(), (std::vector<std::string>{"0/9", "9/9", "18/9"}));
@@ -295,14 +301,14 @@ TEST_F(MomentsDayPagingTest, PagingStopsWhenTheScreenLeavesItsWindow) {
     auto screen = shownScreen();
     device.clearRequests();
     std::vector<std::pair<std::size_t, bool>> calls;
-    proxy->fetchDateItemsForDateSummary(day, pf::Range(0, 9), screen,
-                                        [&](const std::optional<std::vector<VLMomentsDateItemPtr>>& items,
-                                            bool finished) {
-                                            calls.emplace_back(items ? items->size() : 0, finished);
-                                            // Out of the window once the first page is reported: the
-                                            // second page was already on its way.
-                                            if (calls.size() == 1) screen->view()->removeFromSuperview();
-                                        });
+    proxy->fetchDateItemsForDateSummary(
+        day, pf::Range(0, 9), screen,
+        [&](const std::optional<std::vector<VLMomentsDateItemPtr>>& items, bool finished) {
+            calls.emplace_back(items ? items->size() : 0, finished);
+            // Out of the window once the first page is reported: the
+            // second page was already on its way.
+            if (calls.size() == 1) screen->view()->removeFromSuperview();
+        });
     ASSERT_TRUE(waitOnMain([&] { return calls.size() >= 3; }));
     EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, bool>>{{9, false}, {0, false}, {18, false}}));
     EXPECT_EQ(pageOffsets(), (std::vector<std::string>{"0/9", "9/9"}));
@@ -324,16 +330,20 @@ TEST_F(MomentsDayPagingTest, AnEmptyOrFailedPageStopsThePaging) {
     device.clearRequests();
     device.replaceData("getMomentDetails.psp", pf::Value(pf::Dictionary{{"momentItems", pf::Array{}}, {"count", 20}}));
     std::vector<std::pair<std::size_t, bool>> calls;
-    proxy->fetchDateItemsForDateSummary(day, pf::Range(0, 9), screen,
-                                        [&](const std::optional<std::vector<VLMomentsDateItemPtr>>& items,
-                                            bool finished) { calls.emplace_back(items ? items->size() : 0, finished); });
+    proxy->fetchDateItemsForDateSummary(
+        day, pf::Range(0, 9), screen,
+        [&](const std::optional<std::vector<VLMomentsDateItemPtr>>& items, bool finished) {
+            calls.emplace_back(items ? items->size() : 0, finished);
+        });
     ASSERT_TRUE(waitOnMain([&] { return !calls.empty(); }));
     EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, bool>>{{0, false}}));
     device.closeConnection("getMomentDetails.psp");
     calls.clear();
-    proxy->fetchDateItemsForDateSummary(day, pf::Range(0, 9), screen,
-                                        [&](const std::optional<std::vector<VLMomentsDateItemPtr>>& items,
-                                            bool finished) { calls.emplace_back(items ? items->size() : 0, finished); });
+    proxy->fetchDateItemsForDateSummary(
+        day, pf::Range(0, 9), screen,
+        [&](const std::optional<std::vector<VLMomentsDateItemPtr>>& items, bool finished) {
+            calls.emplace_back(items ? items->size() : 0, finished);
+        });
     ASSERT_TRUE(waitOnMain([&] { return !calls.empty(); }));
     EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, bool>>{{0, false}}));
     EXPECT_EQ(pageOffsets(), (std::vector<std::string>{"0/9", "0/9"}));
@@ -348,10 +358,9 @@ TEST_F(MomentsDayPagingTest, TheDayChecksDatesValueIsKeptForTheCacheKeyAndSentWi
     device.replaceData("getMomentsChecksum.psp",
                        pf::Value(pf::Dictionary{{"momentsDatesCheckValue", 4242}, {"items", pf::Array{}}}));
     bool done = false;
-    proxy->fetchDateItemsForDateSummary(day, pf::Range(0, 20), screen,
-                                        [&](const std::optional<std::vector<VLMomentsDateItemPtr>>&, bool) {
-                                            done = true;
-                                        });
+    proxy->fetchDateItemsForDateSummary(
+        day, pf::Range(0, 20), screen,
+        [&](const std::optional<std::vector<VLMomentsDateItemPtr>>&, bool) { done = true; });
     ASSERT_TRUE(waitOnMain([&] { return done; }));
     auto pages = requestsTo("getMomentDetails.psp");
     ASSERT_EQ(pages.size(), 1u);

@@ -43,7 +43,9 @@ public:
     std::shared_ptr<pf::View> moreMenuAnchor;
     int nowPlayingMade = 0;
 
-    void refreshActionItems(const std::shared_ptr<VLActionBarProxy>&) override { calls.push_back("refreshActionItems"); }
+    void refreshActionItems(const std::shared_ptr<VLActionBarProxy>&) override {
+        calls.push_back("refreshActionItems");
+    }
     void displayMoreMenu(const std::shared_ptr<VLActionBarProxy>&, const std::shared_ptr<pf::View>& anchor) override {
         calls.push_back("displayMoreMenu");
         moreMenuAnchor = anchor;

@@ -45,7 +45,9 @@ protected:
     }
 
     /// The main loop run for a while of real time: what would follow has had its chance.
-    static void quietFor(double seconds) { waitOnMain([] { return false; }, seconds); }
+    static void quietFor(double seconds) {
+        waitOnMain([] { return false; }, seconds);
+    }
 
     std::vector<std::string> endpoints() {
         std::vector<std::string> out;
@@ -109,7 +111,8 @@ TEST_F(MomentsTimelineTest, WithFiltersTheListOfDaysIsAskedEveryTime) {
         EXPECT_EQ(requestsTo("getMomentsSummary.psp").size(), 1u);
         EXPECT_EQ(requestsTo("getMomentsSummary.psp")[0].method, "POST");
     }
-    EXPECT_TRUE(VLMomentsPersistencer::rootItemForDevice(std::string("SERIAL-1-%7B%22Album%22%3A%5B%22Summer%22%5D%7D")));
+    EXPECT_TRUE(
+        VLMomentsPersistencer::rootItemForDevice(std::string("SERIAL-1-%7B%22Album%22%3A%5B%22Summer%22%5D%7D")));
     EXPECT_FALSE(VLMomentsPersistencer::rootItemForDevice(std::string("SERIAL-1")));
 }
 

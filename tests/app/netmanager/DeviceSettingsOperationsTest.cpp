@@ -222,10 +222,10 @@ TEST_F(DeviceSettingsOperationsTest, CloudResultsBecomeTheFamilysNotification) {
 
     // The authorisation hand-over picks its notification by cloud type.
     const std::string base = "http://" + device.address() + "/";
-    for (const auto& [type, name] : std::vector<std::pair<pf::Value, std::string>>{
-             {1, kVLCloudServiceSetGoogleTokenFinishedNotification},
-             {2, kVLGetDropboxAuthorizedFinishedNotification},
-             {pf::Value(), kVLGetDropboxAuthorizedFinishedNotification}}) {
+    for (const auto& [type, name] :
+         std::vector<std::pair<pf::Value, std::string>>{{1, kVLCloudServiceSetGoogleTokenFinishedNotification},
+                                                        {2, kVLGetDropboxAuthorizedFinishedNotification},
+                                                        {pf::Value(), kVLGetDropboxAuthorizedFinishedNotification}}) {
         net->getCloudAuthorizedWithURL(base + "cloudAuthorize.psp?code=7", 0);
         ASSERT_TRUE(net->cloudRequest(Family::cloudAuth));
         pf::Dictionary result{{"success", true}};
@@ -289,8 +289,9 @@ TEST_F(DeviceSettingsOperationsTest, TheCloudSignInIsFollowedOnlyOnTheDevice) {
 TEST_F(DeviceSettingsOperationsTest, TheAdvancedStatusRowsFollowTheAnswers) {
     listCalls({"getNetworkInformation", "getConnectedClients", "getDataRates", "networkSecurityStatus"});
     VLAdvancedStatusScreenHelper::setPhoneAddressProvider([] { return std::optional<std::string>("10.0.0.5"); });
-    device.familyControl("maintenance", {{"clients", pf::Array{pf::Dictionary{{"name", "   "}, {"mac", "02:00:00:00:00:09"},
-                                                                           {"ip", "192.168.0.40"}}}}});
+    device.familyControl("maintenance",
+                         {{"clients", pf::Array{pf::Dictionary{
+                                          {"name", "   "}, {"mac", "02:00:00:00:00:09"}, {"ip", "192.168.0.40"}}}}});
     auto screen = std::make_shared<DSAdvancedScreen>();
     auto helper = VLAdvancedStatusScreenHelper::create();
     helper->setDelegate(screen);
@@ -303,8 +304,7 @@ TEST_F(DeviceSettingsOperationsTest, TheAdvancedStatusRowsFollowTheAnswers) {
     EXPECT_EQ(helper->advancedScreenStatusItem()->clientIP, "10.0.0.5");
     ASSERT_TRUE(until([&] {
         const auto& f = helper->screenFetchStatus();
-        return f.currentlyConnectedServerMAC && f.connectedClients && f.dataRates &&
-               f.currentlyConnectedServerName &&
+        return f.currentlyConnectedServerMAC && f.connectedClients && f.dataRates && f.currentlyConnectedServerName &&
                helper->advancedScreenStatusItem()->currentlyConnectedServerFirewallStatus.has_value();
     }));
     const auto item = helper->advancedScreenStatusItem();

@@ -212,9 +212,8 @@ TEST_F(DocumentPreviewTest, TheDataManagersDocumentsComeThroughThePreviewDownloa
     manager->setServiceOK(0);
     device.clearRequests();
     results.clear();
-    EXPECT_FALSE(services.fetchDocumentForUrl(kNotes, pathFor("dm-down.txt"), [&](const pf::Dictionary& r) {
-        results.push_back(r);
-    }));
+    EXPECT_FALSE(services.fetchDocumentForUrl(kNotes, pathFor("dm-down.txt"),
+                                              [&](const pf::Dictionary& r) { results.push_back(r); }));
     pf::test::runUntilIdle();
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(requestsFor("Notes.txt"), 0u);

@@ -164,12 +164,15 @@ TEST_F(FileOperationQueueTest, CancelsReachOnlyWaitingRequests) {
                 break;
         }
         // The engine cancels on its own thread: wait for the ones that must go, then look at all.
-        EXPECT_TRUE(wstest::runMainUntil([&] {
-            for (std::size_t i = 0; i < requests.size(); ++i) {
-                if (c.cancelled[i] && !requests[i]->isCancelled()) return false;
-            }
-            return true;
-        }, 10)) << c.name;
+        EXPECT_TRUE(wstest::runMainUntil(
+            [&] {
+                for (std::size_t i = 0; i < requests.size(); ++i) {
+                    if (c.cancelled[i] && !requests[i]->isCancelled()) return false;
+                }
+                return true;
+            },
+            10))
+            << c.name;
         for (std::size_t i = 0; i < requests.size(); ++i) {
             EXPECT_EQ(requests[i]->isCancelled(), c.cancelled[i]) << c.name << " request " << i;
         }
@@ -198,10 +201,12 @@ TEST_F(FileOperationQueueTest, StopWithoutForgettingEmptiesTheListAndTheQueueBut
 
     net->cancelFileOperationsAndProgressWithoutRemovingDBEntry();
     EXPECT_TRUE(registry->list.empty());
-    EXPECT_TRUE(wstest::runMainUntil([&] {
-        return poll->isCancelled() &&
-               std::all_of(requests.begin(), requests.end(), [](const auto& r) { return r->isCancelled(); });
-    }, 10));
+    EXPECT_TRUE(wstest::runMainUntil(
+        [&] {
+            return poll->isCancelled() &&
+                   std::all_of(requests.begin(), requests.end(), [](const auto& r) { return r->isCancelled(); });
+        },
+        10));
     EXPECT_FALSE(categoryCount->isCancelled());
     // The queue runs again, so restored batches can be sent.
     EXPECT_FALSE(queue()->isSuspended());

@@ -201,7 +201,6 @@ TEST_F(PerformerRoadTest, APlaylistIsCreatedOnTheDeviceAndASecondOfThatNameIsRef
     EXPECT_TRUE(requestsTo("createPlaylist.psp").empty());
 }
 
-
 TEST_F(PerformerRoadTest, ASlideshowAndAPlaylistAreRenamedSharedAndDeletedOnTheDevice) {
     const pf::Value photos = device.get("/getPhoto.psp?start=0&count=2").json();
     const pf::Array* photoList = photos["data"]["items"].array();
@@ -215,10 +214,13 @@ TEST_F(PerformerRoadTest, ASlideshowAndAPlaylistAreRenamedSharedAndDeletedOnTheD
     } kinds[] = {
         {"slideshow", 30, 42, "getPhotoPlaylist.psp",
          [&]() -> VLBaseItemPtr { return VLPhotoItem::itemWithDictionary(*(*photoList)[0].dictionary(), stack.main); },
-         [&](const pf::Dictionary& d) -> VLBaseItemPtr { return VLMediaCategoryItem::itemWithDictionary(d, stack.main); }},
-        {"playlist", 14, 15, "getPlaylist.psp",
-         [&]() -> VLBaseItemPtr { return deviceFile(songURLs().at(0)); },
-         [&](const pf::Dictionary& d) -> VLBaseItemPtr { return VLMusicPlaylistItem::itemWithDictionary(d, stack.main); }},
+         [&](const pf::Dictionary& d) -> VLBaseItemPtr {
+             return VLMediaCategoryItem::itemWithDictionary(d, stack.main);
+         }},
+        {"playlist", 14, 15, "getPlaylist.psp", [&]() -> VLBaseItemPtr { return deviceFile(songURLs().at(0)); },
+         [&](const pf::Dictionary& d) -> VLBaseItemPtr {
+             return VLMusicPlaylistItem::itemWithDictionary(d, stack.main);
+         }},
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.name);

@@ -106,7 +106,8 @@ TEST_F(PhotoLibraryPartTest, StoredItemsAboutToGoLeaveOnlyTheItemAndTheProgressR
     }
     auto other = std::make_shared<pf::BlockOperation>();
     net->itemQueue->addOperation(other);
-    pf::NotificationCenter::defaultCenter()->postNotificationName(kVLPersistentFetchItemsWillDeleteNotification, nullptr);
+    pf::NotificationCenter::defaultCenter()->postNotificationName(kVLPersistentFetchItemsWillDeleteNotification,
+                                                                  nullptr);
     for (const auto& request : requests) {
         const pf::Dictionary* info = request->userInfo().dictionary();
         ASSERT_TRUE(info);

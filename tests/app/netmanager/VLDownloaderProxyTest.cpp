@@ -173,8 +173,8 @@ TEST_F(VLDownloaderProxyTest, TheSizeChoosesTheSessionAndTheLargeOneIsLookedUpFi
 TEST_F(VLDownloaderProxyTest, ItemsWithoutAURLOrOutsideTheServerStartNothing) {
     auto reports = std::make_shared<DownloadReports>();
     auto d = downloader(reports);
-    for (const char* url : {"small.bin", "//evil.example/x", "@evil.example/x", "http://evil.example/x",
-                            "/a b", "/x\\y"}) {
+    for (const char* url :
+         {"small.bin", "//evil.example/x", "@evil.example/x", "http://evil.example/x", "/a b", "/x\\y"}) {
         EXPECT_FALSE(d->URLForRelativeURL(url)) << url;
         d->downloadItem(pf::Dictionary{{"url", url}});
     }
@@ -247,8 +247,9 @@ TEST_F(VLDownloaderProxyTest, ControlWithoutATaskDoesNothingAndCancelReportsStat
         long state;
         pf::URLSessionTask::State after;
     };
-    for (const Step& step : {Step{1, pf::URLSessionTask::State::Suspended}, Step{7, pf::URLSessionTask::State::Suspended},
-                             Step{0, pf::URLSessionTask::State::Running}}) {
+    for (const Step& step :
+         {Step{1, pf::URLSessionTask::State::Suspended}, Step{7, pf::URLSessionTask::State::Suspended},
+          Step{0, pf::URLSessionTask::State::Running}}) {
         VLDownloaderProxy::updateTask(task, step.state);
         EXPECT_EQ(task->state(), step.after) << step.state;
     }

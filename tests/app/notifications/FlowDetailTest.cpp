@@ -176,8 +176,8 @@ TEST_F(FlowDetailTest, PostponeDropsCompulsoryAndDismissCompletes) {
         bool compulsory;
         bool closes;
     };
-    for (const Case& c : {Case{"Later", false, false, true}, Case{"Done", true, true, true},
-                          Case{"More", false, true, false}}) {
+    for (const Case& c :
+         {Case{"Later", false, false, true}, Case{"Done", true, true, true}, Case{"More", false, true, false}}) {
         makeFlow({{"FlowPageOne", 0}, {"FlowPageTwo", 1}});
         present();
         ASSERT_TRUE(UITestDriver::tapButton(c.button)) << c.button;
@@ -261,7 +261,7 @@ TEST_F(FlowDetailTest, TheTabletSheetLeavesAMarginAndOldSystemsSwapTheFrame) {
         bool swapped;
     };
     const Case cases[] = {
-        {false, O::Portrait, "9.0", false, false},       {true, O::Portrait, "9.0", false, false},
+        {false, O::Portrait, "9.0", false, false},          {true, O::Portrait, "9.0", false, false},
         {true, O::PortraitUpsideDown, "7.1", false, false}, {true, O::LandscapeLeft, "9.0", true, false},
         {true, O::LandscapeRight, "7.1", true, true},
     };

@@ -59,9 +59,8 @@ std::vector<CardCase> cardCases() {
          "Getting Started: Ferrowyn card info", true, "Next", "Next"},
         {"shared folders", [] { return VLGettingStartedSharedFoldersCard::create(); }, 6, Completion::AfterAppear,
          "Getting Started: Ferrowyn card info", true, "Ok", "Ok"},
-        {"connect to drive", [] { return VLGSConnectDeviceToDriveViewController::create(); }, 7,
-         Completion::OnAppear, "Getting Started: Connect To ZRV", false, "Browse the local content",
-         "Browse the local content"},
+        {"connect to drive", [] { return VLGSConnectDeviceToDriveViewController::create(); }, 7, Completion::OnAppear,
+         "Getting Started: Connect To ZRV", false, "Browse the local content", "Browse the local content"},
     };
 }
 
@@ -79,8 +78,7 @@ TEST_F(GettingStartedCardsTest, EachCardCompletesAndReportsWhenItsTableSays) {
         UITestDriver::advance(1);
         EXPECT_EQ(completed(c.identifierType), c.completion != Completion::None);
         EXPECT_TRUE(card->isOnScreen());
-        EXPECT_EQ(screenViews(), c.reportsOnNext ? std::vector<std::string>{}
-                                                  : std::vector<std::string>{c.screenName});
+        EXPECT_EQ(screenViews(), c.reportsOnNext ? std::vector<std::string>{} : std::vector<std::string>{c.screenName});
         card->nextButtonTapped(nullptr);
         UITestDriver::advance(1);
         EXPECT_EQ(screenViews(), std::vector<std::string>{c.screenName}) << "one report, on appear or on Next";
@@ -196,8 +194,8 @@ TEST_F(GettingStartedCardsTest, FerrowynLeadsToSharedFoldersThenToTheVideoScreen
     EXPECT_EQ(storedCount(6), 0u);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(gs->calls, std::vector<std::string>{"video screen for lesson YES NO"});
-    EXPECT_EQ(screenViews(), (std::vector<std::string>{"Getting Started: Ferrowyn card info",
-                                                       "Getting Started: Ferrowyn card info"}));
+    EXPECT_EQ(screenViews(),
+              (std::vector<std::string>{"Getting Started: Ferrowyn card info", "Getting Started: Ferrowyn card info"}));
     VLScreenRouterServicesProvider::setCurrent(nullptr);
 }
 
@@ -251,7 +249,8 @@ TEST_F(GettingStartedCardsTest, TheSecureWirelessCardOpensTheDialogOfTheNetworks
         auto nav = present(card, false);
         UITestDriver::runUntilIdle();
         EXPECT_TRUE(nav->isNavigationBarHidden());
-        EXPECT_EQ(card->supportedInterfaceOrientations(), static_cast<unsigned long>(pf::kInterfaceOrientationMaskPortrait));
+        EXPECT_EQ(card->supportedInterfaceOrientations(),
+                  static_cast<unsigned long>(pf::kInterfaceOrientationMaskPortrait));
         EXPECT_FALSE(card->shouldAutorotate());
         ASSERT_TRUE(UITestDriver::tap(card->buttonSecure()));
         UITestDriver::advance(1);

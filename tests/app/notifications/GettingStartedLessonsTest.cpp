@@ -108,9 +108,9 @@ TEST_F(GettingStartedLessonsTest, OnlyTapsInsideTheCutOutCount) {
         long style;
         std::vector<std::string> afterInsideTap;
     };
-    for (const Case& c : {Case{true, VLGrayOverlayWithCutOutZone::kVLCutOutStyleRectangle, {"hide modals NO"}},
-                          Case{false, VLGrayOverlayWithCutOutZone::kVLCutOutStyleCircle,
-                               {"notifications panel", "end flow"}}}) {
+    for (const Case& c :
+         {Case{true, VLGrayOverlayWithCutOutZone::kVLCutOutStyleRectangle, {"hide modals NO"}},
+          Case{false, VLGrayOverlayWithCutOutZone::kVLCutOutStyleCircle, {"notifications panel", "end flow"}}}) {
         SCOPED_TRACE(c.playAVideo ? "play a video" : "open notifications");
         gs->calls.clear();
         auto lesson = presentLesson(c.playAVideo, kCutOut);
@@ -162,7 +162,8 @@ public:
     std::vector<std::string> played;
     bool viewGiven = false;
     bool hasVideoPlayHandler() const override { return handler; }
-    void playThroughVorrelVideo(const std::shared_ptr<VLVideoItem>& video, const std::shared_ptr<pf::View>& view) override {
+    void playThroughVorrelVideo(const std::shared_ptr<VLVideoItem>& video,
+                                const std::shared_ptr<pf::View>& view) override {
         played.push_back(video->title().value_or("?"));
         viewGiven = viewGiven || view != nullptr;
     }
@@ -171,7 +172,9 @@ public:
 class DispatcherListNeighbours : public NullItemListNeighbours {
 public:
     std::shared_ptr<RecordingPlayDispatcher> dispatcher = std::make_shared<RecordingPlayDispatcher>();
-    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>&) override { return dispatcher; }
+    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<void>&) override {
+        return dispatcher;
+    }
 };
 
 /// A root screen whose content navigation holds the list screens.
@@ -262,10 +265,9 @@ TEST_F(GettingStartedLessonsTest, BannersHaveTheFixedWidthsAndTheirPlaces) {
         play->dismissLesson(nullptr);
         UITestDriver::advance(1);
     }
-    EXPECT_EQ(screenViews(), (std::vector<std::string>{"Getting Started: Play a Video",
-                                                       "Getting Started: Open Notifications",
-                                                       "Getting Started: Play a Video",
-                                                       "Getting Started: Open Notifications"}));
+    EXPECT_EQ(screenViews(),
+              (std::vector<std::string>{"Getting Started: Play a Video", "Getting Started: Open Notifications",
+                                        "Getting Started: Play a Video", "Getting Started: Open Notifications"}));
 }
 
 TEST_F(GettingStartedLessonsTest, ALessonOverTheRootCompletesItsNotificationInTheStore) {
@@ -297,7 +299,8 @@ TEST_F(GettingStartedLessonsTest, ConnectToInternetSwitchesScreensOnWakeUpAnswer
     lesson->setDelegate(pages);
     std::vector<pf::Dictionary> finished;
     auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
-        "FinishedGettingDevicesFor", nullptr, [&finished](const pf::Notification& n) { finished.push_back(n.userInfo()); });
+        "FinishedGettingDevicesFor", nullptr,
+        [&finished](const pf::Notification& n) { finished.push_back(n.userInfo()); });
     auto wakeUp = [] {
         pf::NotificationCenter::defaultCenter()->postNotificationName(kVLNetManWakeUpResultNotification);
     };

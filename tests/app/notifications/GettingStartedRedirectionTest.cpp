@@ -52,10 +52,14 @@ struct ActionCase {
 };
 
 const ActionCase kCases[] = {
-    {25, 18, "connect to drive", false, false},    {26, 17, "streaming service", false, false},
-    {27, 16, "welcome", false, false},             {28, 21, "protected content", false, false},
-    {29, 22, "Ferrowyn", true, true},              {30, 23, "shared folders", true, true},
-    {33, 20, "large-files picker", true, false},   {34, 3, "secure wireless", true, false},
+    {25, 18, "connect to drive", false, false},
+    {26, 17, "streaming service", false, false},
+    {27, 16, "welcome", false, false},
+    {28, 21, "protected content", false, false},
+    {29, 22, "Ferrowyn", true, true},
+    {30, 23, "shared folders", true, true},
+    {33, 20, "large-files picker", true, false},
+    {34, 3, "secure wireless", true, false},
 };
 
 class GettingStartedRedirectionTest : public gstest::GettingStartedFixture {
@@ -100,15 +104,24 @@ protected:
     bool isCaseScreen(const ActionCase& c) const {
         auto top = presentedTop();
         switch (c.action) {
-        case 25: return bool(std::dynamic_pointer_cast<VLGSConnectDeviceToDriveViewController>(top));
-        case 26: return bool(std::dynamic_pointer_cast<VLStreamingServiceController>(top));
-        case 27: return top && top == router->welcome;
-        case 28: return bool(std::dynamic_pointer_cast<VLGettingStartedDRMContentCard>(top));
-        case 29: return bool(std::dynamic_pointer_cast<VLGettingStartedFerrowynContentCard>(top));
-        case 30: return bool(std::dynamic_pointer_cast<VLGettingStartedSharedFoldersCard>(top));
-        case 33: return bool(std::dynamic_pointer_cast<VLAutoUploadFilePicker>(top));
-        case 34: return bool(std::dynamic_pointer_cast<VLSecureWirelessNetworkController>(top));
-        default: return false;
+            case 25:
+                return bool(std::dynamic_pointer_cast<VLGSConnectDeviceToDriveViewController>(top));
+            case 26:
+                return bool(std::dynamic_pointer_cast<VLStreamingServiceController>(top));
+            case 27:
+                return top && top == router->welcome;
+            case 28:
+                return bool(std::dynamic_pointer_cast<VLGettingStartedDRMContentCard>(top));
+            case 29:
+                return bool(std::dynamic_pointer_cast<VLGettingStartedFerrowynContentCard>(top));
+            case 30:
+                return bool(std::dynamic_pointer_cast<VLGettingStartedSharedFoldersCard>(top));
+            case 33:
+                return bool(std::dynamic_pointer_cast<VLAutoUploadFilePicker>(top));
+            case 34:
+                return bool(std::dynamic_pointer_cast<VLSecureWirelessNetworkController>(top));
+            default:
+                return false;
         }
     }
 
@@ -124,7 +137,8 @@ TEST_F(GettingStartedRedirectionTest, EachActionPresentsItsRealScreenUnderItsTag
         app->setMainViewControllerScreen(nullptr);
         showRoot();
         for (const auto& c : kCases) {
-            SCOPED_TRACE(std::string(c.screen) + (idiom == pf::UserInterfaceIdiom::Pad ? " on a tablet" : " on a phone"));
+            SCOPED_TRACE(std::string(c.screen) +
+                         (idiom == pf::UserInterfaceIdiom::Pad ? " on a tablet" : " on a phone"));
             rootScreen->calls.clear();
             EXPECT_TRUE(redirect(c.action));
             UITestDriver::advance(1);
@@ -153,7 +167,8 @@ TEST_F(GettingStartedRedirectionTest, WithoutTheServiceOrTheSecondNASKindTheGuar
         for (const auto& c : kCases) {
             SCOPED_TRACE(std::string(c.screen) + " service " + std::to_string(condition.service) +
                          (condition.brisola ? " second kind" : " first kind"));
-            const bool refused = (c.needsService && condition.service != 1) || (c.needsSecondKind && !condition.brisola);
+            const bool refused =
+                (c.needsService && condition.service != 1) || (c.needsSecondKind && !condition.brisola);
             EXPECT_EQ(redirect(c.action), !refused);
             UITestDriver::advance(1);
             EXPECT_EQ(rootScreen->presentedViewController() == nullptr, refused);
@@ -168,8 +183,9 @@ TEST_F(GettingStartedRedirectionTest, TheConnectToDriveCardTakesTheFlowTagOnlyOn
         bool flow;
         long tag;
     };
-    for (const TagCase c : {TagCase{pf::UserInterfaceIdiom::Pad, true, 9}, TagCase{pf::UserInterfaceIdiom::Pad, false, 18},
-                            TagCase{pf::UserInterfaceIdiom::Phone, true, 18}}) {
+    for (const TagCase c :
+         {TagCase{pf::UserInterfaceIdiom::Pad, true, 9}, TagCase{pf::UserInterfaceIdiom::Pad, false, 18},
+          TagCase{pf::UserInterfaceIdiom::Phone, true, 18}}) {
         pf::Device::currentDevice()->setUserInterfaceIdiom(c.idiom);
         app->setBrowseScreen(nullptr);
         app->setMainViewControllerScreen(nullptr);

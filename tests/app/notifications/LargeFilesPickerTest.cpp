@@ -115,11 +115,12 @@ TEST_F(LargeFilesPickerTest, AuthorisationStates) {
         bool answerElsewhere;
         bool listed;
     };
-    for (const Case& c : {Case{"undecided, granted on another thread", Status::NotDetermined, Status::Authorized, true, true},
-                          Case{"undecided, refused", Status::NotDetermined, Status::Denied, false, false},
-                          Case{"restricted", Status::Restricted, Status::Authorized, false, false},
-                          Case{"denied", Status::Denied, Status::Authorized, false, false},
-                          Case{"granted", Status::Authorized, Status::Authorized, false, true}}) {
+    for (const Case& c :
+         {Case{"undecided, granted on another thread", Status::NotDetermined, Status::Authorized, true, true},
+          Case{"undecided, refused", Status::NotDetermined, Status::Denied, false, false},
+          Case{"restricted", Status::Restricted, Status::Authorized, false, false},
+          Case{"denied", Status::Denied, Status::Authorized, false, false},
+          Case{"granted", Status::Authorized, Status::Authorized, false, true}}) {
         SCOPED_TRACE(c.name);
         pf::PhotoLibrary::setAuthorizationStatus(c.status);
         pf::PhotoLibrary::setRequestAnswer(c.answer);

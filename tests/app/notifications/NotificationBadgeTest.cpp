@@ -84,7 +84,12 @@ TEST_F(NotificationBadgeTest, TheStateCountsOpenNotificationsOfThisDeviceAndTheR
     };
     const std::vector<Case> cases = {
         {"nothing", [] {}, "VLNotificationTypeUnknown", 0},
-        {"a warning and a lesson", [&] { add(22, 2); add(33, 4, ""); }, "kVLNotificationTypeWarning", 2},
+        {"a warning and a lesson",
+         [&] {
+             add(22, 2);
+             add(33, 4, "");
+         },
+         "kVLNotificationTypeWarning", 2},
         {"and a completed upload",
          [&] {
              add(22, 2);
@@ -93,7 +98,9 @@ TEST_F(NotificationBadgeTest, TheStateCountsOpenNotificationsOfThisDeviceAndTheR
          },
          "kVLNotificationTypeWarning", 3},
         {"an activity of another device still counts once",
-         [&] { freshManager().addActivityNotification(kVLActivityTypeUpload, 6, pf::Dictionary{{"deviceID", "UID-B"}}); },
+         [&] {
+             freshManager().addActivityNotification(kVLActivityTypeUpload, 6, pf::Dictionary{{"deviceID", "UID-B"}});
+         },
          "VLNotificationTypeUnknown", 1},
         {"other devices and complete ones are left out",
          [&] {

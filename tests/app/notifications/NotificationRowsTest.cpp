@@ -56,11 +56,15 @@ public:
     }
 };
 
-const char* const kNotifRowImages[] = {"icon-upload",   "icon-download",    "icon-move",       "icon-copy",
-                                       "icon-delete",   "icon-edit",        "new_folder_notif", "icon-import-file",
-                                       "icon-indexing", "icon-alert-red",   "icon-alert",      "icon-settings",
-                                       "icon-info",     "kVLNotificationTypeActivity", "icon-dismiss",
-                                       "icon-disclosure", "icon-retry"};
+const char* const kNotifRowImages[] = {"icon-upload",      "icon-download",
+                                       "icon-move",        "icon-copy",
+                                       "icon-delete",      "icon-edit",
+                                       "new_folder_notif", "icon-import-file",
+                                       "icon-indexing",    "icon-alert-red",
+                                       "icon-alert",       "icon-settings",
+                                       "icon-info",        "kVLNotificationTypeActivity",
+                                       "icon-dismiss",     "icon-disclosure",
+                                       "icon-retry"};
 
 class NotificationRowsTest : public NotificationStoreFixture {
 protected:
@@ -73,7 +77,8 @@ protected:
         pf::UserDefaults::standardUserDefaults()->removeObjectForKey(userDefaultsAutoUploadLargeFilesURLArrayKey());
         NotificationStoreFixture::TearDown();
     }
-    std::shared_ptr<VLMessageNotification> message(long identifier, long type, long action = 0, bool compulsory = false) {
+    std::shared_ptr<VLMessageNotification> message(long identifier, long type, long action = 0,
+                                                   bool compulsory = false) {
         auto n = VLMessageNotification::notification(context());
         n->setNotificationIdentifierType(identifier);
         n->setNotificationType(type);
@@ -123,8 +128,7 @@ TEST_F(NotificationRowsTest, IconsOfStoredNotificationsAndRowItems) {
         {"task", message(12, 3), "icon-settings"},
         {"lesson", message(33, 4), "icon-info"},
         {"unknown kind", message(0, 0), "none"},
-        {"running download row",
-         VLDummyActivityItem::dummyActivityItemWithType(3, 2, 0, {}), "icon-download"},
+        {"running download row", VLDummyActivityItem::dummyActivityItemWithType(3, 2, 0, {}), "icon-download"},
         {"uploads group", VLDummyNotificationItem::dummyItemWithType(2), "icon-upload"},
         {"auto uploads group", VLDummyNotificationItem::dummyItemWithType(3), "icon-upload"},
         {"downloads group", VLDummyNotificationItem::dummyItemWithType(4), "icon-download"},
@@ -275,16 +279,15 @@ TEST(NotificationRowItemsTest, FileOperationNoticesMoveOnlyTheRowOfTheirBatchRec
         {"a foreign batch", 5, 7, kVLFileOperationGetProgressNotification, true, 8, 4, 4, 0, 0.0, 1},
         {"no record", 5, 7, kVLFileOperationsFinishedNotification, false, 7, 0, 0, 0, 0.0, 1},
         {"a total of 0 leaves it", 5, 7, kVLFileOperationStartedNotification, true, 7, 0, 0, 0, 0.0, 1},
-        {"a row without its own id", 4, pf::Value(), kVLFileOperationGetProgressNotification, true, 9, 2, 1, 0, 0.5,
-         2},
+        {"a row without its own id", 4, pf::Value(), kVLFileOperationGetProgressNotification, true, 9, 2, 1, 0, 0.5, 2},
         {"a record without an id", 6, 7, kVLFileOperationGetProgressNotification, true, pf::Value(), 2, 1, 0, 0.5, 2},
         {"a download row hears nothing", 3, 7, kVLFileOperationGetProgressNotification, true, 7, 2, 1, 0, 0.0, 1},
         {"a rename hears folder creation", 8, pf::Value(), kVLCreateNewFolderFinishedNotification, true, 3, 1, 1, 0,
          1.0, 6},
         {"a folder creation hears its own", 10, pf::Value(), kVLCreateNewFolderFinishedNotification, true, 3, 1, 0, 1,
          1.0, 5},
-        {"a rename hears its rename", 8, pf::Value(), kVLRenameFileOrFolderFinishedNotification, true, 3, 1, 1, 0,
-         1.0, 6},
+        {"a rename hears its rename", 8, pf::Value(), kVLRenameFileOrFolderFinishedNotification, true, 3, 1, 1, 0, 1.0,
+         6},
     };
     for (const auto& c : cases) {
         pf::Dictionary info{{"title", "x"}};
@@ -295,7 +298,9 @@ TEST(NotificationRowItemsTest, FileOperationNoticesMoveOnlyTheRowOfTheirBatchRec
         EXPECT_NEAR(row->progress(), c.progress, 1e-6) << c.name;
         EXPECT_EQ(row->activityStatus(), c.status) << c.name;
         const bool adopted = c.withRecord && c.progress > 0;
-        if (adopted) { EXPECT_EQ(row->activityUserInfo()["operationType"].integerValue(), 2) << c.name; }
+        if (adopted) {
+            EXPECT_EQ(row->activityUserInfo()["operationType"].integerValue(), 2) << c.name;
+        }
         if (!c.withRecord || std::string(c.name) == "a foreign batch") {
             EXPECT_EQ(row->activityUserInfo()["title"].stringValue(), "x") << c.name << ": unchanged";
         }
@@ -375,7 +380,9 @@ TEST_F(NotificationRowsTest, ARunningRowIsDetachedFromItsTransfersOnlyWhileItsFl
         row.reset();
         EXPECT_EQ(transfers->detachedDownloads.size(), flag ? 1u : 0u) << flag;
         EXPECT_EQ(transfers->detachedUploads.size(), flag ? 1u : 0u) << flag;
-        if (flag) { EXPECT_EQ(transfers->detachedDownloads.front(), address); }
+        if (flag) {
+            EXPECT_EQ(transfers->detachedDownloads.front(), address);
+        }
     }
 }
 
@@ -516,7 +523,9 @@ TEST_F(NotificationRowsTest, ARunningRowShowsItsProgressAndFollowsItOnTheMainThr
         cell->setupWithNotification(row);
         EXPECT_EQ(cell->shouldDisplayProgress(), c.shown) << c.type << " " << c.progress;
         EXPECT_EQ(!cell->notificationProgressView()->isHidden(), c.shown) << c.type << " " << c.progress;
-        if (c.shown) { EXPECT_FLOAT_EQ(cell->notificationProgressView()->progress(), static_cast<float>(c.progress)); }
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(cell->notificationProgressView()->progress(), static_cast<float>(c.progress));
+        }
     }
     // Progress from another thread is applied on the main thread, later.
     auto row = VLDummyActivityItem::dummyActivityItemWithType(3, 2, 0, {});

@@ -95,8 +95,8 @@ TEST(NotificationRulesTest, EveryIdentifierTypeHasItsStringExactlySo) {
     }
     EXPECT_EQ(stringFromNotificationIdentifierType(41), "");
     EXPECT_EQ(notificationIdentifierTypeFromInteger(41), 0);
-    EXPECT_EQ(notificationIdentifierTypeFromString("kVLNotificationIdentifierTypeAutouploadFailedForLargeFilesActivity"),
-              0)
+    EXPECT_EQ(
+        notificationIdentifierTypeFromString("kVLNotificationIdentifierTypeAutouploadFailedForLargeFilesActivity"), 0)
         << "only the spelling with \"Autouploa\" is known";
 }
 
@@ -143,7 +143,9 @@ TEST(NotificationRulesTest, ActionTypesConvertBothWaysAndThirtySixHasTheEmptyStr
     for (long value = 0; value <= 37; ++value) {
         const std::string string = names[value] ? std::string("kVLNotificationActionType") + names[value] : "";
         EXPECT_EQ(stringFromNotificationActionType(value), string) << value;
-        if (names[value]) { EXPECT_EQ(notificationActionTypeFromString(string), value) << string; }
+        if (names[value]) {
+            EXPECT_EQ(notificationActionTypeFromString(string), value) << string;
+        }
         EXPECT_EQ(notificationActionTypeFromInteger(value), value);
     }
     EXPECT_EQ(notificationActionTypeFromString(""), 0) << "the empty string of 36 reads as None";
@@ -163,7 +165,7 @@ TEST(NotificationRulesTest, DisplayStatusActivityAndDetailTypesConvertWithTheirE
     }
     EXPECT_EQ(detailDisplayTypeFromInteger(4), 0);
     const NotifStringCase status[] = {
-        {0, "kVLActivityStatusTypeUnknown"},   {1, "kVLActivityStatusTypeWaiting"},
+        {0, "kVLActivityStatusTypeUnknown"},    {1, "kVLActivityStatusTypeWaiting"},
         {2, "kVLActivityStatusTypeInProgress"}, {3, "kVLActivityStatusTypePaused"},
         {4, "kVLActivityStatusTypeCancelled"},  {5, "kVLActivityStatusTypeFailed"},
         {6, "kVLActivityStatusTypeComplete"},   {7, "kVLActivityStatusTypeCount"},
@@ -174,15 +176,19 @@ TEST(NotificationRulesTest, DisplayStatusActivityAndDetailTypesConvertWithTheirE
     }
     EXPECT_EQ(activityStatusTypeFromInteger(8), 0);
     const NotifStringCase activity[] = {
-        {0, "kVLActivityTypeUnknown"}, {1, "kVLActivityTypeUpload"},        {2, "kVLActivityTypeAutoUpload"},
-        {3, "kVLActivityTypeDownload"}, {4, "kVLActivityTypeMove"},         {5, "kVLActivityTypeCopy"},
-        {6, "kVLActivityTypeDelete"},   {7, "kVLActivityTypePin"},          {8, "kVLActivityTypeRename"},
-        {9, ""},                        {10, "kVLActivityTypeCreateFolder"}, {11, "kVLActivityTypeImport"},
+        {0, "kVLActivityTypeUnknown"},       {1, "kVLActivityTypeUpload"},
+        {2, "kVLActivityTypeAutoUpload"},    {3, "kVLActivityTypeDownload"},
+        {4, "kVLActivityTypeMove"},          {5, "kVLActivityTypeCopy"},
+        {6, "kVLActivityTypeDelete"},        {7, "kVLActivityTypePin"},
+        {8, "kVLActivityTypeRename"},        {9, ""},
+        {10, "kVLActivityTypeCreateFolder"}, {11, "kVLActivityTypeImport"},
         {12, "kVLActivityTypeCount"},
     };
     for (const auto& c : activity) {
         EXPECT_EQ(stringFromActivityType(c.value), c.string) << c.value;
-        if (*c.string) { EXPECT_EQ(activityTypeFromString(c.string), c.value); }
+        if (*c.string) {
+            EXPECT_EQ(activityTypeFromString(c.string), c.value);
+        }
     }
     EXPECT_EQ(activityTypeFromString(""), 0);
     EXPECT_EQ(activityTypeFromInteger(9), 9) << "9 is in range, it only has no string";
@@ -243,9 +249,9 @@ TEST_F(NotificationRulesStoreTest, DismissingTasksLessonsAndLowMemoryCompletesTh
         long type, identifier;
         bool completes;
     } cases[] = {
-        {kVLNotificationTypeAlert, 24, false},   {kVLNotificationTypeWarning, 22, false},
-        {kVLNotificationTypeTask, 12, true},     {kVLNotificationTypeLesson, 33, true},
-        {kVLNotificationTypeAlert, 21, true},    {kVLNotificationTypeActivity, 38, false},
+        {kVLNotificationTypeAlert, 24, false}, {kVLNotificationTypeWarning, 22, false},
+        {kVLNotificationTypeTask, 12, true},   {kVLNotificationTypeLesson, 33, true},
+        {kVLNotificationTypeAlert, 21, true},  {kVLNotificationTypeActivity, 38, false},
         {VLNotificationTypeUnknown, 0, false},
     };
     auto notification = VLMessageNotification::notification(context());
@@ -263,10 +269,9 @@ TEST_F(NotificationRulesStoreTest, DismissingTasksLessonsAndLowMemoryCompletesTh
 TEST(NotificationRulesTest, FileOperationTypesMapToActivityTypes) {
     const struct {
         long operation, activity;
-    } map[] = {{0, 0}, {1, 4},  {2, 5},  {3, 6},  {4, 7},  {5, 6},  {6, 6},  {7, 6},  {8, 6},
+    } map[] = {{0, 0}, {1, 4},  {2, 5},  {3, 6},  {4, 7},  {5, 6},   {6, 6},  {7, 6},  {8, 6},
                {9, 6}, {10, 6}, {11, 8}, {12, 0}, {13, 0}, {14, 10}, {15, 0}, {-1, 0}, {99, 0}};
-    for (const auto& m : map)
-        EXPECT_EQ(activityTypeFromFileOperationType(m.operation), m.activity) << m.operation;
+    for (const auto& m : map) EXPECT_EQ(activityTypeFromFileOperationType(m.operation), m.activity) << m.operation;
 }
 
 // MARK: - Activity texts
@@ -288,11 +293,11 @@ TEST(NotificationRulesTest, ActivityTitlesByTypeAndStatusIncludeTheirOwnFailureT
          {"Download complete", "Download in progress", "Download in progress", "Download in progress",
           "Download queued", "Download canceled", "Download failed", "Download failed"}},
         {4,
-         {"Move complete", "Move in progress", "Move in progress", "Move in progress", "Move queued",
-          "Move cancelled", "Move failed", "Move failed"}},
+         {"Move complete", "Move in progress", "Move in progress", "Move in progress", "Move queued", "Move cancelled",
+          "Move failed", "Move failed"}},
         {5,
-         {"Copy complete", "Copy in progress", "Copy in progress", "Copy in progress", "Copy queued",
-          "Copy cancelled", "Copy failed", "Copy failed"}},
+         {"Copy complete", "Copy in progress", "Copy in progress", "Copy in progress", "Copy queued", "Copy cancelled",
+          "Copy failed", "Copy failed"}},
         {6,
          {"Delete complete", "Delete in progress", "Delete in progress", "Delete in progress", "Delete queued",
           "Delete cancelled", "Delete failed", "Delete failed"}},
@@ -300,8 +305,8 @@ TEST(NotificationRulesTest, ActivityTitlesByTypeAndStatusIncludeTheirOwnFailureT
          {"Rename complete", "Rename in progress", "Rename in progress", "Rename in progress", "Rename queued",
           "Rename cancelled", "Rename failed", "Rename failed"}},
         {10,
-         {"New folder created", "New folder created", "New folder created", "New folder created",
-          "New folder created", "Create folder cancelled", "Create folder failed", "Create folder failed"}},
+         {"New folder created", "New folder created", "New folder created", "New folder created", "New folder created",
+          "Create folder cancelled", "Create folder failed", "Create folder failed"}},
         {11, {"Import complete", "", "", "", "", "Import cancelled", "", ""}},
         {7, {"", "", "", "", "", "", "", ""}},
         {9, {"", "", "", "", "", "", "", ""}},
@@ -408,11 +413,11 @@ TEST(NotificationRulesTest, InformationDictionariesBecomeActivityDictionariesWit
         {"folders", pf::Dictionary{{"containingFolderName", "Music"}, {"destinationFolderURL", 7}},
          pf::Dictionary{{"sourceFolder", "Music"}, {"targetFolder", "7"}}},
         {"dates", pf::Dictionary{{"startDateForCurrentOperation", start}, {"finishDateForCurrentOperation", 2000}},
-         pf::Dictionary{{"creationTime", start},
-                        {"completionTime", pf::Date::dateWithTimeIntervalSince1970(2000)}}},
+         pf::Dictionary{{"creationTime", start}, {"completionTime", pf::Date::dateWithTimeIntervalSince1970(2000)}}},
         {"rename", pf::Dictionary{{"oldName", "a.mp4"}, {"newName", "b"}, {"completedOperations", 1}},
          pf::Dictionary{{"sourceFiles", "a.mp4"}, {"targetFiles", "b"}, {"nrOfCompleteItems", 1}}},
-        {"download temp", pf::Dictionary{{"downloadTempURL", "/tmp/a.part"}}, pf::Dictionary{{"targetFiles", "/tmp/a.part"}}},
+        {"download temp", pf::Dictionary{{"downloadTempURL", "/tmp/a.part"}},
+         pf::Dictionary{{"targetFiles", "/tmp/a.part"}}},
         {"unknown keys pass", pf::Dictionary{{"operationType", 2}, {"progressID", 99}},
          pf::Dictionary{{"operationType", 2}, {"progressID", 99}}},
         {"a value that is no number passes", pf::Dictionary{{"progress", pf::Array{}}},
@@ -441,7 +446,8 @@ TEST(NotificationRulesTest, SeveralInformationKeysForOneActivityKeyFollowAFixedP
         const char* key;
         pf::Value expected;
     } cases[] = {
-        {"oldName over all", pf::Dictionary{{"url", "u"}, {"title", "t"}, {"items", pf::Array{pf::Value("i")}}, {"oldName", "o"}},
+        {"oldName over all",
+         pf::Dictionary{{"url", "u"}, {"title", "t"}, {"items", pf::Array{pf::Value("i")}}, {"oldName", "o"}},
          "sourceFiles", "o"},
         {"title over items and url", pf::Dictionary{{"url", "u"}, {"items", pf::Array{pf::Value("i")}}, {"title", "t"}},
          "sourceFiles", "t"},
@@ -479,7 +485,8 @@ TEST(NotificationRulesTest, ParameterListsJoinAndSplitOnTheDelimiter) {
 // MARK: - Templates
 
 /// The identifier types that the adders and the seeding look up.
-const long kNotifTemplateIdentifiers[] = {1, 2, 3, 4, 7, 8, 9, 10, 12, 13, 18, 19, 20, 21, 22, 23, 31, 33, 34, 35, 36, 39};
+const long kNotifTemplateIdentifiers[] = {1,  2,  3,  4,  7,  8,  9,  10, 12, 13, 18,
+                                          19, 20, 21, 22, 23, 31, 33, 34, 35, 36, 39};
 
 TEST(NotificationRulesTest, TheBundleHoldsATemplateForEveryIdentifierTypeLookedUp) {
     VLNotificationTemplates::setResourcePathForTesting(std::nullopt);
@@ -508,9 +515,11 @@ TEST(NotificationRulesTest, TheBundleHoldsATemplateForEveryIdentifierTypeLookedU
     // The low-battery message takes the level, the low-memory one the device name three times.
     EXPECT_NE((*dictionaryRepresentationForIdentifierType(19))[kVLNotificationMessageKey].stringValue().find("%@"),
               std::string::npos);
-    const std::string lowMemory = (*dictionaryRepresentationForIdentifierType(21))[kVLNotificationMessageKey].stringValue();
+    const std::string lowMemory =
+        (*dictionaryRepresentationForIdentifierType(21))[kVLNotificationMessageKey].stringValue();
     std::size_t placeholders = 0;
-    for (std::size_t at = lowMemory.find("%@"); at != std::string::npos; at = lowMemory.find("%@", at + 2)) ++placeholders;
+    for (std::size_t at = lowMemory.find("%@"); at != std::string::npos; at = lowMemory.find("%@", at + 2))
+        ++placeholders;
     EXPECT_EQ(placeholders, 3u);
     EXPECT_FALSE(dictionaryRepresentationForIdentifierType(32)) << "no template for the debug notices";
     EXPECT_FALSE(dictionaryRepresentationForIdentifierType(0));
@@ -560,7 +569,8 @@ TEST(NotificationRulesTest, AMissingOrMalformedResourceAnswersNoTemplate) {
     const std::string malformed = home.path() + "/Broken.plist";
     std::ofstream(malformed) << "<?xml version=\"1.0\"?><plist><dict><key>kVLNotificationIdentifierTypeWelcome";
     const std::string wrongKind = home.path() + "/Array.plist";
-    std::ofstream(wrongKind) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>";
+    std::ofstream(wrongKind)
+        << "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>";
     for (const std::string& path : {missing, malformed, wrongKind}) {
         VLNotificationTemplates::setResourcePathForTesting(path);
         EXPECT_FALSE(dictionaryRepresentationForIdentifierType(kVLNotificationIdentifierTypeWelcome)) << path;

@@ -35,8 +35,8 @@ TEST(NotificationStoreModelTest, TheObjectModelGainsTheEntitiesThroughItsAdderLi
     ASSERT_TRUE(model->finish());
     const auto* generic = model->entityNamed(kVLGenericNotificationIdentifier);
     ASSERT_TRUE(generic);
-    for (const char* sub : {kVLMessageNotificationIdentifier, kVLActivityNotificationIdentifier,
-                            kVLFlowNotificationIdentifier}) {
+    for (const char* sub :
+         {kVLMessageNotificationIdentifier, kVLActivityNotificationIdentifier, kVLFlowNotificationIdentifier}) {
         const auto* entity = model->entityNamed(sub);
         ASSERT_TRUE(entity) << sub;
         EXPECT_EQ(entity->superentity(), generic) << sub;
@@ -163,8 +163,10 @@ TEST_F(NotificationStoreTest, AMessageDictionaryRoundTripsWithItsClampsAndSkipsW
                         {"detailDisplayType", "kVLDetailDisplayTypeNone"}},
          {"completionTime", "titleParameters", "messageParameters"}},
         {"unknown action, type count kept",
-         pf::Dictionary{{"actionType", "kVLNotificationActionTypeJump"}, {"notificationType", "VLNotificationTypeCount"}},
-         pf::Dictionary{{"actionType", "kVLNotificationActionTypeNone"}, {"notificationType", "VLNotificationTypeCount"}},
+         pf::Dictionary{{"actionType", "kVLNotificationActionTypeJump"},
+                        {"notificationType", "VLNotificationTypeCount"}},
+         pf::Dictionary{{"actionType", "kVLNotificationActionTypeNone"},
+                        {"notificationType", "VLNotificationTypeCount"}},
          {}},
         {"wrong classes skipped",
          pf::Dictionary{{"title", 5},
@@ -173,14 +175,21 @@ TEST_F(NotificationStoreTest, AMessageDictionaryRoundTripsWithItsClampsAndSkipsW
                         {"notificationType", 2},
                         {"creationTime", "yesterday"},
                         {"messageParameters", 3}},
-         pf::Dictionary{{"title", ""}, {"deviceID", ""}, {"message", ""}, {"notificationType", "kVLNotificationTypeAlert"}},
+         pf::Dictionary{
+             {"title", ""}, {"deviceID", ""}, {"message", ""}, {"notificationType", "kVLNotificationTypeAlert"}},
          {"messageParameters"}},
-        {"blank enumeration strings skipped", pf::Dictionary{{"notificationType", "  "}},
-         pf::Dictionary{{"notificationType", "kVLNotificationTypeAlert"}}, {}},
-        {"flags from any object", pf::Dictionary{{"seen", 1}, {"complete", "YES"}, {"compulsory", true}},
-         pf::Dictionary{{"seen", true}, {"complete", true}, {"compulsory", true}}, {}},
-        {"parameters", pf::Dictionary{{"titleParameters", "a#$#b"}, {"messageParameters", "15"}},
-         pf::Dictionary{{"titleParameters", "a#$#b"}, {"messageParameters", "15"}}, {}},
+        {"blank enumeration strings skipped",
+         pf::Dictionary{{"notificationType", "  "}},
+         pf::Dictionary{{"notificationType", "kVLNotificationTypeAlert"}},
+         {}},
+        {"flags from any object",
+         pf::Dictionary{{"seen", 1}, {"complete", "YES"}, {"compulsory", true}},
+         pf::Dictionary{{"seen", true}, {"complete", true}, {"compulsory", true}},
+         {}},
+        {"parameters",
+         pf::Dictionary{{"titleParameters", "a#$#b"}, {"messageParameters", "15"}},
+         pf::Dictionary{{"titleParameters", "a#$#b"}, {"messageParameters", "15"}},
+         {}},
     };
     for (const auto& c : cases) {
         auto n = VLMessageNotification::notificationWithDictionary(c.in, context());
@@ -262,10 +271,12 @@ TEST_F(NotificationStoreTest, AnActivityDictionaryRoundTripsWithItsClamps) {
         {"negative counts and progress become 0",
          pf::Dictionary{{"nrOfSourceItems", -4}, {"nrOfCompleteItems", -1}, {"activityProgress", -0.5}},
          pf::Dictionary{{"nrOfSourceItems", 0}, {"nrOfCompleteItems", 0}, {"activityProgress", 0}}},
-        {"progress above 1 is kept", pf::Dictionary{{"activityProgress", 1.5}}, pf::Dictionary{{"activityProgress", 1.5}}},
+        {"progress above 1 is kept", pf::Dictionary{{"activityProgress", 1.5}},
+         pf::Dictionary{{"activityProgress", 1.5}}},
         {"40,000 items are clamped", pf::Dictionary{{"nrOfSourceItems", 40000}, {"nrOfCompleteItems", 33000}},
          pf::Dictionary{{"nrOfSourceItems", 32767}, {"nrOfCompleteItems", 32767}}},
-        {"name as the target folder", pf::Dictionary{{"name", "Holidays"}}, pf::Dictionary{{"targetFolder", "Holidays"}}},
+        {"name as the target folder", pf::Dictionary{{"name", "Holidays"}},
+         pf::Dictionary{{"targetFolder", "Holidays"}}},
         {"a target folder wins over name", pf::Dictionary{{"name", "Holidays"}, {"targetFolder", "Trips"}},
          pf::Dictionary{{"targetFolder", "Trips"}}},
         {"wrong classes skipped",
@@ -328,7 +339,8 @@ TEST_F(NotificationStoreTest, ParameterListsStoreJoinedAndEmptyListsStoreNothing
 
 TEST_F(NotificationStoreTest, LocalisedTextsFillTheirPlaceholders) {
     auto n = VLMessageNotification::notificationWithDictionary(
-        pf::Dictionary{{"title", "%@ is almost full"}, {"titleParameters", "Kitchen drive"},
+        pf::Dictionary{{"title", "%@ is almost full"},
+                       {"titleParameters", "Kitchen drive"},
                        {"message", "The battery of your storage device is at %@%%. Connect it to a charger."},
                        {"messageParameters", "15"}},
         context());
@@ -382,7 +394,8 @@ TEST_F(NotificationStoreTest, BlankDeviceRowsBelongToEveryDeviceAndAQuotedDevice
         long identifier;
         const char* device;
     } rows[] = {{24, "UID-A"}, {25, "UID-B"}, {33, ""}, {22, "dev' OR '1'='1"}, {28, "UID-A\""}};
-    for (const auto& r : rows) ASSERT_TRUE(handler.insertMessageNotification(messageData(r.identifier, 1, r.device), context(), true));
+    for (const auto& r : rows)
+        ASSERT_TRUE(handler.insertMessageNotification(messageData(r.identifier, 1, r.device), context(), true));
     auto ids = [](const std::optional<VLNotificationList>& list) {
         std::vector<long> out;
         for (const auto& n : list.value_or(VLNotificationList{})) out.push_back(n->notificationIdentifierType());
@@ -394,14 +407,8 @@ TEST_F(NotificationStoreTest, BlankDeviceRowsBelongToEveryDeviceAndAQuotedDevice
         bool blank;
         std::vector<long> expected;
     } cases[] = {
-        {"UID-A", true, {24, 33}},
-        {"UID-A", false, {24}},
-        {"UID-B", true, {25, 33}},
-        {quoted, false, {22}},
-        {quoted, true, {22, 33}},
-        {"UID-A\"", false, {28}},
-        {"nobody", true, {33}},
-        {"", false, {33}},
+        {"UID-A", true, {24, 33}}, {"UID-A", false, {24}},   {"UID-B", true, {25, 33}}, {quoted, false, {22}},
+        {quoted, true, {22, 33}},  {"UID-A\"", false, {28}}, {"nobody", true, {33}},    {"", false, {33}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ids(handler.fetchNotificationsForDeviceID(c.device, c.blank, context())), c.expected)
@@ -422,8 +429,9 @@ TEST_F(NotificationStoreTest, TheDefaultOrderIsKindThenIdentifierThenNewestAndAc
     }
     ASSERT_TRUE(handler.saveContextChanges(context()));
     std::vector<std::pair<long, double>> order;
-    const VLNotificationList ordered = handler.fetchNotificationsExcludingType(kVLNotificationTypeActivity, false, context())
-                                           .value_or(VLNotificationList{});
+    const VLNotificationList ordered =
+        handler.fetchNotificationsExcludingType(kVLNotificationTypeActivity, false, context())
+            .value_or(VLNotificationList{});
     for (const auto& n : ordered)
         order.emplace_back(n->notificationIdentifierType(), n->creationTime()->timeIntervalSince1970());
     const std::vector<std::pair<long, double>> expected = {{24, 50}, {24, 20}, {22, 30}, {12, 40}, {13, 5}, {33, 10}};
@@ -448,7 +456,7 @@ TEST_F(NotificationStoreTest, GroupedCountsByKindForADeviceLeaveOutCompleteOnes)
         long identifier, type;
         const char* device;
         bool complete;
-    } rows[] = {{24, 1, "UID-A", false}, {25, 1, "UID-A", false}, {22, 2, "", false}, {12, 3, "UID-A", true},
+    } rows[] = {{24, 1, "UID-A", false}, {25, 1, "UID-A", false}, {22, 2, "", false},      {12, 3, "UID-A", true},
                 {13, 3, "UID-A", false}, {33, 4, "", false},      {34, 4, "UID-B", false}, {32, 1, "UID-B", false}};
     for (const auto& r : rows) {
         auto data = messageData(r.identifier, r.type, r.device);
@@ -479,8 +487,8 @@ TEST_F(NotificationStoreTest, TheBadgesLookUpsSeeUnsavedRowsAndKeepToTheirDevice
         long identifier, type;
         const char* device;
         bool complete;
-    } rows[] = {{39, 1, "UID-B", false}, {39, 4, "", false}, {3, 4, "UID-A", true}, {24, 1, "UID-A", false},
-                {33, 4, "UID-A", false}, {39, 2, "UID-A", false}};
+    } rows[] = {{39, 1, "UID-B", false}, {39, 4, "", false},      {3, 4, "UID-A", true},
+                {24, 1, "UID-A", false}, {33, 4, "UID-A", false}, {39, 2, "UID-A", false}};
     for (const auto& r : rows) {
         auto data = messageData(r.identifier, r.type, r.device);
         data.set("complete", r.complete);
@@ -492,7 +500,8 @@ TEST_F(NotificationStoreTest, TheBadgesLookUpsSeeUnsavedRowsAndKeepToTheirDevice
     EXPECT_FALSE(handler.hasOpenNotificationsOfIdentifierTypes({}, context()));
     EXPECT_FALSE(handler.hasNotificationsOfType(kVLNotificationTypeActivity, context()));
     handler.insertActivityNotification(pf::Dictionary{{"deviceID", "UID-C"}, {"complete", true}}, context(), false);
-    EXPECT_TRUE(handler.hasNotificationsOfType(kVLNotificationTypeActivity, context())) << "any device, complete or not";
+    EXPECT_TRUE(handler.hasNotificationsOfType(kVLNotificationTypeActivity, context()))
+        << "any device, complete or not";
 
     auto types = [](const std::optional<VLNotificationList>& list) {
         std::vector<std::pair<long, long>> got;
@@ -527,7 +536,8 @@ TEST_F(NotificationStoreTest, DeletesReachOnlyTheirMatchesAndAnEmptyMatchDeletes
     EXPECT_EQ(stored().size(), 4u);
     EXPECT_TRUE(handler.deleteNotificationsForDeviceID("UID-A", context(), true));
     EXPECT_EQ(storedIdentifiers(), (std::vector<long>{22, 33}));
-    EXPECT_TRUE(handler.deleteNotificationsForType(kVLNotificationTypeAlert, std::optional<std::string>(), context(), true));
+    EXPECT_TRUE(
+        handler.deleteNotificationsForType(kVLNotificationTypeAlert, std::optional<std::string>(), context(), true));
     EXPECT_EQ(stored().size(), 2u) << "an absent device matches none";
     EXPECT_TRUE(handler.deleteNotificationsForIdentifierType(33, context(), true));
     EXPECT_EQ(storedIdentifiers(), (std::vector<long>{22}));
@@ -537,9 +547,8 @@ TEST_F(NotificationStoreTest, DeletesReachOnlyTheirMatchesAndAnEmptyMatchDeletes
 }
 
 TEST_F(NotificationStoreTest, DeletingAFlowTakesItsPages) {
-    auto flow = handler.insertFlowNotification(pf::Dictionary{},
-                                               pf::Array{pf::Dictionary{{"title", "a"}}, pf::Dictionary{{"title", "b"}}},
-                                               context(), true);
+    auto flow = handler.insertFlowNotification(
+        pf::Dictionary{}, pf::Array{pf::Dictionary{{"title", "a"}}, pf::Dictionary{{"title", "b"}}}, context(), true);
     ASSERT_TRUE(flow);
     pf::FetchRequest pages(kVLNotificationDetailIdentifier);
     EXPECT_EQ(context()->executeFetchRequest(pages)->size(), 2u);
@@ -551,16 +560,19 @@ TEST_F(NotificationStoreTest, DeletingAFlowTakesItsPages) {
 
 TEST_F(NotificationStoreTest, TheStoreFileHoldsSubEntityRowsAndSixteenBitColumnsThatSurviveARestart) {
     handler.insertMessageNotification(messageData(24, 1, "UID-A"), context(), false);
-    handler.insertActivityNotification(
-        pf::Dictionary{{"activityType", "kVLActivityTypeMove"}, {"nrOfSourceItems", 40000}, {"nrOfCompleteItems", 12},
-                       {"deviceID", "UID-A"}, {"sourceFiles", "a#$#b"}},
+    handler.insertActivityNotification(pf::Dictionary{{"activityType", "kVLActivityTypeMove"},
+                                                      {"nrOfSourceItems", 40000},
+                                                      {"nrOfCompleteItems", 12},
+                                                      {"deviceID", "UID-A"},
+                                                      {"sourceFiles", "a#$#b"}},
+                                       context(), false);
+    handler.insertFlowNotification(
+        pf::Dictionary{{"notificationIdentifierType", "kVLNotificationIdentifierTypeFeaturesTour"},
+                       {"notificationType", "kVLNotificationTypeLesson"}},
+        pf::Array{pf::Dictionary{{"title", "First"}, {"detailXib", "A"}},
+                  pf::Dictionary{{"title", "Second"}, {"detailXib", "B"}},
+                  pf::Dictionary{{"title", "Third"}, {"detailXib", "C"}}},
         context(), false);
-    handler.insertFlowNotification(pf::Dictionary{{"notificationIdentifierType", "kVLNotificationIdentifierTypeFeaturesTour"},
-                                                  {"notificationType", "kVLNotificationTypeLesson"}},
-                                   pf::Array{pf::Dictionary{{"title", "First"}, {"detailXib", "A"}},
-                                             pf::Dictionary{{"title", "Second"}, {"detailXib", "B"}},
-                                             pf::Dictionary{{"title", "Third"}, {"detailXib", "C"}}},
-                                   context(), false);
     ASSERT_TRUE(handler.saveContextChanges(context()));
 
     // Another program reads the file: one table for the notifications, whose rows tell their sub-entity.
@@ -576,8 +588,9 @@ TEST_F(NotificationStoreTest, TheStoreFileHoldsSubEntityRowsAndSixteenBitColumns
     EXPECT_EQ(sqlite("SELECT DISTINCT typeof(notificationType) || ',' || typeof(notificationIdentifierType) "
                      "FROM VLGenericNotification;"),
               "integer,integer");
-    EXPECT_EQ(sqlite("SELECT notificationType || ',' || deviceID FROM VLGenericNotification ORDER BY notificationType;"),
-              "1,UID-A\n4,\n5,UID-A");
+    EXPECT_EQ(
+        sqlite("SELECT notificationType || ',' || deviceID FROM VLGenericNotification ORDER BY notificationType;"),
+        "1,UID-A\n4,\n5,UID-A");
     EXPECT_EQ(sqlite("SELECT group_concat(title, ',') FROM (SELECT title FROM VLNotificationDetail ORDER BY [order]);"),
               "First,Second,Third");
     EXPECT_EQ(sqlite("SELECT COUNT(*) FROM VLNotificationDetail WHERE belongingFlow IS NOT NULL;"), "3");

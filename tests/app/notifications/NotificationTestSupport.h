@@ -145,7 +145,9 @@ public:
     void removeDownloadProgressDelegateItem(const VLDummyActivityItem& item) override {
         detachedDownloads.push_back(&item);
     }
-    void removeUploadProgressDelegateItem(const VLDummyActivityItem& item) override { detachedUploads.push_back(&item); }
+    void removeUploadProgressDelegateItem(const VLDummyActivityItem& item) override {
+        detachedUploads.push_back(&item);
+    }
 };
 
 inline std::string storePath() {
@@ -209,9 +211,7 @@ protected:
     }
 
     /// Every stored notification, in the default order.
-    VLNotificationList stored() {
-        return handler.fetchAllNotifications(context()).value_or(VLNotificationList{});
-    }
+    VLNotificationList stored() { return handler.fetchAllNotifications(context()).value_or(VLNotificationList{}); }
     std::vector<long> storedIdentifiers() {
         std::vector<long> out;
         for (const auto& n : stored()) out.push_back(n->notificationIdentifierType());

@@ -45,8 +45,9 @@ protected:
         VLNotificationCentre()->createNotificationsManager();
         pf::test::runUntilIdle();
         token = pf::NotificationCenter::defaultCenter()->addObserverForName(
-            kVLNotificationsUpdateCountNotification, nullptr,
-            [this](const pf::Notification& n) { posted.push_back(n.userInfo()[kVLNotificationsUpdateCountKey].integerValue()); });
+            kVLNotificationsUpdateCountNotification, nullptr, [this](const pf::Notification& n) {
+                posted.push_back(n.userInfo()[kVLNotificationsUpdateCountKey].integerValue());
+            });
     }
     void TearDown() override {
         token.reset();

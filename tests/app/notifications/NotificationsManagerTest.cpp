@@ -238,7 +238,9 @@ TEST_F(NotificationsManagerTest, TheClassEntryChoosesOnlyAmongTheNotificationCla
         EXPECT_EQ(m.addNotificationWithData(data), c.stored) << c.name;
         const auto all = stored();
         ASSERT_EQ(all.size(), c.stored ? 1u : 0u) << c.name;
-        if (c.stored) { EXPECT_EQ(all.front()->className(), c.entity) << c.name; }
+        if (c.stored) {
+            EXPECT_EQ(all.front()->className(), c.entity) << c.name;
+        }
     }
 }
 
@@ -246,8 +248,8 @@ TEST_F(NotificationsManagerTest, AMissingOrBrokenTemplateResourceStoresNothing) 
     auto& m = freshManager();
     const std::string broken = pf::Home::root() + "/Broken.plist";
     std::ofstream(broken) << "<plist><dict><key>";
-    for (const std::optional<std::string>& path : {std::optional<std::string>(pf::Home::root() + "/None.plist"),
-                                                   std::optional<std::string>(broken)}) {
+    for (const std::optional<std::string>& path :
+         {std::optional<std::string>(pf::Home::root() + "/None.plist"), std::optional<std::string>(broken)}) {
         VLNotificationTemplates::setResourcePathForTesting(path);
         EXPECT_FALSE(m.addLowBatteryNotification(10));
         EXPECT_FALSE(m.addFerrowynNotification());
@@ -494,7 +496,9 @@ TEST_F(NotificationsManagerTest, SetUpTasksFollowSupportSignInAndWhatIsStored) {
             const auto n = storedOne(task);
             const Stored after = !n ? None : n->complete() ? Complete : Open;
             EXPECT_EQ(after, c.after) << task << " " << c.name;
-            if (n) { EXPECT_EQ(n->notificationType(), kVLNotificationTypeTask); }
+            if (n) {
+                EXPECT_EQ(n->notificationType(), kVLNotificationTypeTask);
+            }
         }
     }
     // The older Dropbox interface counts for the Dropbox task.
@@ -553,7 +557,8 @@ TEST_F(NotificationsManagerTest, InstalledTheManagerStandsBehindTheLandedSeams) 
     auto activities = VLActivityNotificationsProvider::current();
     EXPECT_EQ(activities->activityTypeFromFileOperationType(11), kVLActivityTypeRename);
     EXPECT_EQ(activities->stringFromActivityType(6), "kVLActivityTypeDelete");
-    EXPECT_TRUE(activities->convertDictionaryForActivityNotification(pf::Dictionary{{"url", "u"}}).contains("sourceFiles"));
+    EXPECT_TRUE(
+        activities->convertDictionaryForActivityNotification(pf::Dictionary{{"url", "u"}}).contains("sourceFiles"));
     const pf::Value row = activities->dummyActivityItem(6, 2, 0.5, pf::Dictionary{{"title", "t"}});
     auto item = row.objectAs<VLDummyActivityItem>();
     ASSERT_TRUE(item);

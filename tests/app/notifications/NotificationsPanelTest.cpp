@@ -96,7 +96,8 @@ protected:
 
     std::shared_ptr<VLGenericNotification> store(long identifierType, long type = kVLNotificationTypeAlert,
                                                  const std::string& device = "UID-A") {
-        auto n = handler.insertMessageNotification(notiftest::messageData(identifierType, type, device), context(), true);
+        auto n =
+            handler.insertMessageNotification(notiftest::messageData(identifierType, type, device), context(), true);
         return n;
     }
 
@@ -122,7 +123,8 @@ protected:
     std::vector<long> listedIdentifiers() const {
         std::vector<long> out;
         for (const auto& row : panel->dataSourceArray())
-            if (auto n = std::dynamic_pointer_cast<VLGenericNotification>(row)) out.push_back(n->notificationIdentifierType());
+            if (auto n = std::dynamic_pointer_cast<VLGenericNotification>(row))
+                out.push_back(n->notificationIdentifierType());
             else if (auto item = std::dynamic_pointer_cast<VLDummyNotificationItem>(row))
                 out.push_back(-item->dummyNotificationType());
         return out;
@@ -171,7 +173,8 @@ TEST_F(NotificationsPanelTest, TheMainListFiltersUploadCardsLargeFileFailuresDup
         offerNeighbours->offer = c.offer;
         auto defaults = pf::UserDefaults::standardUserDefaults();
         if (c.largeFiles)
-            defaults->setObject(pf::Value(pf::Array{pf::Value("asset://1")}), userDefaultsAutoUploadLargeFilesURLArrayKey());
+            defaults->setObject(pf::Value(pf::Array{pf::Value("asset://1")}),
+                                userDefaultsAutoUploadLargeFilesURLArrayKey());
         else
             defaults->setObject(pf::Value(pf::Array{}), userDefaultsAutoUploadLargeFilesURLArrayKey());
         show();
@@ -332,8 +335,9 @@ TEST_F(NotificationsPanelTest, RedirectionActionsCompleteTasksAndLessonsOnlyWhen
     failed->setActionType(kVLNotificationActionTypeAutoUploadFailedForLargeItems);
     redirection->actions.clear();
     panel->didPerformNotificationAction(kVLNotificationActionTypeAutoUploadFailedForLargeItems, failed);
-    panel->didPerformNotificationAction(kVLNotificationActionTypeLinkHelpDropbox,
-                                        VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeUploadsGroup));
+    panel->didPerformNotificationAction(
+        kVLNotificationActionTypeLinkHelpDropbox,
+        VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeUploadsGroup));
     panel->didPerformNotificationAction(37, failed);
     EXPECT_EQ(redirection->actions, (std::vector<long>{kVLNotificationActionTypeAutoUploadFailedForLargeItems}));
     EXPECT_FALSE(failed->complete());
@@ -368,8 +372,9 @@ TEST_F(NotificationsPanelTest, ClearRemovesTheStoredActivitiesAndGoesBack) {
         context(), true);
     store(24);
     show();
-    panel->didPerformNotificationAction(kVLNotificationActionTypeDetailDisplay,
-                                        VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeCompleteActivities));
+    panel->didPerformNotificationAction(
+        kVLNotificationActionTypeDetailDisplay,
+        VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeCompleteActivities));
     UITestDriver::runUntilIdle();
     auto finished = std::dynamic_pointer_cast<VLNotificationsViewController>(top());
     ASSERT_TRUE(finished);
@@ -393,8 +398,9 @@ TEST_F(NotificationsPanelTest, CloseDismissesAModalPanelAndPopsAPushedList) {
     EXPECT_FALSE(root->presentedViewController());
 
     show();
-    panel->didPerformNotificationAction(kVLNotificationActionTypeDetailDisplay,
-                                        VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeCompleteActivities));
+    panel->didPerformNotificationAction(
+        kVLNotificationActionTypeDetailDisplay,
+        VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeCompleteActivities));
     UITestDriver::runUntilIdle();
     ASSERT_EQ(nav->viewControllers().size(), 2u);
     std::static_pointer_cast<VLNotificationsViewController>(top())->dismiss();
@@ -456,7 +462,7 @@ TEST_F(NotificationsPanelTest, ObservedEventsRefetchPerContentType) {
         pf::NotificationCenter::defaultCenter()->postNotificationName(c.event, nullptr, {});
         pf::test::runUntilIdle();
         const bool refetched = c.type >= kVLNotificationsContentTypeDownloads ? !cancellingTransfers->calls.empty()
-                                                                            : !panel->dataSourceArray().empty();
+                                                                              : !panel->dataSourceArray().empty();
         EXPECT_EQ(refetched, c.refetches) << c.type << " " << c.event;
         ASSERT_TRUE(handler.deleteAllNotificationsUsingContext(context(), true));
         // Once gone, the panel hears nothing.
@@ -578,7 +584,8 @@ TEST_F(ActivitiesListTest, CancelAllShowsOnlyWhileThereAreRows) {
     ASSERT_TRUE(list()->cancelAllButton());
     EXPECT_TRUE(list()->cancelAllButton()->isHidden());
     EXPECT_EQ(list()->cancelAllButton()->titleForState(pf::kControlStateNormal), "Cancel All");
-    cancellingTransfers->downloadRows = pf::Array{pf::Value(VLDummyActivityItem::dummyActivityItemWithType(3, 2, 0.1, {}))};
+    cancellingTransfers->downloadRows =
+        pf::Array{pf::Value(VLDummyActivityItem::dummyActivityItemWithType(3, 2, 0.1, {}))};
     pf::NotificationCenter::defaultCenter()->postNotificationName(kVLNotificationsUpdateCountNotification);
     pf::test::runUntilIdle();
     EXPECT_FALSE(list()->cancelAllButton()->isHidden());
@@ -593,7 +600,8 @@ TEST_F(ActivitiesListTest, ADismissedRowLeavesAtOnceOnlyForDownloadsAndFileOpera
         auto b = VLDummyActivityItem::dummyActivityItemWithType(3, 2, 0.2, {});
         panel->setDataSourceArray({a, b});
         panel->didPerformNotificationAction(kVLNotificationActionTypeDismiss, a);
-        const bool removes = type == kVLNotificationsContentTypeDownloads || type == kVLNotificationsContentTypeFileOperations;
+        const bool removes =
+            type == kVLNotificationsContentTypeDownloads || type == kVLNotificationsContentTypeFileOperations;
         EXPECT_EQ(panel->dataSourceArray().size(), removes ? 1u : 2u) << type;
         EXPECT_EQ(panel->dataSourceArray().back(), b) << type;
     }
@@ -604,8 +612,9 @@ TEST_F(ActivitiesListTest, LeavingTheListDetachesItsRowsAndTheTransfersGoOn) {
     auto upload = VLDummyActivityItem::dummyActivityItemWithType(kVLActivityTypeUpload, 2, 0.4, {});
     cancellingTransfers->downloadRows = pf::Array{pf::Value(download), pf::Value(upload)};
     show();
-    panel->didPerformNotificationAction(kVLNotificationActionTypeDetailDisplay,
-                                        VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeDownloadsGroup));
+    panel->didPerformNotificationAction(
+        kVLNotificationActionTypeDetailDisplay,
+        VLDummyNotificationItem::dummyItemWithType(kVLDummyNotificationItemTypeDownloadsGroup));
     UITestDriver::runUntilIdle();
     auto downloads = std::dynamic_pointer_cast<VLActivitiesViewController>(top());
     ASSERT_TRUE(downloads);

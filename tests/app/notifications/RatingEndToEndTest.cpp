@@ -97,7 +97,8 @@ protected:
         delegate->setBrowseScreen(root);
 
         pf::NetworkReachability::setModel(std::make_shared<RatingReachability>(reachability));
-        pf::UserDefaults::standardUserDefaults()->setObject(pf::Value(probeServer.url("/echo")), kVLRatewellProbeURLKey);
+        pf::UserDefaults::standardUserDefaults()->setObject(pf::Value(probeServer.url("/echo")),
+                                                            kVLRatewellProbeURLKey);
         pf::MailComposeViewController::setCanSendMail(true);
         Ratewell::resetSharedInstanceForTesting();
         VLInstallRatingPrompt();

@@ -45,9 +45,7 @@ protected:
     void setEligible(const std::string& version = "7") {
         defaults()->setInteger(10, significantEventCountDefaultsKey(version));
     }
-    const std::vector<std::string>& openedURLs() const {
-        return pf::Application::sharedApplication()->openedURLs();
-    }
+    const std::vector<std::string>& openedURLs() const { return pf::Application::sharedApplication()->openedURLs(); }
 
     pftest::MisbehavingServer server;
 };
@@ -147,10 +145,8 @@ TEST_F(RatingPromptTest, TheProbeIsAskedForButItsAnswerDoesNotMatter) {
         bool connected;
     };
     const Case cases[] = {
-        {"answered", server.url("/echo"), true},
-        {"stalled", server.url("/stall-head"), true},
-        {"closed", server.url("/close"), true},
-        {"refused", "http://127.0.0.1:1/", true},
+        {"answered", server.url("/echo"), true}, {"stalled", server.url("/stall-head"), true},
+        {"closed", server.url("/close"), true},  {"refused", "http://127.0.0.1:1/", true},
         {"not an address", "", false},
     };
     for (const Case& c : cases) {
@@ -290,22 +286,22 @@ TEST_F(RatingPromptTest, StarsWithAndWithoutNetwork) {
     const char* low = "Operation Type: Rate App below 4 stars";
     const char* high = "Operation Type: Rate App 4 stars or above";
     const Case cases[] = {
-        {1, true, true, false, true, false, low},     {2, true, false, false, false, true, low},
-        {3, false, true, false, true, false, low},    {4, true, true, true, false, false, high},
-        {5, true, true, true, false, false, high},    {4, false, true, false, false, false, high},
+        {1, true, true, false, true, false, low},    {2, true, false, false, false, true, low},
+        {3, false, true, false, true, false, low},   {4, true, true, true, false, false, high},
+        {5, true, true, true, false, false, high},   {4, false, true, false, false, false, high},
         {5, false, true, false, false, false, high},
     };
     auto prompt = Ratewell::sharedInstance();
     for (const Case& c : cases) {
-        const std::string name = std::to_string(c.stars) + (c.network ? " with" : " without") + " network" +
-                                 (c.mail ? "" : ", no mail");
+        const std::string name =
+            std::to_string(c.stars) + (c.network ? " with" : " without") + " network" + (c.mail ? "" : ", no mail");
         defaults()->setBool(false, ratedCurrentVersionDefaultsKey("7"));
         defaults()->setDouble(0, reminderRequestDateDefaultsKey("7"));
         neighbours->calls.clear();
         neighbours->tracker->clearSentHits();
         const std::size_t openedBefore = openedURLs().size();
-        reachability->flags = c.network ? std::optional<std::uint32_t>(pf::kNetworkReachabilityFlagsReachable)
-                                        : std::nullopt;
+        reachability->flags =
+            c.network ? std::optional<std::uint32_t>(pf::kNetworkReachabilityFlagsReachable) : std::nullopt;
         pf::MailComposeViewController::setCanSendMail(c.mail);
         prompt->showRatingAlert();
         auto alert = shownAlert();

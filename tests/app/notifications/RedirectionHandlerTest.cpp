@@ -497,7 +497,8 @@ TEST_F(RedirectionHandlerTest, TheCutOutIsTheBrowseListsNotificationsButtonInIts
     const pf::Rect cutOut = VLGettingStartedAppNeighbours().notificationsButtonFrameInRoot(browse, 14);
     EXPECT_EQ(cutOut, expected);
     EXPECT_GT(cutOut.size.width, 0);
-    EXPECT_EQ(VLGettingStartedAppNeighbours().notificationsButtonFrameInRoot(pf::ViewController::create(), 14), pf::Rect())
+    EXPECT_EQ(VLGettingStartedAppNeighbours().notificationsButtonFrameInRoot(pf::ViewController::create(), 14),
+              pf::Rect())
         << "a screen without an action bar gives no cut-out";
 }
 

@@ -195,8 +195,8 @@ TEST_F(StarRatingAlertTest, RotationReCentresTheDialogAboveTheKeyboard) {
         pf::UITestDriver::advance(0.2);
         const double keyboard = c.keyboard.value_or(0);
         EXPECT_EQ(component->frame(), pf::Rect(0, 0, 480, 320)) << c.name;
-        EXPECT_EQ(dialog->frame(), pf::Rect((480 - size.width) / 2, (320 - keyboard - size.height) / 2, size.width,
-                                            size.height))
+        EXPECT_EQ(dialog->frame(),
+                  pf::Rect((480 - size.width) / 2, (320 - keyboard - size.height) / 2, size.width, size.height))
             << c.name;
     }
 }

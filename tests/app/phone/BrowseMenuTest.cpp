@@ -183,10 +183,15 @@ TEST_F(BrowseMenuTest, TheMediaRowsFollowWhatTheDeviceSupports) {
     };
     for (const auto& c : cases) {
         if (c.moments && c.recent) {
-            supports({{"getMomentsSummary", "2"}, {"getMomentsSummaryDetails", "2"}, {"getMomentDetails", "2"},
-                      {"getMomentsChecksum", "2"}, {"getRecentItems", "1"}});
+            supports({{"getMomentsSummary", "2"},
+                      {"getMomentsSummaryDetails", "2"},
+                      {"getMomentDetails", "2"},
+                      {"getMomentsChecksum", "2"},
+                      {"getRecentItems", "1"}});
         } else if (c.moments) {
-            supports({{"getMomentsSummary", "2"}, {"getMomentsSummaryDetails", "2"}, {"getMomentDetails", "2"},
+            supports({{"getMomentsSummary", "2"},
+                      {"getMomentsSummaryDetails", "2"},
+                      {"getMomentDetails", "2"},
                       {"getMomentsChecksum", "2"}});
         } else if (c.recent) {
             supports({{"getRecentItems", "1"}});
@@ -379,7 +384,8 @@ TEST_F(BrowseMenuTest, ASearchNavigationFromMomentsClosesTheModuleBeforeTheMenuO
     pf::UITestDriver::runUntilIdle();
     auto moments = std::dynamic_pointer_cast<VLMomentsNavigationController>(browse->presentedViewController());
     if (!moments)
-        for (auto shown = windows.back()->rootViewController(); shown && !moments; shown = shown->presentedViewController())
+        for (auto shown = windows.back()->rootViewController(); shown && !moments;
+             shown = shown->presentedViewController())
             moments = std::dynamic_pointer_cast<VLMomentsNavigationController>(shown->presentedViewController());
     ASSERT_TRUE(moments);
     auto timeline = std::dynamic_pointer_cast<VLMomentsViewController>(moments->topViewController());

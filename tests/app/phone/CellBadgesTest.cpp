@@ -52,9 +52,9 @@ TEST_F(CellBadgesTest, BadgeImageAndSyncOverlayPerCloudKindAndState) {
             EXPECT_EQ(view.cloudStorageSyncIndicatorImageView->image(), pf::Image::imageNamed(c.badge));
         }
         EXPECT_EQ(!view.marrowindProgressView->isHidden(), c.overlay);
-        EXPECT_EQ(view.marrowindProgressView->marrowindOverlayType(),
-                  c.overlay ? VLMarrowindOverlayView::kVLOverlayTypeCloudSync
-                            : VLMarrowindOverlayView::kVLOverlayTypeNone);
+        EXPECT_EQ(
+            view.marrowindProgressView->marrowindOverlayType(),
+            c.overlay ? VLMarrowindOverlayView::kVLOverlayTypeCloudSync : VLMarrowindOverlayView::kVLOverlayTypeNone);
 
         tile->setRepresentedItem(item);
         const auto& tileView = *tile->itemView();

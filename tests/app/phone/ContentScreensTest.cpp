@@ -44,8 +44,8 @@ namespace {
 /// Never fetches: the tests put the items in.
 class ScreensStillPages : public VLContentHandler {
 public:
-    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&,
-                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&, long) override {
+    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&, const std::optional<std::string>&,
+                            const std::shared_ptr<VLBaseItem>&, long) override {
         return true;
     }
 };
@@ -228,10 +228,12 @@ TEST_F(ContentScreensTest, EachScreenNamesItsBrowseRowAndItsOwnContent) {
         long row;
         unsigned long type;
     } cases[] = {
-        {"documents", [&] { return VLItemBaseViewControlleriPhone::create<VLItemDocumentsViewControlleriPhone>(); }, 4, 4},
+        {"documents", [&] { return VLItemBaseViewControlleriPhone::create<VLItemDocumentsViewControlleriPhone>(); }, 4,
+         4},
         {"videos", [&] { return VLItemBaseViewControlleriPhone::create<VLItemVideosViewControlleriPhone>(); }, 1, 1},
         {"photos", [&] { return VLItemBaseViewControlleriPhone::create<VLItemPhotosViewControlleriPhone>(); }, 3, 3},
-        {"recents", [&] { return VLItemBaseViewControlleriPhone::create<VLRecentlyViewedViewControlleriPhone>(); }, 8, 12},
+        {"recents", [&] { return VLItemBaseViewControlleriPhone::create<VLRecentlyViewedViewControlleriPhone>(); }, 8,
+         12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,8 +336,8 @@ protected:
     void SetUp() override {
         contenttest::ContentHandlerTest::SetUp();
         pf::UITestDriver::reset();
-        device = std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{},
-                                                     std::vector<std::string>{"photos=40"});
+        device =
+            std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{}, std::vector<std::string>{"photos=40"});
         ASSERT_TRUE(device->running());
         managers.SetUp();
         VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());

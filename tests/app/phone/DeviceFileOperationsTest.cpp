@@ -53,7 +53,9 @@ struct DataManagerBatches : VLBatchOperationRegistry {
     std::vector<VLBatchOperationPtr> batchOperations() const override {
         return VLDataManager::sharedInstance()->batchOperations();
     }
-    void addBatchOperation(const VLBatchOperationPtr& b) override { VLDataManager::sharedInstance()->addBatchOperation(b); }
+    void addBatchOperation(const VLBatchOperationPtr& b) override {
+        VLDataManager::sharedInstance()->addBatchOperation(b);
+    }
     void removeBatchOperation(const VLBatchOperationPtr& b) override {
         VLDataManager::sharedInstance()->removeBatchOperation(b);
     }
@@ -62,8 +64,8 @@ struct DataManagerBatches : VLBatchOperationRegistry {
 
 class DeviceOpsStillPages : public VLContentHandler {
 public:
-    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&,
-                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&, long) override {
+    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&, const std::optional<std::string>&,
+                            const std::shared_ptr<VLBaseItem>&, long) override {
         return true;
     }
 };
@@ -176,7 +178,8 @@ protected:
     /// Moves the clock past polls until the batch's finish or failure came.
     bool pollToTheEnd() {
         for (int i = 0; i < 10; ++i) {
-            if (count(kVLFileOperationsFinishedNotification) + count(kVLFileOperationsFailedNotification) > 0) return true;
+            if (count(kVLFileOperationsFinishedNotification) + count(kVLFileOperationsFailedNotification) > 0)
+                return true;
             const std::size_t before = posted.size();
             pf::UITestDriver::advance(VLFileOperationAPI::kPollInterval);
             if (!opsWaitUntil([&] { return posted.size() > before; })) return false;
@@ -284,8 +287,8 @@ TEST_F(DeviceFileOperationsTest, ABatchTheDeviceAnswersBadlyOrNeverEndsAsOneFail
          false},
         {"an unreadable status", [](pftest::SimDevice& d) { d.answerNonJSON("getOperationStatus.psp", -1); }, true,
          false},
-        {"a status never answered", [](pftest::SimDevice& d) { d.holdUnanswered("getOperationStatus.psp", -1); },
-         true, true},
+        {"a status never answered", [](pftest::SimDevice& d) { d.holdUnanswered("getOperationStatus.psp", -1); }, true,
+         true},
     };
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.name);

@@ -108,7 +108,8 @@ protected:
     void TearDown() override {
         pf::test::advance(2);
         pf::UITestDriver::runUntilIdle();
-        for (const auto& window : pf::Application::sharedApplication()->windows()) window->setRootViewController(nullptr);
+        for (const auto& window : pf::Application::sharedApplication()->windows())
+            window->setRootViewController(nullptr);
         windows.clear();
         if (simDevice) {
             simDevice->reset();
@@ -329,7 +330,8 @@ TEST_F(FolderBrowserTest, ConfirmedAndCancelledDestinationModesArePassedOn) {
     auto second = VLItemFolderBrowseViewControlleriPhone::createWithContentType(0);
     auto third = VLItemFolderBrowseViewControlleriPhone::createWithContentType(0);
     auto local = VLItemFolderBrowseViewControlleriPhone::createWithContentType(1);
-    for (const auto& s : {first, second, third, local}) s->fileOperationProxy()->setFileOperationType(VLFileOperationProxyCopy);
+    for (const auto& s : {first, second, third, local})
+        s->fileOperationProxy()->setFileOperationType(VLFileOperationProxyCopy);
 
     // A cancel from one screen cancels the other device screens in the mode
     // (each one's cancel is heard by the rest in turn), not the local ones.

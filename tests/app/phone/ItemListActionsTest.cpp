@@ -38,8 +38,8 @@ namespace {
 /// Never fetches: the tests put the items in themselves.
 class StillPages : public VLContentHandler {
 public:
-    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&,
-                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&, long) override {
+    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&, const std::optional<std::string>&,
+                            const std::shared_ptr<VLBaseItem>&, long) override {
         return true;
     }
 };
@@ -293,7 +293,8 @@ TEST_F(ItemListActionsTest, EveryPageLeavesTheWholeListUnmarkedHoweverAFlagWasSe
         {"saved by the threaded context",
          [&] {
              inThreaded([&] {
-                 auto mine = std::dynamic_pointer_cast<VLBaseItem>(threaded()->existingObjectWithID(items[5]->objectID()));
+                 auto mine =
+                     std::dynamic_pointer_cast<VLBaseItem>(threaded()->existingObjectWithID(items[5]->objectID()));
                  ASSERT_TRUE(mine);
                  mine->setSelected(true);
                  ASSERT_TRUE(threaded()->save());
@@ -427,9 +428,8 @@ TEST_F(ItemListActionsTest, TheItemToFocusIsFoundWhereTheTableCategoryFindsItThr
             asked.push_back(outside);
             for (int round = 0; round < 3; ++round) {
                 for (const auto& item : asked) {
-                    const auto expected = currentIndexPathOfItem(screen->tableView(), item,
-                                                                 screen->dataHelper().currentDataSource(),
-                                                                 screen->rowCellCount());
+                    const auto expected = currentIndexPathOfItem(
+                        screen->tableView(), item, screen->dataHelper().currentDataSource(), screen->rowCellCount());
                     const auto path = screen->indexPathOfItemInSections(item);
                     ASSERT_EQ(path.has_value(), expected.has_value()) << what << ", round " << round;
                     if (path) {

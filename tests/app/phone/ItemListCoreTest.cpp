@@ -140,8 +140,7 @@ TEST_F(ItemListCoreTest, HelpersComeInTheirOrderAndTheViewBringsTheRest) {
     EXPECT_EQ(screen->displayProxy()->displayProxyDelegate().get(), static_cast<VLDataDisplayHandler*>(screen.get()));
     EXPECT_EQ(screen->fileOperationProxy()->fileOperationProxyDelegate().get(),
               static_cast<VLFileOperationProxyDelegate*>(screen.get()));
-    EXPECT_EQ(screen->operationPerformer()->delegate().get(),
-              static_cast<VLOperationPerformerDelegate*>(screen.get()));
+    EXPECT_EQ(screen->operationPerformer()->delegate().get(), static_cast<VLOperationPerformerDelegate*>(screen.get()));
     EXPECT_FALSE(screen->isViewLoaded());
     EXPECT_FALSE(screen->sharedOrOwnActionBarProxy()) << "no bar before the view";
 
@@ -352,8 +351,8 @@ TEST_F(ItemListCoreTest, AutoNavigationFollowsTheSavedStack) {
         return d;
     };
     device->addNavigationItemToTheStack(entry("holidays", 1));
-    device->addNavigationItemToTheStack(entry("Holidays", 3));   // found, but of another content type
-    device->addNavigationItemToTheStack(entry("Unstored", 1));   // rebuilt from its entry
+    device->addNavigationItemToTheStack(entry("Holidays", 3));  // found, but of another content type
+    device->addNavigationItemToTheStack(entry("Unstored", 1));  // rebuilt from its entry
     device->addNavigationItemToTheStack(entry("Asset", 1, true));
 
     auto screen = list();
@@ -405,8 +404,7 @@ TEST_F(ItemListCoreTest, APoppedScreenGoesAwayAndHearsNothingAfterwards) {
           kConnectedToADifferentPelloranNotification, kVLDownloadResumedNotification,
           kVLFileOperationGetProgressNotification, kVLFileOperationsFailedNotification,
           kVLFileOperationsFinishedNotification, kVLFileOperationStartedNotification,
-          kVLRestoreDefaultActionBarNotification, kVLLanguageChangedNotification,
-          kVLPrefetchModeChangedMotification})
+          kVLRestoreDefaultActionBarNotification, kVLLanguageChangedNotification, kVLPrefetchModeChangedMotification})
         center->postNotificationName(name, nullptr);
     auto connection = VLPelloranConnectionManager::sharedInstance();
     connection->setServiceOK(1);

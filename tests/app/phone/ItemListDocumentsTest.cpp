@@ -52,8 +52,8 @@ constexpr unsigned long long kMiB = 1024 * 1024;
 
 class StillDocumentPages : public VLContentHandler {
 public:
-    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&,
-                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&, long) override {
+    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&, const std::optional<std::string>&,
+                            const std::shared_ptr<VLBaseItem>&, long) override {
         return true;
     }
 };
@@ -319,7 +319,8 @@ TEST_F(ItemListDocumentsTest, AFolderCreationThatFailedAsAWholeShowsItsErrorNotT
     ASSERT_TRUE(screen->createFolderWithName("Holiday", "/data"));
     pf::UITestDriver::runUntilIdle();
     EXPECT_EQ(alerts(), 1u) << "the request's error";
-    EXPECT_EQ(hint().find(VLLocalizedString(kVLHintBarCreatedFolderOperationSuccessStatus)), std::string::npos) << hint();
+    EXPECT_EQ(hint().find(VLLocalizedString(kVLHintBarCreatedFolderOperationSuccessStatus)), std::string::npos)
+        << hint();
     pf::UITestDriver::advance(6);
 }
 
@@ -445,11 +446,7 @@ TEST_F(ItemListDocumentsTest, PlaylistOutcomesShowTheirHintByType) {
         unsigned long content;
         std::string shows;
     } cases[] = {
-        {6, 14, "Renamed"},
-        {4, 15, "Mix"},
-        {1, 14, "Made"},
-        {5, 14, ""},
-        {3, 14, ""},
+        {6, 14, "Renamed"}, {4, 15, "Mix"}, {1, 14, "Made"}, {5, 14, ""}, {3, 14, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

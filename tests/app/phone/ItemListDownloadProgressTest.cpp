@@ -50,8 +50,8 @@ public:
 /// Never fetches: the test hands the screen its page.
 class HandedPages : public VLContentHandler {
 public:
-    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&,
-                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&, long) override {
+    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&, const std::optional<std::string>&,
+                            const std::shared_ptr<VLBaseItem>&, long) override {
         return true;
     }
 };

@@ -99,7 +99,8 @@ protected:
                 const std::string title = keys[k] + std::to_string(i);
                 auto& made = madeItems[title];
                 if (made.isNone())
-                    made = pf::Value(VLVideoItem::itemWithDictionary(itemtest::json("{\"title\":\"" + title + "\"}"), main()));
+                    made = pf::Value(
+                        VLVideoItem::itemWithDictionary(itemtest::json("{\"title\":\"" + title + "\"}"), main()));
                 inSection.push_back(made);
                 items.push_back(made);
             }
@@ -181,7 +182,8 @@ TEST_F(ItemListIndexTest, ALetterOutsideTheLoadedPagesRefetchesFromIt) {
         const char* touched;
         std::optional<std::string> fetchedFrom;
     };
-    for (const Case& c : {Case{1, {"A", "B"}, "M", "M"}, Case{2, {"B", "A"}, "M", "N"}, Case{2, {"B", "A"}, "Z", std::nullopt}}) {
+    for (const Case& c :
+         {Case{1, {"A", "B"}, "M", "M"}, Case{2, {"B", "A"}, "M", "N"}, Case{2, {"B", "A"}, "Z", std::nullopt}}) {
         SCOPED_TRACE(std::string(c.touched) + " sorting " + std::to_string(c.sortingType));
         open(c.sortingType);
         hand(c.keys, true);
@@ -224,7 +226,8 @@ TEST_F(ItemListIndexTest, AfterAPageTheTableReturnsToTheItemOrGoesToAnEnd) {
     EXPECT_TRUE(lastRowVisible());
 
     // Paging down with an item that is no longer there: the top.
-    screen->referenceVisibleItem = pf::Value(VLVideoItem::itemWithDictionary(itemtest::json("{\"title\":\"gone\"}"), main())).object();
+    screen->referenceVisibleItem =
+        pf::Value(VLVideoItem::itemWithDictionary(itemtest::json("{\"title\":\"gone\"}"), main())).object();
     screen->setScrollDirection(4);
     ASSERT_TRUE(screen->getNextPage());
     hand({"A", "C", "F", "K"}, true);
@@ -285,7 +288,8 @@ TEST_F(ItemListIndexTest, SectionHeadersShowTheirKeysAndNothingWithoutSections) 
     hand({"A", "C"});
     ASSERT_TRUE(screen->dataHelper().isSectionEnabled());
     auto textOf = [&](long section) {
-        auto header = std::dynamic_pointer_cast<pf::TableViewCell>(screen->viewForHeaderInSection(screen->tableView(), section));
+        auto header =
+            std::dynamic_pointer_cast<pf::TableViewCell>(screen->viewForHeaderInSection(screen->tableView(), section));
         return header && header->textLabel() ? header->textLabel()->text() : std::string("(none)");
     };
     EXPECT_EQ(textOf(0), "A");

@@ -65,8 +65,8 @@ protected:
     void SetUp() override {
         contenttest::ContentHandlerTest::SetUp();
         pf::UITestDriver::reset();
-        device = std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{},
-                                                     std::vector<std::string>{"videos=40"});
+        device =
+            std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{}, std::vector<std::string>{"videos=40"});
         ASSERT_TRUE(device->running());
         managers.SetUp();
         VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());

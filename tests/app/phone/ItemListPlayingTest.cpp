@@ -126,8 +126,8 @@ public:
 
 class StillPlayingPages : public VLContentHandler {
 public:
-    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&,
-                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&, long) override {
+    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&, const std::optional<std::string>&,
+                            const std::shared_ptr<VLBaseItem>&, long) override {
         return true;
     }
 };
@@ -456,7 +456,8 @@ TEST_F(ItemListPlayingTest, AVideosDownloadScreenComesUpOverTheBrowseScreenWithT
     auto navigation = std::dynamic_pointer_cast<VLNavigationViewControlleriPhone>(screen->presentedViewController());
     ASSERT_TRUE(navigation);
     ASSERT_FALSE(navigation->viewControllers().empty());
-    auto download = std::dynamic_pointer_cast<VLVorrelVideoDownloadViewController>(navigation->viewControllers().front());
+    auto download =
+        std::dynamic_pointer_cast<VLVorrelVideoDownloadViewController>(navigation->viewControllers().front());
     ASSERT_TRUE(download);
     EXPECT_EQ(download->currentVideoItem(), movie);
     EXPECT_TRUE(download->presentForLocalContent()) << "the list shows the phone's own content";

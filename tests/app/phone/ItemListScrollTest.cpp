@@ -42,8 +42,8 @@ protected:
         screen->displayProxy()->setListStyle(2);
         pf::Array items;
         for (int i = 0; i < 100; ++i)
-            items.push_back(pf::Value(VLVideoItem::itemWithDictionary(
-                itemtest::json("{\"title\":\"S" + std::to_string(i) + "\"}"), main())));
+            items.push_back(pf::Value(
+                VLVideoItem::itemWithDictionary(itemtest::json("{\"title\":\"S" + std::to_string(i) + "\"}"), main())));
         screen->dataHelper().setDataSource(pf::Value(items));
         table->reloadData();
         table->layoutIfNeeded();

@@ -28,8 +28,8 @@ namespace {
 class ClearingPages : public VLContentHandler {
 public:
     int fetches = 0, ownClears = 0;
-    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&,
-                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&, long) override {
+    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&, const std::optional<std::string>&,
+                            const std::shared_ptr<VLBaseItem>&, long) override {
         ++fetches;
         return true;
     }

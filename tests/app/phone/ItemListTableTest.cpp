@@ -56,8 +56,8 @@ public:
 /// Never fetches: the tests put the items in themselves.
 class QuietPages : public VLContentHandler {
 public:
-    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&,
-                            const std::optional<std::string>&, const std::shared_ptr<VLBaseItem>&, long) override {
+    bool fetchPageWithRange(pf::Range, long, long, const std::optional<std::string>&, const std::optional<std::string>&,
+                            const std::shared_ptr<VLBaseItem>&, long) override {
         return true;
     }
 };
@@ -88,8 +88,8 @@ protected:
     pf::Array videos(int n) {
         pf::Array items;
         for (int i = 0; i < n; ++i)
-            items.push_back(pf::Value(VLVideoItem::itemWithDictionary(
-                itemtest::json("{\"title\":\"V" + std::to_string(i) + "\"}"), main())));
+            items.push_back(pf::Value(
+                VLVideoItem::itemWithDictionary(itemtest::json("{\"title\":\"V" + std::to_string(i) + "\"}"), main())));
         return items;
     }
     static long rows(const std::shared_ptr<EditedList>& screen) {
@@ -156,8 +156,7 @@ TEST_F(ItemListTableTest, EditingMovesAndDeletesAreHandedOnOrDroppedByTheFlush) 
     const pf::Array items = videos(3);
     screen->dataHelper().setDataSource(pf::Value(items));
     EXPECT_EQ(screen->canMoveRowAtIndexPath(screen->tableView(), {0, 0}), false) << "not editing";
-    EXPECT_EQ(screen->editingStyleForRowAtIndexPath(screen->tableView(), {0, 0}),
-              pf::TableViewCellEditingStyle::None);
+    EXPECT_EQ(screen->editingStyleForRowAtIndexPath(screen->tableView(), {0, 0}), pf::TableViewCellEditingStyle::None);
 
     screen->setEditing(true, false);
     EXPECT_TRUE(screen->isEditing());

@@ -46,8 +46,8 @@ using rowstest::registrations;
 class ListStyleCellTest : public rowstest::RowsTest {
 protected:
     std::shared_ptr<VLListStyleTableViewCell> makeRow(const VLBaseItem* forLayout = nullptr) {
-        auto row = VLListStyleTableViewCell::create(pf::TableViewCellStyle::Value1,
-                                                    kVLListStyleTableViewCellIdentifier, forLayout, true);
+        auto row = VLListStyleTableViewCell::create(pf::TableViewCellStyle::Value1, kVLListStyleTableViewCellIdentifier,
+                                                    forLayout, true);
         row->setFrame({0, 0, 320, kVLListStyleRowHeightPhone});
         row->setDelegate(screen);
         return row;
@@ -76,44 +76,55 @@ TEST_F(ListStyleCellTest, LabelsPerItemKind) {
     };
     const pf::ManagedObjectContextPtr context = main();
     std::vector<Case> cases = {
-        {"video", [&] {
+        {"video",
+         [&] {
              auto v = VLVideoItem::videoItem(context);
              v->setTitle("Trip");
              v->setUrl("/videos/trip.mp4");
              v->setSize(1572864);
              return v;
-         }, {"Trip", "", "1.5 MB", "MP4", ""}},
-        {"photo with its own extension", [&] {
+         },
+         {"Trip", "", "1.5 MB", "MP4", ""}},
+        {"photo with its own extension",
+         [&] {
              auto p = VLPhotoItem::photoItem(context);
              p->setTitle("Beach");
              p->setUrl("/photos/beach.jpg");
              p->setExtensionName("jpeg");
              p->setSize(1024);
              return p;
-         }, {"Beach", "", "1.0 kB", "JPEG", ""}},
-        {"folder", [&] {
+         },
+         {"Beach", "", "1.0 kB", "JPEG", ""}},
+        {"folder",
+         [&] {
              auto f = VLFolderItem::folderItem(context);
              f->setTitle("Docs");
              f->setUrl("/data/Docs");
              f->setSize(4096);
              return f;
-         }, {"Docs", "", "", "FOLDER", ""}},
-        {"device song without artist or album", [&] {
+         },
+         {"Docs", "", "", "FOLDER", ""}},
+        {"device song without artist or album",
+         [&] {
              auto s = VLMusicSongItem::musicSongItem(context);
              s->setTitle("Song");
              s->setUrl("/music/song.mp3");
              s->setSize(2097152);
              return s;
-         }, {"Song", "", "", "2.0 MB", "--"}},
-        {"local song without artist or extension", [&] {
+         },
+         {"Song", "", "", "2.0 MB", "--"}},
+        {"local song without artist or extension",
+         [&] {
              auto s = VLMusicSongItem::musicSongItem(context);
              s->setTitle("Local");
              s->setUrl("/local/Local");
              s->setIsLocalContentItem(true);
              s->setSize(1572864);
              return s;
-         }, {"Local", "", "1.5 MB", "--", ""}},
-        {"song with artist, album and duration", [&] {
+         },
+         {"Local", "", "1.5 MB", "--", ""}},
+        {"song with artist, album and duration",
+         [&] {
              auto s = VLMusicSongItem::musicSongItem(context);
              s->setTitle("Tune");
              s->setUrl("/music/tune.mp3");
@@ -121,46 +132,59 @@ TEST_F(ListStyleCellTest, LabelsPerItemKind) {
              s->setAlbum("First");
              s->setDuration(65);
              return s;
-         }, {"Tune", "Ann", "First", "--", "1:05"}},
-        {"album on a NAS with no songs", [&] {
+         },
+         {"Tune", "Ann", "First", "--", "1:05"}},
+        {"album on a NAS with no songs",
+         [&] {
              env->nas = true;
              auto a = VLMusicAlbumItem::musicAlbumItem(context);
              a->setUpdatedTitle("Empty");
              return a;
-         }, {"Empty\n\n(0 Songs)", "", "", "", ""}},
-        {"album with its artist", [&] {
+         },
+         {"Empty\n\n(0 Songs)", "", "", "", ""}},
+        {"album with its artist",
+         [&] {
              env->nas = false;
              auto a = VLMusicAlbumItem::musicAlbumItem(context);
              a->setUpdatedTitle("Second");
              a->setArtist("Ben");
              a->setSongsCount(3);
              return a;
-         }, {"Second\nBen\n(3 Songs)", "", "Ben", "", "3 Items"}},
-        {"artist with one album", [&] {
+         },
+         {"Second\nBen\n(3 Songs)", "", "Ben", "", "3 Items"}},
+        {"artist with one album",
+         [&] {
              auto a = VLMusicArtistItem::musicArtistItem(context);
              a->setupWithName("Cat", 1, 4);
              a->setTitle("Cat");
              return a;
-         }, {"Cat", "", "", "1 album", "4 Items"}},
-        {"genre with two albums", [&] {
+         },
+         {"Cat", "", "", "1 album", "4 Items"}},
+        {"genre with two albums",
+         [&] {
              auto g = VLMusicGenreItem::musicGenreItem(context);
              g->setTitle("Jazz");
              g->setAlbumCount(2);
              g->setSongsCount(1);
              return g;
-         }, {"Jazz", "", "", "2 albums", "1 Item"}},
-        {"playlist", [&] {
+         },
+         {"Jazz", "", "", "2 albums", "1 Item"}},
+        {"playlist",
+         [&] {
              auto p = VLMusicPlaylistItem::playlistItem(context);
              p->setTitle("Mix");
              p->setSongsCount(5);
              return p;
-         }, {"Mix", "", "", "", "5 Items"}},
-        {"media category", [&] {
+         },
+         {"Mix", "", "", "", "5 Items"}},
+        {"media category",
+         [&] {
              auto c = VLMediaCategoryItem::mediaCategoryItem(context);
              c->setTitle("Vacation");
              c->setNumberOfItems(7);
              return c;
-         }, {"Vacation", "", "", "", "7 Items"}},
+         },
+         {"Vacation", "", "", "", "7 Items"}},
     };
     auto row = makeRow();
     for (const Case& c : cases) {
@@ -204,23 +228,27 @@ TEST_F(ListStyleCellTest, UnsupportedMarksAndTitleColour) {
              auto s = VLMusicSongItem::musicSongItem(context);
              s->setUrl("/m/tune.xyz");
              return std::shared_ptr<VLBaseItem>(s);
-         }, std::nullopt, kVLListViewUnsupportedMusicNoThumbnailImage, true},
+         },
+         std::nullopt, kVLListViewUnsupportedMusicNoThumbnailImage, true},
         {[&] {
              auto v = VLVideoItem::videoItem(context);
              v->setUrl("/v/clip.xyz");
              return std::shared_ptr<VLBaseItem>(v);
-         }, std::nullopt, kVLListViewUnsupportedVideoNoThumbnailImage, true},
+         },
+         std::nullopt, kVLListViewUnsupportedVideoNoThumbnailImage, true},
         {[&] {
              auto d = VLDocumentItem::documentItem(context);
              d->setUrl("/d/file.xyz");
              return std::shared_ptr<VLBaseItem>(d);
-         }, std::nullopt, kVLListViewUnsupportedDocumentImage, true},
+         },
+         std::nullopt, kVLListViewUnsupportedDocumentImage, true},
         // An incompatible item with a thumbnail is marked by its red title alone.
         {[&] {
              auto d = VLDocumentItem::documentItem(context);
              d->setUrl("/d/other.xyz");
              return std::shared_ptr<VLBaseItem>(d);
-         }, std::string("/t/file.jpg"), nullptr, true},
+         },
+         std::string("/t/file.jpg"), nullptr, true},
     };
     auto row = makeRow();
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -245,8 +273,10 @@ TEST_F(ListStyleCellTest, OverlayTypeFollowsOperationThenSync) {
         long operation, dropbox;
         long type;
         bool visible;
-    } cases[] = {{2, 1, 2, true}, {0, 1, VLMarrowindOverlayView::kVLOverlayTypeCloudSync, true},
-                 {0, 0, VLMarrowindOverlayView::kVLOverlayTypeNone, false}, {3, 0, 3, true}};
+    } cases[] = {{2, 1, 2, true},
+                 {0, 1, VLMarrowindOverlayView::kVLOverlayTypeCloudSync, true},
+                 {0, 0, VLMarrowindOverlayView::kVLOverlayTypeNone, false},
+                 {3, 0, 3, true}};
     for (const Case& c : cases) {
         auto item = VLPhotoItem::photoItem(main());
         item->setUrl("/p/x.jpg");
@@ -427,9 +457,8 @@ TEST_F(ListStyleCellTest, ATouchOnTheVisibleCancelButtonNeitherTapsNorPresses) {
     ASSERT_TRUE(cancel);
     // The bar's own layout gives its cancel button no place: give it one at the bar's right end.
     cancel->setFrame({progress->bounds().size.width - 16, 0, 16, progress->bounds().size.height});
-    const pf::Point centre = cancel->convertPointToView({cancel->bounds().size.width / 2,
-                                                          cancel->bounds().size.height / 2},
-                                                         nullptr);
+    const pf::Point centre =
+        cancel->convertPointToView({cancel->bounds().size.width / 2, cancel->bounds().size.height / 2}, nullptr);
     ASSERT_TRUE(pf::UITestDriver::tapAt(centre));
     pf::UITestDriver::runUntilIdle();
     EXPECT_TRUE(screen->events.empty());
@@ -468,7 +497,8 @@ TEST_F(ListStyleCellTest, DatesUseTheCalendarYearInFrenchAndGerman) {
     auto row = makeRow();
     for (const char* code : {"fr", "de"}) {
         setVLLanguage(languageForCode(code));
-        for (auto [date, expected] : {std::pair{lateDecember, "2025-12-29 10:15"}, std::pair{newYear, "2026-01-01 10:15"}}) {
+        for (auto [date, expected] :
+             {std::pair{lateDecember, "2025-12-29 10:15"}, std::pair{newYear, "2026-01-01 10:15"}}) {
             auto item = VLDocumentItem::documentItem(main());
             item->setUrl("/d/report.pdf");
             item->setFileCreationDate(date);
@@ -489,11 +519,9 @@ TEST_F(ListStyleCellTest, DatesShowTheTwelveHourClockTheirMarkBelongsTo) {
         double since1970;
         const char* shown;
     } cases[] = {
-        {1622505600, "2021-06-01 12:00 AM"},  // midnight
-        {1622505900, "2021-06-01 12:05 AM"},
-        {1622548800, "2021-06-01 12:00 PM"},  // noon
-        {1622561400, "2021-06-01 03:30 PM"},
-        {1622591940, "2021-06-01 11:59 PM"},
+        {1622505600, "2021-06-01 12:00 AM"},                                       // midnight
+        {1622505900, "2021-06-01 12:05 AM"}, {1622548800, "2021-06-01 12:00 PM"},  // noon
+        {1622561400, "2021-06-01 03:30 PM"}, {1622591940, "2021-06-01 11:59 PM"},
     };
     for (const auto& c : cases) {
         auto item = VLDocumentItem::documentItem(main());
@@ -560,8 +588,7 @@ TEST_F(ListStyleCellTest, AStaleThumbnailIsNotAppliedToAReusedRow) {
 
 TEST_F(ListStyleCellTest, AHostedThumbnailPathWithAmpersandAndHashReachesTheLoaderWhole) {
     pftest::TempDir logs;
-    pftest::Nginx nginx("access_log " + logs.file("access.log") + " args;",
-                        "  log_format args '$request_uri';\n");
+    pftest::Nginx nginx("access_log " + logs.file("access.log") + " args;", "  log_format args '$request_uri';\n");
     std::filesystem::create_directories(nginx.root() + "/agent1");
     pftest::writeFile(nginx.root() + "/agent1/download.psp", solidPNG(4, 4, 0xff00ff00u));
     auto connection = std::make_shared<LoopbackConnection>();
@@ -591,7 +618,8 @@ long pixelsNear(const pf::Bitmap& bitmap, const pf::Rect& area, int r, int g, in
     for (long y = static_cast<long>(area.origin.y); y < static_cast<long>(area.origin.y + area.size.height); ++y)
         for (long x = static_cast<long>(area.origin.x); x < static_cast<long>(area.origin.x + area.size.width); ++x) {
             const std::uint32_t p = bitmap.pixel(x, y);
-            if (std::abs(pf::redOf(p) - r) < 40 && std::abs(pf::greenOf(p) - g) < 40 && std::abs(pf::blueOf(p) - b) < 40)
+            if (std::abs(pf::redOf(p) - r) < 40 && std::abs(pf::greenOf(p) - g) < 40 &&
+                std::abs(pf::blueOf(p) - b) < 40)
                 ++count;
         }
     return count;
@@ -607,7 +635,8 @@ TEST_F(ListStyleCellTest, AnUnsupportedItemsTitleIsDrawnRed) {
     odd->setTitle("Harbour at dusk");
     odd->setUrl("/p/harbour.xyz");
     odd->setThumbUrl("/t/harbour.jpg");
-    for (auto [item, name, red] : {std::tuple{fine, "row-compatible", false}, std::tuple{odd, "row-unsupported", true}}) {
+    for (auto [item, name, red] :
+         {std::tuple{fine, "row-compatible", false}, std::tuple{odd, "row-unsupported", true}}) {
         row->setRepresentedItem(item);
         pf::UITestDriver::runUntilIdle();
         auto drawn = pf::snapshotView(*row, 1);

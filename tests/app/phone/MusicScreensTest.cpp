@@ -87,7 +87,8 @@ pf::Dictionary musicEntry(const std::string& title) {
     return pf::Dictionary{{"title", title}, {"url", "/m/" + title + ".mp3"}, {"entityID", title}};
 }
 
-std::shared_ptr<VLMusicSongItem> musicSong(const std::string& title, double seconds = 0, const std::string& album = "") {
+std::shared_ptr<VLMusicSongItem> musicSong(const std::string& title, double seconds = 0,
+                                           const std::string& album = "") {
     auto song = VLMusicSongItem::itemWithDictionary(musicEntry(title));
     song->setDuration(seconds);
     if (!album.empty()) song->setAlbum(album);
@@ -179,7 +180,8 @@ TEST_F(MusicScreensTest, GroupsOpenTheirSongsOnlyForTheirOwnKind) {
         {"album", 18, [] { return VLMusicAlbumItem::itemWithDictionary(musicEntry("Blue")); }, 19},
         {"genre", 20, [] { return VLMusicGenreItem::itemWithDictionary(musicEntry("Jazz")); }, 21},
         {"playlist", 14, [] { return VLMusicPlaylistItem::itemWithDictionary(musicEntry("Mix")); }, 15},
-        {"an artist on the albums screen", 18, [] { return VLMusicArtistItem::itemWithDictionary(musicEntry("Ann")); }, 0},
+        {"an artist on the albums screen", 18, [] { return VLMusicArtistItem::itemWithDictionary(musicEntry("Ann")); },
+         0},
         {"an album on the songs screen", 2, [] { return VLMusicAlbumItem::itemWithDictionary(musicEntry("Blue")); }, 0},
     };
     for (const auto& c : cases) {
@@ -266,7 +268,8 @@ TEST_F(MusicScreensTest, AnArtistsSongsAreHeadedByTheirAlbums) {
         ASSERT_TRUE(sections);
         screen->dataHelper().setSections(pf::Value(*sections));
         screen->dataHelper().setIsSectionEnabled(true);
-        auto header = std::dynamic_pointer_cast<VLGenericHeader>(screen->viewForHeaderInSection(screen->tableView(), 0));
+        auto header =
+            std::dynamic_pointer_cast<VLGenericHeader>(screen->viewForHeaderInSection(screen->tableView(), 0));
         ASSERT_TRUE(header);
         EXPECT_EQ(header->textLabel()->text(), c.heading);
     }

@@ -120,7 +120,8 @@ TEST_F(PhoneBaseScreensTest, ItemScreensNameTheScreenBelowOnTheirBackButton) {
     EXPECT_EQ(unpushed->backButtonItem()->customView(), unpushed->backButton());
 
     // The back item's title first; nothing at all gives "Back".
-    next->navigationItem()->setBackBarButtonItem(std::make_shared<pf::BarButtonItem>("Up", pf::BarButtonItemStyle::Plain, nullptr));
+    next->navigationItem()->setBackBarButtonItem(
+        std::make_shared<pf::BarButtonItem>("Up", pf::BarButtonItemStyle::Plain, nullptr));
     EXPECT_EQ(unpushed->backButtonTitle(), "Up");
     EXPECT_EQ(unpushed->backButton()->currentTitle(), "Albums") << "fixed when first built";
     auto untitled = pf::ViewController::create();
@@ -221,7 +222,8 @@ TEST_F(PhoneBaseScreensTest, TheSpinnerOffersItsCloseButtonAfterTwentySeconds) {
 
 TEST_F(PhoneBaseScreensTest, OrientationAnswersOnPhoneAndTablet) {
     auto list = table("Devices");
-    EXPECT_EQ(list->supportedInterfaceOrientations(), static_cast<unsigned long>(pf::kInterfaceOrientationMaskPortrait));
+    EXPECT_EQ(list->supportedInterfaceOrientations(),
+              static_cast<unsigned long>(pf::kInterfaceOrientationMaskPortrait));
     EXPECT_EQ(list->supportedInterfaceOrientations(), 2u);
     EXPECT_FALSE(list->shouldAutorotate());
     EXPECT_TRUE(list->shouldAutorotateToInterfaceOrientation(pf::InterfaceOrientation::Portrait));
@@ -246,7 +248,8 @@ TEST_F(PhoneBaseScreensTest, OrientationAnswersOnPhoneAndTablet) {
     tabs->setViewControllers({list, std::make_shared<LandscapeScreen>()});
     tabs->setSelectedIndex(1);
     EXPECT_FALSE(tabs->shouldAutorotate());
-    EXPECT_EQ(tabs->supportedInterfaceOrientations(), static_cast<unsigned long>(pf::kInterfaceOrientationMaskLandscape));
+    EXPECT_EQ(tabs->supportedInterfaceOrientations(),
+              static_cast<unsigned long>(pf::kInterfaceOrientationMaskLandscape));
 
     onTablet();
     EXPECT_EQ(list->supportedInterfaceOrientations(), 24u);

@@ -32,8 +32,8 @@ protected:
         env->agent = true;
     }
     std::shared_ptr<VLListStyleTableViewCell> makeRow() {
-        auto row = VLListStyleTableViewCell::create(pf::TableViewCellStyle::Value1,
-                                                    kVLListStyleTableViewCellIdentifier, nullptr, true);
+        auto row = VLListStyleTableViewCell::create(pf::TableViewCellStyle::Value1, kVLListStyleTableViewCellIdentifier,
+                                                    nullptr, true);
         row->setFrame({0, 0, 320, kVLListStyleRowHeightPhone});
         return row;
     }
@@ -51,9 +51,9 @@ protected:
     static std::string shownButton(const VLListStyleTableViewCell& row) {
         const auto& v = *row.listStyleCellView();
         std::string shown;
-        for (auto [button, name] : {std::pair{v.pauseDownloadButton, "pause"}, std::pair{v.inProgressDownloadButton, "resume"},
-                                    std::pair{v.waitingDownloadButton, "waiting"},
-                                    std::pair{v.finishedDownloadButton, "play"}})
+        for (auto [button, name] :
+             {std::pair{v.pauseDownloadButton, "pause"}, std::pair{v.inProgressDownloadButton, "resume"},
+              std::pair{v.waitingDownloadButton, "waiting"}, std::pair{v.finishedDownloadButton, "play"}})
             if (!button->isHidden()) shown += shown.empty() ? name : std::string("+") + name;
         return shown;
     }

@@ -55,7 +55,8 @@ public:
     std::function<pf::Value(const pf::Data&)> decode;
     long cancelImageCalls = 0, stateQueries = 0;
 
-    std::optional<VLVorrelVideoDownloadRecord> checkIfItemIsBeingDownloaded(const std::shared_ptr<VLBaseItem>&, bool) override {
+    std::optional<VLVorrelVideoDownloadRecord> checkIfItemIsBeingDownloaded(const std::shared_ptr<VLBaseItem>&,
+                                                                            bool) override {
         return beingDownloaded;
     }
     void retrieveDownloadingState(const std::shared_ptr<VLBaseItem>&, bool, StateCompletion completion) override {
@@ -71,9 +72,7 @@ public:
         return find(byTemporaryURL, url);
     }
     void cancelImageItem(const std::shared_ptr<VLBaseItem>&, bool) override { ++cancelImageCalls; }
-    pf::Value unarchiveDownloadingItem(const pf::Data& data) override {
-        return decode ? decode(data) : pf::Value();
-    }
+    pf::Value unarchiveDownloadingItem(const pf::Data& data) override { return decode ? decode(data) : pf::Value(); }
 
 private:
     static std::optional<VLVorrelVideoDownloadRecord> find(const std::map<std::string, VLVorrelVideoDownloadRecord>& in,
@@ -96,7 +95,8 @@ public:
         tappedViews.push_back(view);
         tapped.push_back(item);
     }
-    void cellItemViewItemTappedForDelete(const std::shared_ptr<pf::View>&, const std::shared_ptr<VLBaseItem>&) override {}
+    void cellItemViewItemTappedForDelete(const std::shared_ptr<pf::View>&,
+                                         const std::shared_ptr<VLBaseItem>&) override {}
     bool cancelFileOperation(const std::shared_ptr<VLBaseItem>& item) override {
         cancelled.push_back(item);
         return true;

@@ -79,7 +79,7 @@ TEST_F(ThumbnailCellTest, HideRangesAreClampedToTheTiles) {
         long from, to;
         std::vector<bool> hidden;
     } cases[] = {
-        {-1, -5, {false, false, false}}, {1, 10, {false, true, true}}, {2, 1, {false, false, false}},
+        {-1, -5, {false, false, false}}, {1, 10, {false, true, true}},  {2, 1, {false, false, false}},
         {0, 2, {true, true, false}},     {-3, 1, {true, false, false}},
     };
     for (const Case& c : cases) {
@@ -174,12 +174,16 @@ TEST_F(ThumbnailCellTest, IncompatibilityMarksOfTiles) {
         return item;
     };
     std::vector<Case> cases = {
-        {make(VLPhotoItem::photoItem(main()), "/p/a.xyz", std::string(" ")), kVLThumbnailViewUnsupportedPhotoNoThumbnailImage},
+        {make(VLPhotoItem::photoItem(main()), "/p/a.xyz", std::string(" ")),
+         kVLThumbnailViewUnsupportedPhotoNoThumbnailImage},
         // Only an empty or blank text counts as no thumbnail.
         {make(VLPhotoItem::photoItem(main()), "/p/b.xyz", std::nullopt), kVLThumbnailViewUnsupportedPhotoImage},
-        {make(VLMusicSongItem::musicSongItem(main()), "/m/c.xyz", std::string("")), kVLThumbnailViewUnsupportedMusicNoThumbnailImage},
-        {make(VLVideoItem::videoItem(main()), "/v/d.xyz", std::string("/t/d.jpg")), kVLThumbnailViewUnsupportedVideoImage},
-        {make(VLDocumentItem::documentItem(main()), "/d/e.xyz", std::nullopt), kVLThumbnailViewUnsupportedDocumentImage},
+        {make(VLMusicSongItem::musicSongItem(main()), "/m/c.xyz", std::string("")),
+         kVLThumbnailViewUnsupportedMusicNoThumbnailImage},
+        {make(VLVideoItem::videoItem(main()), "/v/d.xyz", std::string("/t/d.jpg")),
+         kVLThumbnailViewUnsupportedVideoImage},
+        {make(VLDocumentItem::documentItem(main()), "/d/e.xyz", std::nullopt),
+         kVLThumbnailViewUnsupportedDocumentImage},
         {make(VLVideoItem::videoItem(main()), "/v/fine.mp4", std::nullopt), nullptr},
     };
     auto tile = VLCellItemHelper::create();

@@ -79,7 +79,8 @@ TEST_F(CastQueueScreenTest, RowsShowTheQueueWithTheCurrentItemMarkedAndReorderCo
         EXPECT_EQ(thumb ? thumb->name() : "", "default-music-sq");
     }
     // Outside delete mode no delete controls, but rows still move and select.
-    EXPECT_EQ(*queue->editingStyleForRowAtIndexPath(table(), pf::IndexPath::indexPathForRow(0, 0)), pf::TableViewCellEditingStyle::None);
+    EXPECT_EQ(*queue->editingStyleForRowAtIndexPath(table(), pf::IndexPath::indexPathForRow(0, 0)),
+              pf::TableViewCellEditingStyle::None);
     EXPECT_FALSE(queue->shouldIndentWhileEditingRowAtIndexPath(table(), pf::IndexPath::indexPathForRow(0, 0)));
     EXPECT_TRUE(table()->allowsSelectionDuringEditing());
 }
@@ -100,7 +101,8 @@ TEST_F(CastQueueScreenTest, AJumpLocksTheTableUntilTheReceiverAnswersAndTheMarkF
 TEST_F(CastQueueScreenTest, AMoveIsAskedOfTheReceiverAndTheTableIsLockedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(openQueue(3));
     const auto ids = receiver->queueItemIDs();
-    ASSERT_TRUE(table()->userMoveRowAtIndexPath(pf::IndexPath::indexPathForRow(0, 0), pf::IndexPath::indexPathForRow(2, 0)));
+    ASSERT_TRUE(
+        table()->userMoveRowAtIndexPath(pf::IndexPath::indexPathForRow(0, 0), pf::IndexPath::indexPathForRow(2, 0)));
     holdAnswers();
     EXPECT_FALSE(table()->isUserInteractionEnabled());
     releaseAnswers();

@@ -60,8 +60,8 @@ protected:
     void loadMedium(const std::string& contentType, double duration = 100) {
         auto metadata = pf::CastMediaMetadata::create();
         metadata->setString("Holiday", pf::kCastMetadataKeyTitle);
-        auto medium = pf::CastMediaInformation::create("http://10.0.0.5/v/a", pf::kCastMediaStreamTypeNone,
-                                                       contentType, metadata, duration);
+        auto medium = pf::CastMediaInformation::create("http://10.0.0.5/v/a", pf::kCastMediaStreamTypeNone, contentType,
+                                                       metadata, duration);
         ASSERT_NE(manager->chromecastDeviceController()->mediaControlChannel()->loadMedia(medium, true, 0),
                   pf::kCastInvalidRequestID);
         settleCast();
@@ -109,7 +109,9 @@ TEST_P(CastRemoteStateTest, PlayStateAndQueuePositionGiveImagesEnabledControlsAn
     EXPECT_FALSE(remote->buttonPlaylist->isHidden());
 }
 
-void PrintTo(const CastRemoteStateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CastRemoteStateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const CastRemoteStateCase kCastRemoteStates[] = {
     {"PlayingFirst", 2, 0, "", "media-pauseIcon", "media-pauseIcon_h", true, true, false},

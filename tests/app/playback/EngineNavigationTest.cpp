@@ -162,7 +162,8 @@ TEST_F(EngineNavigationTest, ShuffleWalksTheShuffledOrderAndStopsAtItsEnd) {
         return static_cast<long>(std::find(delegate->playlist->begin(), delegate->playlist->end(), song) -
                                  delegate->playlist->begin());
     };
-    long k = static_cast<long>(std::find(order.begin(), order.end(), pf::Value(*delegate->mediaItem())) - order.begin());
+    long k =
+        static_cast<long>(std::find(order.begin(), order.end(), pf::Value(*delegate->mediaItem())) - order.begin());
     ASSERT_LT(k, 5);
     // Previous at the start of the order with repeat off replays the song.
     if (k == 0) {

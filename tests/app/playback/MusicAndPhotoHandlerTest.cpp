@@ -128,7 +128,9 @@ public:
     long style = -1;
 
     std::shared_ptr<pf::ViewController> viewController() override { return self.lock(); }
-    void setImageViewerDelegate(const std::shared_ptr<VLImageViewerViewControllerDelegate>& d) override { delegate = d; }
+    void setImageViewerDelegate(const std::shared_ptr<VLImageViewerViewControllerDelegate>& d) override {
+        delegate = d;
+    }
     Items dataSource() const override { return items; }
     void setDataSource(const Items& list) override { items = list; }
     void setCurrentItem(const std::shared_ptr<VLBaseItem>& item) override { current = item; }
@@ -224,8 +226,8 @@ TEST_F(PhotoHandlerTest, ATappedPhotoOpensTheViewerThereOrAsASlideshow) {
     auto viewer = viewers->last;
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(presented(), viewer);
-    EXPECT_EQ(viewers->made.back(), std::make_pair(VLImagePlayHandler::kVLImageViewerStyleBrowse,
-                                                   std::shared_ptr<VLBaseItem>(b)));
+    EXPECT_EQ(viewers->made.back(),
+              std::make_pair(VLImagePlayHandler::kVLImageViewerStyleBrowse, std::shared_ptr<VLBaseItem>(b)));
     EXPECT_EQ(viewer->style, VLImagePlayHandler::kVLImageViewerStyleBrowse);
     EXPECT_EQ(viewer->current, b);
     EXPECT_FALSE(viewer->custom);
@@ -274,7 +276,7 @@ TEST_F(PhotoHandlerTest, ATappedItemThatIsNoPhotoIsCastOpenedAsAFileOrRefused) {
 
 TEST_F(PhotoHandlerTest, CastFormatsAreTheSixPictureFormatsInAnyCase) {
     const std::pair<const char*, bool> cases[] = {
-        {"a.jpeg", true}, {"b.JPG", true}, {"c.png", true},   {"d.gif", true},  {"e.bmp", true},
+        {"a.jpeg", true}, {"b.JPG", true},   {"c.png", true},   {"d.gif", true},        {"e.bmp", true},
         {"f.WebP", true}, {"g.tiff", false}, {"h.heic", false}, {"noextension", false},
     };
     for (const auto& [name, castable] : cases) {

@@ -121,7 +121,7 @@ protected:
         delegate->playlist = songList(count);
         delegate->currentItemIndex = 0;
         delegate->setMediaItem((*delegate->playlist)[0].dictionary() ? *(*delegate->playlist)[0].dictionary()
-                                                                      : pf::Dictionary());
+                                                                     : pf::Dictionary());
         cast->streamSong(delegate->mediaItem(), 0);
         ASSERT_NO_FATAL_FAILURE(answerTV("Den: playMedia"));
         tv->reportPlayState(pf::MediaControlPlayState::Playing);

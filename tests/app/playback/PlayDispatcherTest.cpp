@@ -35,7 +35,8 @@ protected:
 };
 
 TEST_F(PlayDispatcherTest, EmptySelectionPlaysNothing) {
-    for (unsigned long f : {1UL, 2UL, 3UL, 14UL}) EXPECT_FALSE(dispatcher->playSelectedItemsForContentType(f, f, nullptr, false));
+    for (unsigned long f : {1UL, 2UL, 3UL, 14UL})
+        EXPECT_FALSE(dispatcher->playSelectedItemsForContentType(f, f, nullptr, false));
     EXPECT_FALSE(dispatcher->playSelectedItemsForContentType(8, 2, folderAt("/x/Content/Music"), true));
     EXPECT_EQ(enginePlaylistSize(), 0);
     EXPECT_TRUE(cast->videoCalls.empty());
@@ -106,9 +107,9 @@ TEST_F(PlayDispatcherTest, FilteringTypeTable) {
     };
     // Songs of the supported pattern for the song types; groups without songs.
     const Case cases[] = {
-        {2, true, true},   {15, true, true},  {17, true, true}, {19, true, true}, {21, true, true},
-        {14, false, true}, {4, false, false}, {0, false, false}, {22, false, false}, {37, false, false},
-        {45, false, false},
+        {2, true, true},    {15, true, true},   {17, true, true},   {19, true, true},
+        {21, true, true},   {14, false, true},  {4, false, false},  {0, false, false},
+        {22, false, false}, {37, false, false}, {45, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.f);
@@ -149,7 +150,8 @@ TEST_F(PlayDispatcherTest, PlayableSongsFollowTheAudioPattern) {
 TEST_F(PlayDispatcherTest, GroupsReachTheEngine) {
     screen->showNowPlaying = false;
     auto empty = VLMusicPlaylistItem::itemWithDictionary(pf::Dictionary{{"title", "E"}, {"songsCount", 0}});
-    auto full = VLMusicPlaylistItem::itemWithDictionary(pf::Dictionary{{"title", "M"}, {"url", "/mix.m3u"}, {"songsCount", 3}});
+    auto full =
+        VLMusicPlaylistItem::itemWithDictionary(pf::Dictionary{{"title", "M"}, {"url", "/mix.m3u"}, {"songsCount", 3}});
     select({empty});
     EXPECT_FALSE(dispatcher->playSelectedItemsForContentType(14, 14, nullptr, false));
     EXPECT_EQ(selectionCount(), 0u);

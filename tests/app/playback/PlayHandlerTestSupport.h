@@ -110,10 +110,12 @@ struct MovieFiles {
         // Long movies for the keep-alive, kept small: one tiny frame a second.
         for (int seconds : {180, 181}) {
             const std::string length = std::to_string(seconds);
-            pftest::runFFmpeg({"-f", "lavfi", "-i", "testsrc=duration=" + length + ":size=32x24:rate=1", "-f", "lavfi",
-                               "-i", "sine=frequency=440:sample_rate=8000:duration=" + length, "-pix_fmt", "yuv420p",
-                               "-c:v", "mpeg4", "-c:a", "aac", "-b:a", "16k", "-shortest", "-movflags", "+faststart",
-                               pftest::musicFile(folder, "long" + length + ".mp4")});
+            pftest::runFFmpeg(
+                {"-f",        "lavfi",     "-i",         "testsrc=duration=" + length + ":size=32x24:rate=1",
+                 "-f",        "lavfi",     "-i",         "sine=frequency=440:sample_rate=8000:duration=" + length,
+                 "-pix_fmt",  "yuv420p",   "-c:v",       "mpeg4",
+                 "-c:a",      "aac",       "-b:a",       "16k",
+                 "-shortest", "-movflags", "+faststart", pftest::musicFile(folder, "long" + length + ".mp4")});
         }
     }
     static void ensure() { static MovieFiles files; }

@@ -271,7 +271,8 @@ TEST_F(PlaySequenceTest, ACancelledLoadThatNeverAnswersEndsAfterTenSeconds) {
     EXPECT_TRUE(state()->contentURLPending);
     advance(1.5);
     ASSERT_TRUE(state()->contentURL);
-    EXPECT_NE(state()->contentURL->absoluteString().find(songFile(12)), std::string::npos) << "the pending song started";
+    EXPECT_NE(state()->contentURL->absoluteString().find(songFile(12)), std::string::npos)
+        << "the pending song started";
     EXPECT_FALSE(state()->contentURLPending);
     // The stuck read lets go; its late answer changes nothing.
     device->reset();

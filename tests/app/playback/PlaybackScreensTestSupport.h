@@ -29,14 +29,41 @@ namespace playscreenstest {
 
 /// Every image name the screens show, registered so buttons can be read by name.
 inline void registerPlaybackImages() {
-    for (const char* name :
-         {"media-play", "media-play_h", "media-pauseIcon", "media-pauseIcon_h", "media-shuffle", "media-shuffle_h",
-          "media-shuffle_tapped", "media-repeat", "media-repeat_h", "media-repeat_one_h", "media-repeat_tapped",
-          "media-repeat_one_tapped", "media-previous", "media-next", "_control_repeat_off", "_control_repeat_one",
-          "_control_repeat_all", "_control_shuffle_off", "_control_shuffle_on", "_control_playlist",
-          "default-music-sq", "default-video-sq", "media-pause-white", "media-play-white", "media-rewind-white",
-          "media-forward-white", "cast_on", "cast_off", "cast_on_white", "cast_off_white", "icon-airplay",
-          "icon-airplay-on", "now_playing", "more", "iOS7StyleNavigation"})
+    for (const char* name : {"media-play",
+                             "media-play_h",
+                             "media-pauseIcon",
+                             "media-pauseIcon_h",
+                             "media-shuffle",
+                             "media-shuffle_h",
+                             "media-shuffle_tapped",
+                             "media-repeat",
+                             "media-repeat_h",
+                             "media-repeat_one_h",
+                             "media-repeat_tapped",
+                             "media-repeat_one_tapped",
+                             "media-previous",
+                             "media-next",
+                             "_control_repeat_off",
+                             "_control_repeat_one",
+                             "_control_repeat_all",
+                             "_control_shuffle_off",
+                             "_control_shuffle_on",
+                             "_control_playlist",
+                             "default-music-sq",
+                             "default-video-sq",
+                             "media-pause-white",
+                             "media-play-white",
+                             "media-rewind-white",
+                             "media-forward-white",
+                             "cast_on",
+                             "cast_off",
+                             "cast_on_white",
+                             "cast_off_white",
+                             "icon-airplay",
+                             "icon-airplay-on",
+                             "now_playing",
+                             "more",
+                             "iOS7StyleNavigation"})
         if (!pf::Image::imageNamed(name)) pf::Image::registerNamed(name, pf::Size{20, 20});
 }
 
@@ -52,8 +79,8 @@ protected:
         registerPlaybackImages();
         VLCacheManager::setSharedInstance(VLCacheManager::create());
         VLPlaybackStreamingManagerProvider::setCurrent(manager);
-        for (const char* name : {kVLChromecastStreamingStoryboard, kVLRemoteStreamingStoryboardiPhone,
-                                 kVLRemoteStreamingStoryboardiPad})
+        for (const char* name :
+             {kVLChromecastStreamingStoryboard, kVLRemoteStreamingStoryboardiPhone, kVLRemoteStreamingStoryboardiPad})
             pf::Storyboard::unregisterStoryboard(name);
         VLRegisterPlaybackScreens();
     }

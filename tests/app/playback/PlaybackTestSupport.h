@@ -113,7 +113,9 @@ public:
     }
     void stopDownloadAndPlayURL(const pf::URLPtr&, bool) override { calls.push_back("stop"); }
     void deleteDownloadedFilesExceptForURL(const pf::URLPtr&) override { calls.push_back("deleteExcept"); }
-    void deleteDownloadedFileForURL(const pf::URLPtr& url) override { calls.push_back("delete " + url->absoluteString()); }
+    void deleteDownloadedFileForURL(const pf::URLPtr& url) override {
+        calls.push_back("delete " + url->absoluteString());
+    }
     bool seenRecentActivity() const override { return false; }
     bool isRestartPending() const override { return false; }
     bool isIgnorePlayerDismissed() const override { return false; }
@@ -139,8 +141,8 @@ public:
     void onTimer() override {}
 
     int count(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
 };
 
@@ -199,18 +201,18 @@ public:
 
 /// The song dictionary of a library file, as the song items give it.
 inline pf::Dictionary songNamed(const std::string& file, double duration = 3) {
-    return pf::Dictionary{{"url", pftest::musicPath(file)},
-                          {"title", file.substr(0, file.rfind('.'))},
-                          {"fileName", file},
-                          {"album", "Album"},
-                          {"artist", "Artist"},
-                          {"duration", duration},
-                          {"contentType", 2},
-                          {"thumbUrl", ""},
-                          {"size", static_cast<long long>(pftest::kWavSongHeader +
-                                                          duration * pftest::kWavSongBytesPerSecond)},
-                          {"isLocalContentItem", false},
-                          {"isLibraryAsset", false}};
+    return pf::Dictionary{
+        {"url", pftest::musicPath(file)},
+        {"title", file.substr(0, file.rfind('.'))},
+        {"fileName", file},
+        {"album", "Album"},
+        {"artist", "Artist"},
+        {"duration", duration},
+        {"contentType", 2},
+        {"thumbUrl", ""},
+        {"size", static_cast<long long>(pftest::kWavSongHeader + duration * pftest::kWavSongBytesPerSecond)},
+        {"isLocalContentItem", false},
+        {"isLibraryAsset", false}};
 }
 
 /// "s00.wav", "s01.wav", ...
@@ -235,7 +237,8 @@ struct SongLibrary {
 
     SongLibrary() {
         pftest::writeSongLibrary(folder.path(), {});
-        for (int i = 0; i < kSongs; ++i) pftest::makeWavSong(pftest::musicFile(folder.path(), songFile(i)), 3, 300 + 20 * i);
+        for (int i = 0; i < kSongs; ++i)
+            pftest::makeWavSong(pftest::musicFile(folder.path(), songFile(i)), 3, 300 + 20 * i);
         pftest::makeWavSong(pftest::musicFile(folder.path(), "long.wav"), 30);
         pftest::makeWavSong(pftest::musicFile(folder.path(), "short.wav"), 6);
         pftest::makeWavSong(pftest::musicFile(folder.path(), "ten.wav"), 10);
@@ -341,10 +344,12 @@ protected:
     }
     /// Runs the main loop (in real time, bounded) until the sequence settled and what it posted ran.
     bool settle(double bound = 20) {
-        const bool settled = wstest::runMainUntil([this] {
-            pf::test::runUntilIdle();
-            return sequenceSettled();
-        }, bound);
+        const bool settled = wstest::runMainUntil(
+            [this] {
+                pf::test::runUntilIdle();
+                return sequenceSettled();
+            },
+            bound);
         pf::test::runUntilIdle();
         return settled;
     }
@@ -378,7 +383,8 @@ protected:
     long fileRequests(const std::string& file) {
         long n = 0;
         for (const auto& r : device->requests())
-            if (r.path.size() >= file.size() && r.path.compare(r.path.size() - file.size(), file.size(), file) == 0) ++n;
+            if (r.path.size() >= file.size() && r.path.compare(r.path.size() - file.size(), file.size(), file) == 0)
+                ++n;
         return n;
     }
     /// Alerts with this tag in the alert queue.

@@ -29,11 +29,14 @@ protected:
     }
     /// Waits until the cache handler runs no download and holds `songs`.
     bool cacheHolds(const std::vector<int>& songs, int upTo = SongLibrary::kSongs) {
-        return wstest::runMainUntil([&] {
-            pf::test::runUntilIdle();
-            const bool idle = !delegate->songCacheHandler || delegate->songCacheHandler->ongoingRequestIDs().empty();
-            return idle && cachedSongs(upTo) == songs;
-        }, 20);
+        return wstest::runMainUntil(
+            [&] {
+                pf::test::runUntilIdle();
+                const bool idle =
+                    !delegate->songCacheHandler || delegate->songCacheHandler->ongoingRequestIDs().empty();
+                return idle && cachedSongs(upTo) == songs;
+            },
+            20);
     }
     /// The device's requests for library songs other than the ones listed.
     long songRequestsExcept(const std::vector<std::string>& files) {
@@ -156,12 +159,9 @@ TEST_F(SongCacheTest, TheNextGroupIsFetchedAheadNearTheEndOfTheFetchedSongs) {
         bool enabled;
         bool fetches;
     } cases[] = {
-        {"three songs follow", 1, 0, true, false},
-        {"two songs follow", 2, 0, true, false},
-        {"one song follows", 3, 0, true, true},
-        {"the last song", 4, 0, true, true},
-        {"repeat one", 4, 2, true, false},
-        {"casting", 4, 0, false, false},
+        {"three songs follow", 1, 0, true, false}, {"two songs follow", 2, 0, true, false},
+        {"one song follows", 3, 0, true, true},    {"the last song", 4, 0, true, true},
+        {"repeat one", 4, 2, true, false},         {"casting", 4, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,8 +216,9 @@ TEST_F(SongCacheTest, TheCacheHandlerAnswersWithoutDownloadingWhatItNeedNot) {
     ASSERT_TRUE(waitFor(first));
     EXPECT_FALSE(first->error);
     ASSERT_TRUE(cached(3));
-    EXPECT_EQ(pftest::readFile(*VLCacheManager::sharedInstance()->pathForCachedMusicAtUrl(pftest::musicPath(songFile(3)))),
-              pftest::readFile(pftest::musicFile(SongLibrary::shared().folder.path(), songFile(3))));
+    EXPECT_EQ(
+        pftest::readFile(*VLCacheManager::sharedInstance()->pathForCachedMusicAtUrl(pftest::musicPath(songFile(3)))),
+        pftest::readFile(pftest::musicFile(SongLibrary::shared().folder.path(), songFile(3))));
     auto again = retrieve(*handler, songNamed(songFile(3)));
     ASSERT_TRUE(waitFor(again));
     EXPECT_FALSE(again->error);
@@ -241,7 +242,8 @@ TEST_F(SongCacheTest, DownloadErrorsComeBackAsTheNetworkManagersCodes) {
     auto net = VLNetManager::sharedInstance();
     auto firstDone = std::make_shared<std::atomic<int>>(0);
     auto second = std::make_shared<Answer>();
-    const std::string path = VLCacheManager::sharedInstance()->downloadPathForMusicAtUrl(pftest::musicPath(songFile(4)));
+    const std::string path =
+        VLCacheManager::sharedInstance()->downloadPathForMusicAtUrl(pftest::musicPath(songFile(4)));
     net->cacheDownloadForUrl(pftest::musicPath(songFile(4)), path, 2,
                              [firstDone](const pf::ErrorPtr& e) { *firstDone = e ? 2 : 1; });
     net->cacheDownloadForUrl(pftest::musicPath(songFile(4)), path, 2, [second](const pf::ErrorPtr& e) {

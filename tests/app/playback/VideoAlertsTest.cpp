@@ -89,9 +89,8 @@ TEST_F(VideoAlertsTest, AnInstalledPlayerGetsTheDeviceURLAndTheViewIsCounted) {
         EXPECT_EQ(analyticsEvents().back(), std::string("Video/Video Player/Tried to open .mp4 video file with ") +
                                                 c.title + " player " + kVLPlayerInstalled);
         ++views;
-        EXPECT_TRUE(wstest::runMainUntil([&] {
-            return fileRequests("views.psp") + fileRequests("addToRecentList.psp") >= views;
-        }));
+        EXPECT_TRUE(wstest::runMainUntil(
+            [&] { return fileRequests("views.psp") + fileRequests("addToRecentList.psp") >= views; }));
     }
     EXPECT_EQ(app->openedURLs().size(), 4u);
     EXPECT_TRUE(screen->calls.empty());
@@ -155,7 +154,8 @@ TEST_F(VideoAlertsTest, CancelGoesBackAndDownloadChecksTheFreeSpace) {
 
 TEST_F(VideoAlertsTest, PlainAnswersReturnToIdle) {
     // Tag 0 and an unknown tag, "Ok" on the stream-only alert and "Ok" on the download offer.
-    for (const std::pair<long, long>& c : {std::pair<long, long>{0, 0}, {4242, 1},
+    for (const std::pair<long, long>& c : {std::pair<long, long>{0, 0},
+                                           {4242, 1},
                                            {kVLAlertTagStreamOnlyRemoteFilesPlayLocally, 1},
                                            {kVLAlertTagUnsupportedMediaDownload, 0}}) {
         SCOPED_TRACE(c.first);

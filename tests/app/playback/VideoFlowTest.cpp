@@ -252,9 +252,8 @@ TEST_F(VideoFlowTest, APlayedMovieCountsAViewOnTheDevice) {
         advance(c.exitAt);
         userExits(player);
         pf::test::runUntilIdle();
-        EXPECT_TRUE(wstest::runMainUntil([&] {
-            return fileRequests("views.psp") + fileRequests("addToRecentList.psp") >= c.views;
-        }));
+        EXPECT_TRUE(wstest::runMainUntil(
+            [&] { return fileRequests("views.psp") + fileRequests("addToRecentList.psp") >= c.views; }));
         EXPECT_EQ(fileRequests("views.psp") + fileRequests("addToRecentList.psp"), c.views);
         screen->presenter->dismissViewControllerAnimated(false);
     }

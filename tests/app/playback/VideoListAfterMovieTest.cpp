@@ -63,7 +63,8 @@ protected:
         playbacktest::EngineTest::SetUp();
         // This device serves the two movies; the screens list them through the network manager.
         device->reset();
-        device = std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{AfterMovieLibrary::shared().folder.path()});
+        device =
+            std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{AfterMovieLibrary::shared().folder.path()});
         ASSERT_TRUE(device->running());
         net->installServices();
         // Names under "local." find no one at once, on no real network.

@@ -125,7 +125,9 @@ TEST_P(VideoRemoteCapsTest, TheDevicesCapabilitiesGateTheControls) {
     EXPECT_EQ(remote->updateStreamTimer() != nullptr, remote->canShowProgressInfo());
 }
 
-void PrintTo(const VideoRemoteCapsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VideoRemoteCapsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const VideoRemoteCapsCase kVideoRemoteCaps[] = {
     {"Everything", {}, false, true, true, true, false, false},

@@ -204,10 +204,12 @@ TEST_F(VideoRoutesTest, CastQueueAndRemoteScreen) {
     cast->queue = false;
     cast->videoCalls.clear();
     auto remoteScreen = std::make_shared<pf::ViewController>();
-    pf::Storyboard::registerStoryboard(kVLRemoteStreamingStoryboardiPhone,
-                                       {"", {{kVLVideoRemoteStreamingViewControllerStoryboardID, [remoteScreen] {
-                                                  return std::static_pointer_cast<pf::ViewController>(remoteScreen);
-                                              }}}, {}});
+    pf::Storyboard::registerStoryboard(
+        kVLRemoteStreamingStoryboardiPhone,
+        {"",
+         {{kVLVideoRemoteStreamingViewControllerStoryboardID,
+           [remoteScreen] { return std::static_pointer_cast<pf::ViewController>(remoteScreen); }}},
+         {}});
     EXPECT_TRUE(videos()->presentVideoItem(video("movie.mp4")));
     EXPECT_EQ(cast->videoCalls, (std::vector<std::string>{"streamVideo " + pftest::musicPath("movie.mp4")}));
     EXPECT_EQ(screen->presenter->presentedViewController(), remoteScreen);
@@ -332,11 +334,8 @@ TEST_F(VideoRoutesTest, NowPlayingIsTheCastScreenOnThePhoneAndTheMainScreensOnTh
     auto castScreen = std::make_shared<pf::ViewController>();
     // Held weakly: the screen keeps its storyboard, and that its scenes.
     std::weak_ptr<pf::ViewController> weakCast = castScreen;
-    pf::Storyboard::registerStoryboard(
-        kVLChromecastStreamingStoryboard,
-        {"initial",
-         {{"initial", [weakCast] { return weakCast.lock(); }}},
-         {}});
+    pf::Storyboard::registerStoryboard(kVLChromecastStreamingStoryboard,
+                                       {"initial", {{"initial", [weakCast] { return weakCast.lock(); }}}, {}});
     videos()->showNowPlaying();
     EXPECT_EQ(screen->presenter->presentedViewController(), castScreen);
     screen->presenter->dismissViewControllerAnimated(false);

@@ -70,7 +70,8 @@ public:
                 pending_.erase(0, nl + 1);
                 if (lines_.back().rfind(key, 0) == 0) return lines_;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(bound - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(bound - std::chrono::steady_clock::now());
             pollfd p{out_, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return lines_;
             char buffer[512];
@@ -207,10 +208,17 @@ TEST_F(RaCliTest, EachFailureIsOneErrorLineAndExitStatusOne) {
         {"wrong password", {"user@example.test"}, "wrong\n", "sign-in failed: Failed with error: (1085)"},
         {"no password", {"user@example.test"}, "", "no password on standard input"},
         {"no device", {"empty@example.test"}, "another pass\n", "no device listed for the account"},
-        {"unknown device", {"--device", "KRP-1-2", "user@example.test"}, "a secret pass\n",
+        {"unknown device",
+         {"--device", "KRP-1-2", "user@example.test"},
+         "a secret pass\n",
          "no device KRP-1-2 in the account"},
-        {"offline device", {"user@example.test"}, "a secret pass\n", "cannot connect to " + twoDevices()[0].deviceIdAsString},
-        {"no settings", {"--settings", "/nonexistent/oem.json", "user@example.test"}, "a secret pass\n",
+        {"offline device",
+         {"user@example.test"},
+         "a secret pass\n",
+         "cannot connect to " + twoDevices()[0].deviceIdAsString},
+        {"no settings",
+         {"--settings", "/nonexistent/oem.json", "user@example.test"},
+         "a secret pass\n",
          "remote access unavailable: "},
     };
     for (const auto& c : cases) {

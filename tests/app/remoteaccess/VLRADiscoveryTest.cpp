@@ -80,7 +80,8 @@ TEST_F(VLRADiscoveryTest, TheAccountListGivesItsDevicesInOrderAndRecordsThemInTh
     // The history itself lives in the extensions' core; here its installed save is recorded.
     std::mutex savedMutex;
     std::vector<std::pair<std::string, bool>> saved;
-    VLRADeviceHistory::setSaver([&](const std::optional<std::string>& deviceId, const std::optional<std::string>& address,
+    VLRADeviceHistory::setSaver([&](const std::optional<std::string>& deviceId,
+                                    const std::optional<std::string>& address,
                                     const std::optional<std::string>& vorrelUser,
                                     const std::optional<std::string>& vorrelAddress, bool isRemote) {
         std::lock_guard<std::mutex> l(savedMutex);
@@ -110,7 +111,8 @@ TEST_F(VLRADiscoveryTest, TheAccountListGivesItsDevicesInOrderAndRecordsThemInTh
     EXPECT_TRUE(user->hasLink());  // opened by the fetch, kept for the next one
     {
         std::lock_guard<std::mutex> l(savedMutex);
-        EXPECT_EQ(saved, (std::vector<std::pair<std::string, bool>>{{devices[0]->ID(), true}, {devices[1]->ID(), true}}));
+        EXPECT_EQ(saved,
+                  (std::vector<std::pair<std::string, bool>>{{devices[0]->ID(), true}, {devices[1]->ID(), true}}));
     }
     // A second fetch reuses the link.
     const auto again = fetch(user);

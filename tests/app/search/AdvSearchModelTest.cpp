@@ -16,15 +16,17 @@ namespace {
 
 class AdvSearchModelTest : public pftest::HomeTest {};
 
-pf::Dictionary advHit(std::initializer_list<pf::Dictionary::Entry> entries) { return pf::Dictionary(entries); }
+pf::Dictionary advHit(std::initializer_list<pf::Dictionary::Entry> entries) {
+    return pf::Dictionary(entries);
+}
 
 }  // namespace
 
 TEST_F(AdvSearchModelTest, TheCallersContentTypePicksTheCategory) {
     const std::pair<long long, long long> cases[] = {
-        {1, 2},    {2, 4},    {3, 3},    {4, 5},    {5, 7},    {7, 6},    {14, 405}, {16, 403}, {18, 402}, {20, 404},
-        {30, 303}, {31, 302}, {32, 304}, {33, 203}, {34, 204}, {35, 202}, {37, 502}, {6, 1},    {36, 1},   {0, 1},
-        {38, 1},   {-4, 1},
+        {1, 2},    {2, 4},    {3, 3},    {4, 5},    {5, 7},    {7, 6},    {14, 405}, {16, 403},
+        {18, 402}, {20, 404}, {30, 303}, {31, 302}, {32, 304}, {33, 203}, {34, 204}, {35, 202},
+        {37, 502}, {6, 1},    {36, 1},   {0, 1},    {38, 1},   {-4, 1},
     };
     for (auto [content, search] : cases)
         EXPECT_EQ(VLAdvSearchProxy::searchTypeForContentType(content), search) << content;
@@ -141,8 +143,10 @@ TEST_F(AdvSearchModelTest, UnplayableFormatsAndTheirIcons) {
     }
     EXPECT_FALSE(VLAdvSearchProxy::itemIsIncompatible(201, std::nullopt));
     const std::pair<long long, const char*> aggregates[] = {
-        {202, "img_thumbnail_artwork_list_video_view_albums"}, {303, "img_thumbnail_artwork_list_photo_view_playlists"},
-        {304, "img_thumbnail_artwork_list_photo_view_dayTaken"}, {405, "img_thumbnail_artwork_list_music_view_playlists"},
+        {202, "img_thumbnail_artwork_list_video_view_albums"},
+        {303, "img_thumbnail_artwork_list_photo_view_playlists"},
+        {304, "img_thumbnail_artwork_list_photo_view_dayTaken"},
+        {405, "img_thumbnail_artwork_list_music_view_playlists"},
         {602, "default-folder"},
     };
     for (auto [type, icon] : aggregates) EXPECT_EQ(VLAdvSearchProxy::imageNameForCompatibleItemOfType(type, {}), icon);
@@ -179,8 +183,11 @@ TEST_F(AdvSearchModelTest, IrregularKindsTakeTheirKeysAndLeaveOutWhatTheHitLacks
     EXPECT_FALSE(item->contains("thumbUrl"));
     EXPECT_FALSE(item->contains("fileCreationDate"));
 
-    pf::Dictionary playlist{{"name", "Road.m3u"}, {"url", "/static/Data/Music/Road.m3u"}, {"noOfSongs", 3},
-                            {"thumbUrl1", "/t1"}, {"ownerId", "u1"}};
+    pf::Dictionary playlist{{"name", "Road.m3u"},
+                            {"url", "/static/Data/Music/Road.m3u"},
+                            {"noOfSongs", 3},
+                            {"thumbUrl1", "/t1"},
+                            {"ownerId", "u1"}};
     item = VLAdvSearchProxy::dictionaryForIrregularContent(playlist, 405);
     ASSERT_TRUE(item);
     EXPECT_EQ((*item)[kVLNavigationItemsClassTypeKey].stringValue(), "VLMusicPlaylistItem");

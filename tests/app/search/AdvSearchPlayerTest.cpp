@@ -66,7 +66,8 @@ struct AdvRecordingNeighbours : VLAdvSearchPlayerAppNeighbours {
         EXPECT_EQ(filterContentType, 1u);
         videoPlays.push_back(urls(VLDataManager::sharedInstance()->localPlaylists()));
     }
-    void downloadSelectedItems(const std::shared_ptr<VLOperationPerformer>&, const std::shared_ptr<pf::View>&) override {
+    void downloadSelectedItems(const std::shared_ptr<VLOperationPerformer>&,
+                               const std::shared_ptr<pf::View>&) override {
         ++downloads;
     }
     void deleteSelectedItems(const std::shared_ptr<VLOperationPerformer>&) override { ++deletes; }
@@ -185,7 +186,8 @@ TEST_F(AdvSearchPlayerTest, ATappedVideoPlaysAloneAndASelectionPlaysWhole) {
     EXPECT_EQ(neighbours->videoPlays[1], (std::vector<std::string>{"/v/A.mp4", "/v/C.mp4"}));
     const auto labels = eventLabels();
     ASSERT_EQ(labels.size(), 2u);
-    EXPECT_EQ(labels[0], "Operation Type: Play atomic item(s) found by advanced search|AdvancedSearchEverywhere - Videos");
+    EXPECT_EQ(labels[0],
+              "Operation Type: Play atomic item(s) found by advanced search|AdvancedSearchEverywhere - Videos");
 }
 
 TEST_F(AdvSearchPlayerTest, PhotosOpenOneOrRunAsASlideshowAndSongsStartAtTheTappedOne) {
@@ -225,7 +227,10 @@ TEST_F(AdvSearchPlayerTest, AnAggregateHitLeavesTheSearchFromTheCurrentPlaceOrTh
         std::vector<std::string> calls;
     } cases[] = {
         {"a folder while searching files", 6, false, 602, {"prepare:nil", "select:Trips:602"}},
-        {"a folder in an everywhere search of videos", 2, true, 602,
+        {"a folder in an everywhere search of videos",
+         2,
+         true,
+         602,
          {"prepare:YES", "navigate:Trips:602", "perform:602"}},
         {"the category's own kind", 402, false, 402, {"prepare:nil", "select:Trips:402"}},
         {"another kind", 4, false, 402, {"prepare:YES", "navigate:Trips:402", "perform:402"}},
@@ -265,7 +270,8 @@ TEST_F(AdvSearchPlayerTest, TheDocumentMenuDependsOnTheSystemVersion) {
         pf::DocumentInteractionController::resetForTesting();
         VLAlertManager::sharedManager()->discardAllAlerts();
         if (c.appInstalled)
-            pf::DocumentInteractionController::registerApplication("viewer", {pf::DocumentInteractionController::kAnyDataType});
+            pf::DocumentInteractionController::registerApplication("viewer",
+                                                                   {pf::DocumentInteractionController::kAnyDataType});
         pf::Device::currentDevice()->setSystemVersion(c.version);
         const int events = rating->events, resets = rating->resets;
         screen->showDocumentViewerWithURL(url);
@@ -324,8 +330,8 @@ TEST_F(AdvSearchPlayerTest, TheWatcherTellsACountChangeAndStopsWhenNoDownloadIsL
 
 TEST_F(AdvSearchPlayerTest, AFilteredSongLeavesAStoredItemAlone) {
     auto context = appDelegate->managedObjectContext();
-    auto stored = VLMusicSongItem::itemWithDictionary(
-        pf::Dictionary{{"title", "Old"}, {"url", "/m/Old.flac"}}, context);
+    auto stored =
+        VLMusicSongItem::itemWithDictionary(pf::Dictionary{{"title", "Old"}, {"url", "/m/Old.flac"}}, context);
     appDelegate->saveContext();
     auto songsWithURL = [&] {
         auto request = pf::FetchRequest::fetchRequestWithEntityName("VLMusicSongItem");
@@ -336,7 +342,8 @@ TEST_F(AdvSearchPlayerTest, AFilteredSongLeavesAStoredItemAlone) {
         return n;
     };
     ASSERT_EQ(songsWithURL(), 1);
-    auto items = screen->coreDataItemsFromDictionaries({advPlayerHit("MUSIC", "Old", "/m/Old.flac")}, std::nullopt, true);
+    auto items =
+        screen->coreDataItemsFromDictionaries({advPlayerHit("MUSIC", "Old", "/m/Old.flac")}, std::nullopt, true);
     EXPECT_TRUE(items.empty());
     EXPECT_EQ(songsWithURL(), 1) << "the stored song is still there, and no other was left behind";
     EXPECT_FALSE(stored->isDeleted());

@@ -87,26 +87,74 @@ TEST_F(AdvSearchRequestsTest, TheScopeOfEachRequest) {
         long long type;
         std::optional<std::string> path;
         std::vector<std::string> params;  // names in wire order
-        const char* scope;                 // "everywhere" or "searchType" value
+        const char* scope;                // "everywhere" or "searchType" value
         bool withURL;
     } cases[] = {
-        {"files category searches everywhere, narrowed to the folder", false, false, 6, folder,
-         {"format", "text", "everywhere", "count", "offset", "url"}, "everywhere", true},
-        {"the Everywhere segment drops the folder", false, true, 6, folder,
-         {"format", "text", "everywhere", "count", "offset"}, "everywhere", false},
+        {"files category searches everywhere, narrowed to the folder",
+         false,
+         false,
+         6,
+         folder,
+         {"format", "text", "everywhere", "count", "offset", "url"},
+         "everywhere",
+         true},
+        {"the Everywhere segment drops the folder",
+         false,
+         true,
+         6,
+         folder,
+         {"format", "text", "everywhere", "count", "offset"},
+         "everywhere",
+         false},
         {"a category", false, false, 2, folder, {"format", "text", "searchType", "count", "offset"}, "2", false},
-        {"files without a folder", false, false, 6, std::nullopt, {"format", "text", "everywhere", "count", "offset"},
-         "everywhere", false},
-        {"details of files in the folder", true, false, 601, folder,
-         {"format", "text", "searchType", "count", "offset", "url"}, "601", true},
-        {"details of folders in the folder", true, false, 602, folder,
-         {"format", "text", "searchType", "count", "offset", "url"}, "602", true},
-        {"details everywhere never narrow nor say everywhere", true, true, 602, folder,
-         {"format", "text", "searchType", "count", "offset"}, "602", false},
-        {"details of another kind", true, false, 201, folder, {"format", "text", "searchType", "count", "offset"},
-         "201", false},
-        {"details with an empty folder", true, false, 601, std::string(),
-         {"format", "text", "searchType", "count", "offset"}, "601", false},
+        {"files without a folder",
+         false,
+         false,
+         6,
+         std::nullopt,
+         {"format", "text", "everywhere", "count", "offset"},
+         "everywhere",
+         false},
+        {"details of files in the folder",
+         true,
+         false,
+         601,
+         folder,
+         {"format", "text", "searchType", "count", "offset", "url"},
+         "601",
+         true},
+        {"details of folders in the folder",
+         true,
+         false,
+         602,
+         folder,
+         {"format", "text", "searchType", "count", "offset", "url"},
+         "602",
+         true},
+        {"details everywhere never narrow nor say everywhere",
+         true,
+         true,
+         602,
+         folder,
+         {"format", "text", "searchType", "count", "offset"},
+         "602",
+         false},
+        {"details of another kind",
+         true,
+         false,
+         201,
+         folder,
+         {"format", "text", "searchType", "count", "offset"},
+         "201",
+         false},
+        {"details with an empty folder",
+         true,
+         false,
+         601,
+         std::string(),
+         {"format", "text", "searchType", "count", "offset"},
+         "601",
+         false},
     };
     for (const auto& c : cases) {
         if (c.details)
@@ -194,13 +242,28 @@ TEST_F(AdvSearchRequestsTest, EveryFailedAnswerIsOneCallWithNothing) {
         const char* name;
         std::function<void()> arrange;
     } cases[] = {
-        {"stat OK in upper case", [&] { device.familyControl("advancedsearch", {{"stat", "OK"}}); }},
-        {"stat fail", [&] { device.familyControl("advancedsearch", {{"stat", "fail"}}); }},
-        {"no data", [&] { device.familyControl("advancedsearch", {{"omitData", true}}); }},
-        {"not JSON", [&] { device.familyControl("advancedsearch", {{"nonjson", true}}); }},
+        {"stat OK in upper case",
+         [&] {
+             device.familyControl("advancedsearch", {{"stat", "OK"}});
+         }},
+        {"stat fail",
+         [&] {
+             device.familyControl("advancedsearch", {{"stat", "fail"}});
+         }},
+        {"no data",
+         [&] {
+             device.familyControl("advancedsearch", {{"omitData", true}});
+         }},
+        {"not JSON",
+         [&] {
+             device.familyControl("advancedsearch", {{"nonjson", true}});
+         }},
         {"no stat", [&] { device.replyWithStat("advancedSearch.psp", std::nullopt); }},
         {"closed connection", [&] { device.closeConnection("advancedSearch.psp"); }},
-        {"truncated", [&] { device.script({{"endpoint", "advancedSearch.psp"}, {"action", "truncate"}}); }},
+        {"truncated",
+         [&] {
+             device.script({{"endpoint", "advancedSearch.psp"}, {"action", "truncate"}});
+         }},
         {"an error status", [&] { device.answerRaw("advancedSearch.psp", "busy", 503); }},
     };
     for (const auto& c : cases) {
@@ -218,8 +281,9 @@ TEST_F(AdvSearchRequestsTest, EveryFailedAnswerIsOneCallWithNothing) {
     device.clearRequests();
     device.holdUnanswered("advancedSearch.psp");
     auto done = std::make_shared<std::promise<std::optional<VLAdvSearchSections>>>();
-    VLAdvSearchZRVDatafetcher::searchForString("a", device.baseURL(), true, 1, std::nullopt,
-                                               [done](const std::optional<VLAdvSearchSections>& s) { done->set_value(s); });
+    VLAdvSearchZRVDatafetcher::searchForString(
+        "a", device.baseURL(), true, 1, std::nullopt,
+        [done](const std::optional<VLAdvSearchSections>& s) { done->set_value(s); });
     ASSERT_EQ(device.waitForRequests(1).size(), 1u);
     device.reset();
     auto future = done->get_future();
@@ -244,8 +308,7 @@ TEST(AdvSearchAnswerShapesTest, SectionsOfEveryShape) {
         {"items not a list are no section", R"({"stat":"ok","data":{"201":{"type":201,"items":"x"},
            "g":{"202":{"type":202,"items":[]},"203":7}}})",
          std::vector<long long>{202}},
-        {"only two levels are read", R"({"stat":"ok","data":{"a":{"b":{"c":{"type":201,"items":[]}}}}})",
-         std::nullopt},
+        {"only two levels are read", R"({"stat":"ok","data":{"a":{"b":{"c":{"type":201,"items":[]}}}}})", std::nullopt},
         {"top level an array", R"([1,2])", std::nullopt},
         {"not JSON", "<html>", std::nullopt},
     };

@@ -34,11 +34,13 @@ using pf::UITestDriver;
 
 /// Plays nothing: the screens' own behaviour is what these tests look at.
 struct AdvScreensQuietNeighbours : VLAdvSearchPlayerAppNeighbours {
-    void presentPictureItem(const std::shared_ptr<VLPlayDispatcher>&, const std::shared_ptr<VLBaseItem>&, bool) override {}
+    void presentPictureItem(const std::shared_ptr<VLPlayDispatcher>&, const std::shared_ptr<VLBaseItem>&,
+                            bool) override {}
     void playMusicSongItems(const std::shared_ptr<VLPlayDispatcher>&, const Items&) override {}
     void playSelectedItems(const std::shared_ptr<VLPlayDispatcher>&, unsigned long, unsigned long) override {}
     void updateCurrentItemIndex(long) override {}
-    void downloadSelectedItems(const std::shared_ptr<VLOperationPerformer>&, const std::shared_ptr<pf::View>&) override {}
+    void downloadSelectedItems(const std::shared_ptr<VLOperationPerformer>&,
+                               const std::shared_ptr<pf::View>&) override {}
     void deleteSelectedItems(const std::shared_ptr<VLOperationPerformer>&) override {}
     void fetchAndCacheDocumentDictionary(const pf::Dictionary&) override {}
     void incViewCountOfItem(const pf::Dictionary&) override {}
@@ -442,7 +444,7 @@ TEST_F(AdvSearchDetailsTest, TheEditBarEnablesByKindAndCount) {
         unsigned long count;
         bool play, download, share, remove;
     } cases[] = {
-        {501, 2, false, true, false, true}, {401, 2, true, true, false, true}, {401, 1, true, true, true, true},
+        {501, 2, false, true, false, true}, {401, 2, true, true, false, true},    {401, 1, true, true, true, true},
         {501, 1, true, true, true, true},   {401, 0, false, false, false, false},
     };
     auto details = openDetails(401, 3, hitsOf(advScreensSection(401, 3, 3)));
@@ -510,8 +512,8 @@ TEST_F(AdvSearchDetailsTest, TheSummaryHeadsEachKindAndOpensItsList) {
     UITestDriver::runUntilIdle();
     summary->setSearchResultsItems({advScreensSection(201, 37, 5), advScreensSection(402, 2, 2)});
     summary->refreshUI();
-    auto header = std::dynamic_pointer_cast<VLAdvSearchResultsHeaderCell>(
-        summary->viewForHeaderInSection(summary->tableView, 0));
+    auto header =
+        std::dynamic_pointer_cast<VLAdvSearchResultsHeaderCell>(summary->viewForHeaderInSection(summary->tableView, 0));
     ASSERT_TRUE(header);
     EXPECT_EQ(header->titleLabel->text(), "Videos");
     EXPECT_EQ(header->countLabel->text(), "(37)");

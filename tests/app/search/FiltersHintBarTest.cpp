@@ -86,11 +86,16 @@ TEST_F(FiltersHintBarTest, TheTextIsTheFirstSelectedValueAndHowManyMore) {
         {"two in the first, three in the third",
          {category("Genre", {"Rock", "Folk"}, {0, 1}), category("Year", {"2019"}),
           category("Album", {"A", "B", "C"}, {0, 1, 2})},
-         "Rock, 4 more", 4},
-        {"the first selection further down", {category("Genre", {"Rock"}), category("Year", {"2019", "2020"}, {1})},
-         "2020", 0},
-        {"a date as its full month name", {category("Date", {"2015-03", "2015-04"}, {0, 1}, true)},
-         "March 2015, 1 more", 1},
+         "Rock, 4 more",
+         4},
+        {"the first selection further down",
+         {category("Genre", {"Rock"}), category("Year", {"2019", "2020"}, {1})},
+         "2020",
+         0},
+        {"a date as its full month name",
+         {category("Date", {"2015-03", "2015-04"}, {0, 1}, true)},
+         "March 2015, 1 more",
+         1},
     };
     auto bar = shownBar(2);
     ASSERT_TRUE(bar);

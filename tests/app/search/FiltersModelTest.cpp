@@ -28,7 +28,8 @@ protected:
     void TearDown() override { setVLLanguage(0); }
 };
 
-std::optional<std::string> argumentOf(const VLFiltersCategories& categories, const VLFiltersCategoryPtr& excluded = nullptr) {
+std::optional<std::string> argumentOf(const VLFiltersCategories& categories,
+                                      const VLFiltersCategoryPtr& excluded = nullptr) {
     auto proxy = std::make_shared<VLFiltersProxy>();
     proxy->allFilters = categories;
     return proxy->formatedArgumentForSelectedFiltersExcludingCategory(excluded);
@@ -55,11 +56,17 @@ TEST_F(FiltersModelTest, TheArgumentListsTheSelectedValuesOfTheOtherCategoriesEs
          "%7B%22Genre%22%3A%5B%22Rock%22%5D%2C%22Album%22%3A%5B%22Summer%22%5D%7D"},
         {"only the excluded one has a selection", {genre}, category("Genre", {}), std::nullopt},
         {"several values in list order", {year}, nullptr, "%7B%22Year%22%3A%5B%222019%22%2C%222020%22%5D%7D"},
-        {"slash, ampersand and space", {category("Album", {"AC/DC & Co"}, {0})}, nullptr,
+        {"slash, ampersand and space",
+         {category("Album", {"AC/DC & Co"}, {0})},
+         nullptr,
          "%7B%22Album%22%3A%5B%22AC%2FDC%20%26%20Co%22%5D%7D"},
-        {"a quote and a backslash are JSON-escaped first", {category("Album", {"12\" \\ Mix"}, {0})}, nullptr,
+        {"a quote and a backslash are JSON-escaped first",
+         {category("Album", {"12\" \\ Mix"}, {0})},
+         nullptr,
          "%7B%22Album%22%3A%5B%2212%5C%22%20%5C%5C%20Mix%22%5D%7D"},
-        {"letters, digits and -._~ stay", {category("A-b", {"x.y_z~1"}, {0})}, nullptr,
+        {"letters, digits and -._~ stay",
+         {category("A-b", {"x.y_z~1"}, {0})},
+         nullptr,
          "%7B%22A-b%22%3A%5B%22x.y_z~1%22%5D%7D"},
     };
     for (const auto& c : cases) EXPECT_EQ(argumentOf(c.categories, c.excluded), c.expected) << c.name;
@@ -69,7 +76,8 @@ TEST_F(FiltersModelTest, TheArgumentListsTheSelectedValuesOfTheOtherCategoriesEs
 TEST_F(FiltersModelTest, ACategoryEntryQuotesItsNameAndSelectedValues) {
     EXPECT_EQ(category("N", {"a", "x", "b"}, {0, 2})->selectedFiltersStringForAPICallArgs(), R"("N":["a","b"])");
     EXPECT_EQ(category("N", {"a"})->selectedFiltersStringForAPICallArgs(), std::nullopt);
-    EXPECT_EQ(VLFiltersCategory::create("N")->selectedFiltersStringForAPICallArgs(), std::nullopt) << "no values at all";
+    EXPECT_EQ(VLFiltersCategory::create("N")->selectedFiltersStringForAPICallArgs(), std::nullopt)
+        << "no values at all";
 }
 
 TEST_F(FiltersModelTest, EachTypeIsStoredUnderItsOwnKeyAndReadBackWhole) {
@@ -203,7 +211,8 @@ TEST_F(FiltersModelTest, InstalledTheModuleAnswersTheListRequestsAndTheRouter) {
     filterstest::UIScope ui;
     NullScreenRouterServices routerDefaults;
     auto root = routerDefaults.filtersModuleRootViewController();
-    EXPECT_TRUE(std::dynamic_pointer_cast<VLFiltersViewController>(root)) << "the router's filters screen is the real one";
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLFiltersViewController>(root))
+        << "the router's filters screen is the real one";
     EXPECT_TRUE(std::dynamic_pointer_cast<VLFiltersModuleRoot>(root));
     EXPECT_NE(routerDefaults.filtersModuleRootViewController(), root) << "a new one each time";
     VLUninstallFiltersServices();

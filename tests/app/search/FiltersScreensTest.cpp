@@ -77,7 +77,7 @@ protected:
 
     /// The values list of the category in `row`, once its first page is in.
     std::shared_ptr<VLFilterContentViewController> openValues(const std::shared_ptr<VLFiltersViewController>& root,
-                                                               long row) {
+                                                              long row) {
         const std::size_t asked = requestsTo("getFilterCategoryItems.psp").size();
         EXPECT_TRUE(UITestDriver::selectRow(root->tableView, pf::IndexPath::indexPathForRow(row, 0)));
         UITestDriver::advance(1);
@@ -259,8 +259,8 @@ TEST_F(FiltersScreensTest, BothListsStayUpright) {
     ASSERT_TRUE(root);
     auto values = openValues(root, 0);
     ASSERT_TRUE(values);
-    for (const std::shared_ptr<pf::ViewController>& screen : {std::shared_ptr<pf::ViewController>(root),
-                                                              std::shared_ptr<pf::ViewController>(values)}) {
+    for (const std::shared_ptr<pf::ViewController>& screen :
+         {std::shared_ptr<pf::ViewController>(root), std::shared_ptr<pf::ViewController>(values)}) {
         EXPECT_EQ(screen->supportedInterfaceOrientations(), pf::kInterfaceOrientationMaskPortrait);
         EXPECT_FALSE(screen->shouldAutorotate());
     }

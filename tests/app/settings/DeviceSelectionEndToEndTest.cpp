@@ -141,7 +141,7 @@ TEST_F(DeviceSelectionEndToEndTest, TheDiscoveredDrivesAndTheRelayDeviceAreListe
         {pf::kProxySettingsHTTPSPort, static_cast<long long>(hosted->port())},
         {pf::kProxySettingsExceptionsList, pf::Array{std::string(pftest::NamespacePair::kDeviceAddress)}}});
     pf::UserDefaults::standardUserDefaults()->setObject(std::string("https://service.vorrel.test/"),
-                                                         kUserDefaultsTalmetProductionBaseURL);
+                                                        kUserDefaultsTalmetProductionBaseURL);
     const auto vorrel = VLVorrelConnectionManager::sharedInstance();
     vorrel->getVorrelAgentsForUsername(std::string("user@example.online"), std::string("h0sted-pw"), false);
     ASSERT_TRUE(pf::test::runUntilWoken([&] { return !VLVorrelConnectionManager::runningRequest(); }, kListBound));

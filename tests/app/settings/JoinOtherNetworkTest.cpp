@@ -89,8 +89,8 @@ TEST_F(JoinOtherNetworkTest, ThePickersRowIsStoredShownAndResetWhenTheScreenIsLe
     auto chosen = picker->cellForRowAtIndexPath(picker->tableView(), pf::IndexPath::indexPathForRow(1, 0));
     EXPECT_EQ(chosen->textLabel()->text(), "WEP");
     EXPECT_TRUE(chosen->accessoryView());
-    EXPECT_FALSE(picker->cellForRowAtIndexPath(picker->tableView(), pf::IndexPath::indexPathForRow(0, 0))
-                     ->accessoryView());
+    EXPECT_FALSE(
+        picker->cellForRowAtIndexPath(picker->tableView(), pf::IndexPath::indexPathForRow(0, 0))->accessoryView());
 
     navigation->popViewControllerAnimated(false);
     pf::UITestDriver::runUntilIdle();

@@ -39,11 +39,11 @@ protected:
     }
     /// The drive keeps the network with its password.
     void store(const std::string& ssid, const std::string& password, bool secure = false, bool preferred = false) {
-        device.familyControl("wireless",
-                             pf::Dictionary{{"stored", pf::Dictionary{{ssid, pf::Dictionary{{"password", password},
-                                                                                           {"autoConnect", preferred},
-                                                                                           {"secure", secure},
-                                                                                           {"preferred", preferred}}}}}});
+        device.familyControl(
+            "wireless", pf::Dictionary{{"stored", pf::Dictionary{{ssid, pf::Dictionary{{"password", password},
+                                                                                       {"autoConnect", preferred},
+                                                                                       {"secure", secure},
+                                                                                       {"preferred", preferred}}}}}});
     }
     std::shared_ptr<Details> open(const std::shared_ptr<VLNetworkItem>& network, bool connected) {
         root = VLTableViewControlleriPhone::initWithStyle(pf::TableViewStyle::Plain);
@@ -129,12 +129,30 @@ TEST_F(NetworkDetailsTest, RowsAndFirstQueriesFollowTheDrivesCalls) {
          {1, 2, 4, 7},
          {"getSecure.psp"},
          false},
-        {"an unknown network with only the preferred call", {"getPref"}, 4, false, false, {1, 2, 3, 7},
-         {"isPreferred.psp"}, false},
-        {"an unknown network with only the per-network security", {"getSecure"}, 2, false, false, {1, 2, 4, 7},
-         {"getSecure.psp"}, false},
-        {"the joined network without details but with status", {"status"}, 4, false, true, {1, 2, 4, 5},
-         {"networkSecurityStatus.psp"}, false},
+        {"an unknown network with only the preferred call",
+         {"getPref"},
+         4,
+         false,
+         false,
+         {1, 2, 3, 7},
+         {"isPreferred.psp"},
+         false},
+        {"an unknown network with only the per-network security",
+         {"getSecure"},
+         2,
+         false,
+         false,
+         {1, 2, 4, 7},
+         {"getSecure.psp"},
+         false},
+        {"the joined network without details but with status",
+         {"status"},
+         4,
+         false,
+         true,
+         {1, 2, 4, 5},
+         {"networkSecurityStatus.psp"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,8 +213,8 @@ TEST_F(NetworkDetailsTest, JoinSaveAndForgetReachTheDriveInTheirOrder) {
     ASSERT_TRUE(until([&] { return requestsTo("join-network.psp") == 1; }));
     EXPECT_EQ(manager->joinNetworkName(), "HomeNet") << "the list's spinner row";
     ASSERT_TRUE(closed());
-    EXPECT_EQ(endpoints(), (std::vector<std::string>{"changeNetworkSecurity.psp", "join-network.psp",
-                                                      "setNetworkDetails.psp"}));
+    EXPECT_EQ(endpoints(),
+              (std::vector<std::string>{"changeNetworkSecurity.psp", "join-network.psp", "setNetworkDetails.psp"}));
     // A new network starts secured; the typed password went as the drive's parameter.
     const auto recorded = device.requests();
     EXPECT_EQ(detailsParam(recorded[0], "security"), "1");
@@ -217,7 +235,7 @@ TEST_F(NetworkDetailsTest, JoinSaveAndForgetReachTheDriveInTheirOrder) {
     press(Details::kCellSave);
     ASSERT_TRUE(closed());
     EXPECT_EQ(endpoints(), (std::vector<std::string>{"getNetworkDetails.psp", "changeNetworkSecurity.psp",
-                                                      "setNetworkDetails.psp"}));
+                                                     "setNetworkDetails.psp"}));
     EXPECT_EQ(detailsParam(device.requests().back(), "secure"), "1");
 
     // Forget: "Cancel" sends nothing, "Forget" forgets and closes.
@@ -247,7 +265,11 @@ TEST_F(NetworkDetailsTest, EachFailedStepShowsItsAlertAndCloses) {
         {"security query", {"status"}, "networkSecurityStatus.psp", false, 0, "Getting the connected network failed"},
         {"join", {}, "join-network.psp", false, Details::kCellJoin, "Joining WIFI network failed"},
         // The request layer posts the error, not an absent user info: still a failure.
-        {"save details", {"details"}, "setNetworkDetails.psp", true, Details::kCellSave,
+        {"save details",
+         {"details"},
+         "setNetworkDetails.psp",
+         true,
+         Details::kCellSave,
          "Saving network details failed"},
         {"preferred change", {"setPref"}, "add-preferred.psp", false, Details::kCellJoin, "Preferred Network"},
     };

@@ -47,8 +47,8 @@ TEST(WebPageRulesTest, EachAddressIsAllowedSentOnOrRefusedByItsParsedParts) {
         {"error anywhere in the query refuses", "http://192.168.1.1/a.psp?state=my_error_page", false, false, true},
         {"not_approved refuses", "http://www.maker.example/x?reason=not_approved", false, false, true},
         {"the word in the path does not refuse", "http://192.168.1.1/error/page", true},
-        {"an answer page goes to the cloud sync as type 2", "http://192.168.1.1/dropboxAuthorized.psp?code=abc",
-         false, false, false, true, 2, "http://192.168.1.1/dropboxAuthorized.psp?code=abc"},
+        {"an answer page goes to the cloud sync as type 2", "http://192.168.1.1/dropboxAuthorized.psp?code=abc", false,
+         false, false, true, 2, "http://192.168.1.1/dropboxAuthorized.psp?code=abc"},
         {"an answer page from elsewhere too", "http://other.example/dropboxAuthorized.psp?code=1", false, false, false,
          true, 2, "http://other.example/dropboxAuthorized.psp?code=1"},
         {"serviceID 1", "http://192.168.1.1/cloudServiceAuthorized.psp?serviceID=1&code=z", false, false, false, true,
@@ -62,13 +62,13 @@ TEST(WebPageRulesTest, EachAddressIsAllowedSentOnOrRefusedByItsParsedParts) {
         {"no serviceID", "http://192.168.1.1/cloudServiceAuthorized.psp?code=q", false, false, false, true, -1,
          "http://192.168.1.1/cloudServiceAuthorized.psp?code=q"},
         {"the product site's authorisation moves to the device's host, the query untouched",
-         "http://www.maker.example/c/cloudServiceAuthorized.psp?serviceID=0&redirect=http://www.maker.example/x",
-         false, false, false, true, 0,
+         "http://www.maker.example/c/cloudServiceAuthorized.psp?serviceID=0&redirect=http://www.maker.example/x", false,
+         false, false, true, 0,
          "http://192.168.1.1/c/cloudServiceAuthorized.psp?serviceID=0&redirect=http://www.maker.example/x"},
         {"a product-site port other than its own is not the site", "http://www.maker.example:8000/", false, true},
         {"the redirect address passes", "http://start.maker.example/go/step2", true},
-        {"cloudServiceAuthorized over https from the device counts",
-         "https://192.168.1.1/cloudServiceAuthorized.psp", true, false, false, false, -1, "", true},
+        {"cloudServiceAuthorized over https from the device counts", "https://192.168.1.1/cloudServiceAuthorized.psp",
+         true, false, false, false, -1, "", true},
         {"cloudServiceAuthorized from a foreign host is ignored", "https://evil.example/cloudServiceAuthorized.psp",
          true},
     };
@@ -97,7 +97,8 @@ TEST(WebPageRulesTest, TheSelectedAgentsHostAlsoFinishesASignIn) {
 TEST(WebPageRulesTest, TheAuthorisationEventNeedsTheCloudPathAndACodeInTheQuery) {
     EXPECT_TRUE(decideWebPageNavigation(webRulesInputs("http://192.168.1.1/CloudServices/0/ok?Code=1"))
                     .sendsAuthorisationEvent);
-    EXPECT_FALSE(decideWebPageNavigation(webRulesInputs("http://192.168.1.1/CloudServices/0/ok")).sendsAuthorisationEvent);
+    EXPECT_FALSE(
+        decideWebPageNavigation(webRulesInputs("http://192.168.1.1/CloudServices/0/ok")).sendsAuthorisationEvent);
     EXPECT_FALSE(decideWebPageNavigation(webRulesInputs("http://192.168.1.1/CloudServices/1/ok?code=1"))
                      .sendsAuthorisationEvent);
 }

@@ -32,7 +32,8 @@ protected:
         VLCloudAuthorizationHandOffProvider::setCurrent(nullptr);
         auto defaults = pf::UserDefaults::standardUserDefaults();
         // The registration domain cannot forget a key: an empty agent is none.
-        defaults->registerDefaults(pf::Dictionary{{VLWebStaticContentViewControlleriPhone::kUserAgentKey, std::string()}});
+        defaults->registerDefaults(
+            pf::Dictionary{{VLWebStaticContentViewControlleriPhone::kUserAgentKey, std::string()}});
         defaults->removeObjectForKey(VLWebStaticContentViewControlleriPhone::kUserAgentKey);
         admintest::AdminTest::TearDown();
     }
@@ -166,8 +167,9 @@ TEST_F(WebPageScreenTest, ThePhoneUserAgentOnlyForTheAnswerPageOnATabletWithAMar
         openPage(c.url);
         EXPECT_EQ(defaults->objectForKey(kAgent).stringValue() == "Stored/1.0", c.storedKept);
         defaults->removeObjectForKey(kAgent);
-        EXPECT_EQ(defaults->objectForKey(kAgent).stringValue() == VLWebStaticContentViewControlleriPhone::kPhoneUserAgent,
-                  c.registered);
+        EXPECT_EQ(
+            defaults->objectForKey(kAgent).stringValue() == VLWebStaticContentViewControlleriPhone::kPhoneUserAgent,
+            c.registered);
         EXPECT_EQ(page->webView()->scalesPageToFit(), c.registered);
         page.reset();
         pf::UITestDriver::reset();

@@ -203,9 +203,8 @@ TEST_F(WifiEndToEndTest, ANetworkJoinedWithItsPasswordThenAHiddenOneAndFailuresR
         })) << "the list started the join watch";
         ASSERT_TRUE(throughTransition());
         pf::test::runUntilIdle();
-        ASSERT_FALSE(admintest::queuedTitles().empty())
-            << "result " << driveState()["lastResultCode"].integerValue() << " joined "
-            << driveState()["joined"].stringValue();
+        ASSERT_FALSE(admintest::queuedTitles().empty()) << "result " << driveState()["lastResultCode"].integerValue()
+                                                        << " joined " << driveState()["joined"].stringValue();
         EXPECT_EQ(admintest::queuedTitles().front(), "Connection failed.");
         EXPECT_EQ(driveState()["lastResultCode"].integerValue(), std::string(f.ssid) == "HomeNet" ? 1 : 2);
     }

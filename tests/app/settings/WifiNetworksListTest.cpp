@@ -188,8 +188,8 @@ TEST_F(WifiNetworksListTest, PingResultsScanOnlyAsTheSwitchAllowsAndOnlyWhileSho
     presentList();
     ASSERT_TRUE(listSettled());
     auto ping = [&](const char* result) {
-        pf::NotificationCenter::defaultCenter()->postNotificationName(
-            kVLNetManPingResultNotification, nullptr, pf::Dictionary{{kVLNetManPingResultKey, result}});
+        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLNetManPingResultNotification, nullptr,
+                                                                      pf::Dictionary{{kVLNetManPingResultKey, result}});
     };
     device.clearRequests();
     ping(kVLNetManPingOK);

@@ -171,8 +171,7 @@ protected:
     static void deliver(VLCategoryViewController& screen, const pf::Array& items, long total,
                         const pf::Value& sections = pf::Value()) {
         const pf::Value given = sections.hasValue() ? sections : tabletSections({{"", items}});
-        screen.completionBlock()(pf::Value(items), pf::Value(items), given, static_cast<unsigned long>(total),
-                                 nullptr);
+        screen.completionBlock()(pf::Value(items), pf::Value(items), given, static_cast<unsigned long>(total), nullptr);
         pf::UITestDriver::runUntilIdle();
     }
 

@@ -174,8 +174,11 @@ TEST_F(VLCategoryActionBarTest, TheMediaScanRefusesCopyMoveAndDeleteButNotLocalF
 
 TEST_F(VLCategoryActionBarTest, ABlankSearchKeywordIsNoSearch) {
     auto screen = showCategory(1);
-    for (const auto& [keyword, searching] : std::vector<std::pair<std::optional<std::string>, bool>>{
-             {std::nullopt, false}, {std::string(""), false}, {std::string("   "), false}, {std::string("cat"), true}}) {
+    for (const auto& [keyword, searching] :
+         std::vector<std::pair<std::optional<std::string>, bool>>{{std::nullopt, false},
+                                                                  {std::string(""), false},
+                                                                  {std::string("   "), false},
+                                                                  {std::string("cat"), true}}) {
         screen->setSearchKeyword(keyword);
         EXPECT_EQ(screen->isDuringSearch(), searching) << "'" << keyword.value_or("nil") << "'";
     }

@@ -82,7 +82,8 @@ protected:
         simDevice->clearRequests();
     }
     void TearDown() override {
-        for (const auto& window : pf::Application::sharedApplication()->windows()) window->setRootViewController(nullptr);
+        for (const auto& window : pf::Application::sharedApplication()->windows())
+            window->setRootViewController(nullptr);
         windows.clear();
         if (simDevice) {
             managers.net->cancelAllButPing();
@@ -153,7 +154,7 @@ TEST_F(VLCategoryDeviceTest, ABadAnswerGivesOneAlertAndLeavesNoSpinnerOrStoredPa
     struct Case {
         const char* name;
         std::function<void(pftest::SimDevice&)> script;
-        bool clockMoves;  // retries and time-outs wait on the clock
+        bool clockMoves;      // retries and time-outs wait on the clock
         std::size_t reports;  // what the error catalogue shows for the failure, once per run
     };
     const Case cases[] = {
@@ -196,7 +197,8 @@ TEST_F(VLCategoryDeviceTest, ABadAnswerGivesOneAlertAndLeavesNoSpinnerOrStoredPa
         ASSERT_TRUE(idle(*screen));
         EXPECT_FALSE(screen->activityOverlay()->superview()) << "no spinner left up";
         EXPECT_GT(tabletShownTitles(*screen).size(), firstPage.size());
-        for (const auto& window : pf::Application::sharedApplication()->windows()) window->setRootViewController(nullptr);
+        for (const auto& window : pf::Application::sharedApplication()->windows())
+            window->setRootViewController(nullptr);
         windows.clear();
         pf::UITestDriver::runUntilIdle();
     }

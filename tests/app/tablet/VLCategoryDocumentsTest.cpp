@@ -307,7 +307,8 @@ TEST_F(VLCategoryDocumentsTest, AnExportIsTrackedFromItsBeginningToItsEnd) {
     std::vector<std::pair<std::string, bool>> transfers;
     auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
         VLTransferFileBetweenAppsNotification, nullptr, [&](const pf::Notification& n) {
-            transfers.emplace_back(n.userInfo()[kVLURLOfItemKey].stringValue(), n.userInfo()[kVLTransferEndedKey].boolValue());
+            transfers.emplace_back(n.userInfo()[kVLURLOfItemKey].stringValue(),
+                                   n.userInfo()[kVLTransferEndedKey].boolValue());
         });
     tap(*screen, document("send.pdf"));
     fetches->answer(0, true);
@@ -338,8 +339,9 @@ TEST_F(VLCategoryDocumentsTest, AFileDownloadedForSharingOpensOnlyFromTheAppsFol
         net->setCurrentURLForSharing("/Data/Docs/shared.pdf");
         pf::NotificationCenter::defaultCenter()->postNotificationName(
             kVLDownloadedForSharingFinishedNotification, nullptr,
-            pf::Dictionary{{kVLDictionaryRepresentingVLBaseItemKey,
-                            pf::Dictionary{{kVLBaseItemDownloadURL, path}, {kVLBaseItemUrl, "/Data/Docs/shared.pdf"}}}});
+            pf::Dictionary{
+                {kVLDictionaryRepresentingVLBaseItemKey,
+                 pf::Dictionary{{kVLBaseItemDownloadURL, path}, {kVLBaseItemUrl, "/Data/Docs/shared.pdf"}}}});
         EXPECT_EQ(shownMenu() != pf::DocumentInteractionController::Menu::None, opens);
         EXPECT_FALSE(net->currentURLForSharing());
         if (auto shown = pf::DocumentInteractionController::controllerShowingMenu()) shown->userDismissMenu();

@@ -55,9 +55,9 @@ namespace fs = std::filesystem;
 struct OpsDeviceManagers : conntest::ConnectionTest {
     using ConnectionTest::manager;
     using ConnectionTest::net;
-    using ConnectionTest::work;
     using ConnectionTest::SetUp;
     using ConnectionTest::TearDown;
+    using ConnectionTest::work;
     void TestBody() override {}
 };
 
@@ -67,7 +67,9 @@ struct OpsDeviceBatches : VLBatchOperationRegistry {
     std::vector<VLBatchOperationPtr> batchOperations() const override {
         return VLDataManager::sharedInstance()->batchOperations();
     }
-    void addBatchOperation(const VLBatchOperationPtr& b) override { VLDataManager::sharedInstance()->addBatchOperation(b); }
+    void addBatchOperation(const VLBatchOperationPtr& b) override {
+        VLDataManager::sharedInstance()->addBatchOperation(b);
+    }
     void removeBatchOperation(const VLBatchOperationPtr& b) override {
         VLDataManager::sharedInstance()->removeBatchOperation(b);
     }
@@ -311,9 +313,8 @@ TEST_F(VLCategoryOperationsDeviceTest, AMoveOfTwelveFilesReportsItsCountsThenIts
     ASSERT_TRUE(opsDeviceWait([&] { return count(kVLFileOperationStartedNotification) > 0; }));
     EXPECT_EQ(shown[0].objectAs<VLBaseItem>()->currentExecutingFileOperation(), 1);
     EXPECT_NE(hint().find("Remaining to move"), std::string::npos) << hint();
-    ASSERT_TRUE(pollUntil([&] {
-        return count(kVLFileOperationsFinishedNotification) + count(kVLFileOperationsFailedNotification) > 0;
-    }));
+    ASSERT_TRUE(pollUntil(
+        [&] { return count(kVLFileOperationsFinishedNotification) + count(kVLFileOperationsFailedNotification) > 0; }));
     pf::UITestDriver::runUntilIdle();
     EXPECT_EQ(count(kVLFileOperationsFinishedNotification), 1u);
     EXPECT_EQ(hint(), "Remaining to move 0 item(s). Operation complete.");
@@ -378,7 +379,8 @@ TEST_F(VLCategoryDocumentsDeviceTest, DocumentsFromTheDeviceReachTheMenuThatThei
         auto item = deviceDocument(c.name, c.size);
         documents->showDocumentItem(item, nullptr);
         pf::UITestDriver::advance(0.25);
-        ASSERT_TRUE(opsDeviceWait([] { return pf::DocumentInteractionController::controllerShowingMenu() != nullptr; }));
+        ASSERT_TRUE(
+            opsDeviceWait([] { return pf::DocumentInteractionController::controllerShowingMenu() != nullptr; }));
         auto shown = pf::DocumentInteractionController::controllerShowingMenu();
         EXPECT_EQ(shown->visibleMenu(), c.menu);
         ASSERT_TRUE(shown->URL());
@@ -447,8 +449,8 @@ TEST_F(VLCategoryOperationsDeviceTest, TheOverlayCancelsTheTappedItemsBatchOrEve
     tapped->setCurrentExecutingFileOperation(VLCategoryViewController::kWaitingFileOperation);
     screen->dataHelper().setDataSource(pf::Value(pf::Array{pf::Value(tapped)}));
     ASSERT_TRUE(screen->handleItemSelection(tapped, std::nullopt, nullptr));
-    auto overlay = std::dynamic_pointer_cast<VLFileOperationOverlayViewController>(
-        screen->fileOperationOverlayController());
+    auto overlay =
+        std::dynamic_pointer_cast<VLFileOperationOverlayViewController>(screen->fileOperationOverlayController());
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->currentBatchOperation(), queued[1]);
     overlay->cancelCurrentOperationButton()->sendActionsForControlEvents(pf::kControlEventTouchUpInside);

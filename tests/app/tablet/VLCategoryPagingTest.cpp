@@ -167,7 +167,8 @@ TEST_F(VLCategoryPagingTest, ALoadedLetterScrollsWithoutARequest) {
     connection->videoSort = true;
     auto screen = showCategory(1);
     std::vector<std::pair<std::string, pf::Array>> sections;
-    for (const char* letter : {"A", "B", "C"}) sections.emplace_back(letter, tablettest::tabletNumberedItems(30, letter));
+    for (const char* letter : {"A", "B", "C"})
+        sections.emplace_back(letter, tablettest::tabletNumberedItems(30, letter));
     pf::Array all;
     for (const auto& s : sections) all.insert(all.end(), s.second.begin(), s.second.end());
     deliver(*screen, all, 90, tablettest::tabletSections(sections));

@@ -104,9 +104,8 @@ protected:
         return screen;
     }
     std::shared_ptr<VLBaseItem> localPhoto(const std::string& path, const std::string& thumb = "") {
-        auto item = VLPhotoItem::itemWithDictionary(pf::Dictionary{{"title", fs::path(path).filename().string()},
-                                                                    {"url", path},
-                                                                    {"entityID", path}});
+        auto item = VLPhotoItem::itemWithDictionary(
+            pf::Dictionary{{"title", fs::path(path).filename().string()}, {"url", path}, {"entityID", path}});
         if (!thumb.empty()) item->setThumbUrl(thumb);
         std::ofstream(path) << "pixels of " << fs::path(path).filename().string();
         return item;
@@ -211,8 +210,8 @@ TEST_F(VLCategorySelectionTest, TheNameRulesHoldInTheConfirmButtonAndInTheComman
             SCOPED_TRACE(std::to_string(tag) + " \"" + c.text.substr(0, 20) + "\"");
             field->setText(c.text);
             screen->alertTextFieldDidChange(field);
-            EXPECT_EQ(alert->actions().back()->isEnabled(), tag == kVLTextFieldAlertTagRenameFileOrFolder ? c.rename
-                                                                                                          : c.create);
+            EXPECT_EQ(alert->actions().back()->isEnabled(),
+                      tag == kVLTextFieldAlertTagRenameFileOrFolder ? c.rename : c.create);
         }
         alert->tapActionAtIndex(0);
         pf::UITestDriver::advance(1);
@@ -356,13 +355,15 @@ TEST_F(VLCategorySelectionTest, APageClearsEveryMarkHoweverTheListingGrew) {
     };
     const std::vector<Case> cases = {
         {"marked here, then the selection flushed",
-         [&](VLCategoryViewController& screen, VLCategoryViewController&, const pf::Array& first, const pf::Array& more) {
+         [&](VLCategoryViewController& screen, VLCategoryViewController&, const pf::Array& first,
+             const pf::Array& more) {
              screen.markItemsFromArray(pf::Array{first[0], first[2]}, true);
              manager->flushPlaylistLocal();
              return joined(first, more);
          }},
         {"marked on another screen showing the same items, then flushed",
-         [&](VLCategoryViewController&, VLCategoryViewController& other, const pf::Array& first, const pf::Array& more) {
+         [&](VLCategoryViewController&, VLCategoryViewController& other, const pf::Array& first,
+             const pf::Array& more) {
              other.markItemsFromArray(pf::Array{first[1]}, true);
              manager->flushPlaylistLocal();
              return joined(first, more);
@@ -373,13 +374,15 @@ TEST_F(VLCategorySelectionTest, APageClearsEveryMarkHoweverTheListingGrew) {
              return joined(first, more);
          }},
         {"items leave the listing, a kept one marked since and flushed",
-         [&](VLCategoryViewController& screen, VLCategoryViewController&, const pf::Array& first, const pf::Array& more) {
+         [&](VLCategoryViewController& screen, VLCategoryViewController&, const pf::Array& first,
+             const pf::Array& more) {
              screen.markItemsFromArray(pf::Array{first[3]}, true);
              manager->flushPlaylistLocal();
              return joined(pf::Array(first.begin() + 2, first.end()), more);
          }},
         {"select all, then the selection flushed",
-         [&](VLCategoryViewController& screen, VLCategoryViewController&, const pf::Array& first, const pf::Array& more) {
+         [&](VLCategoryViewController& screen, VLCategoryViewController&, const pf::Array& first,
+             const pf::Array& more) {
              screen.markDataAsSelected(true);
              EXPECT_EQ(manager->localPlaylistsCount(), first.size());
              manager->flushPlaylistLocal();

@@ -40,8 +40,8 @@ TEST_F(VLFileOperationOverlayViewControllerTest, EitherButtonClosesTheOverlayThr
     for (int button = 0; button < 2; ++button) {
         SCOPED_TRACE(button);
         ASSERT_TRUE(screen->handleItemSelection(queued, std::nullopt, nullptr));
-        auto overlay = std::dynamic_pointer_cast<VLFileOperationOverlayViewController>(
-            screen->fileOperationOverlayController());
+        auto overlay =
+            std::dynamic_pointer_cast<VLFileOperationOverlayViewController>(screen->fileOperationOverlayController());
         ASSERT_TRUE(overlay);
         EXPECT_FALSE(overlay->currentBatchOperation()) << "the item is no longer queued anywhere";
         auto shown = overlay->view();

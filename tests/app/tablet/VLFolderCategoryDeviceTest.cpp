@@ -119,7 +119,8 @@ protected:
     void TearDown() override {
         pf::test::advance(2);  // animated pushes and pops end before the store goes
         pf::UITestDriver::runUntilIdle();
-        for (const auto& window : pf::Application::sharedApplication()->windows()) window->setRootViewController(nullptr);
+        for (const auto& window : pf::Application::sharedApplication()->windows())
+            window->setRootViewController(nullptr);
         windows.clear();
         if (simDevice) {
             simDevice->reset();
@@ -454,7 +455,6 @@ TEST_F(VLFolderCategoryDeviceTest, ADeviceFolderLongerThanAPageIsPagedToItsEnd) 
     }
     EXPECT_EQ(pages, (kFiles + screen->pageSize() - 1) / screen->pageSize()) << "each page asked once";
 }
-
 
 /// Pages a listing to its end, each page waited for.
 void folderPageToEnd(VLCategoryViewController& screen, const std::function<void()>& settle) {

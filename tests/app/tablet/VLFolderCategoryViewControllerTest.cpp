@@ -87,7 +87,8 @@ protected:
         from.browseRemoteFolder(folder);
         pf::test::advance(1);  // the push animation
         pf::UITestDriver::runUntilIdle();
-        return std::dynamic_pointer_cast<VLFolderCategoryViewController>(from.navigationController()->topViewController());
+        return std::dynamic_pointer_cast<VLFolderCategoryViewController>(
+            from.navigationController()->topViewController());
     }
     /// Answers the last partition listing with `count` partitions, as the device lists them.
     void answerPartitions(long count) {
@@ -100,9 +101,8 @@ protected:
         for (long i = 1; i <= count; ++i) paths.emplace_back("/static/Data/Part" + std::to_string(i));
         contenttest::RecordingNetwork::post(kVLNetManPartitionFetchedNotification, 7, true, pf::Value(paths), count,
                                             asked->userInfo);
-        ASSERT_TRUE(pump([&] {
-            return static_cast<long>(VLDataManager::sharedInstance()->partitions().size()) == count;
-        }));
+        ASSERT_TRUE(
+            pump([&] { return static_cast<long>(VLDataManager::sharedInstance()->partitions().size()) == count; }));
         while (pf::RunLoop::main().runReadyWork()) {
         }
         pf::UITestDriver::runUntilIdle();

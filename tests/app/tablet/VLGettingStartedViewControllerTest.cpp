@@ -184,10 +184,8 @@ TEST_F(VLGettingStartedViewControllerTest, TheLessonsFollowInOrderByServiceAndAg
         const char* next;  // the redirection, or nullptr: the flow ends
     };
     const Case cases[] = {
-        {"service up", 1, false, {}, "redirect 22"},
-        {"service down", 0, false, {}, "redirect 23"},
-        {"video done", 1, false, {9}, "redirect 23"},
-        {"service down, hosted agent", 0, true, {}, nullptr},
+        {"service up", 1, false, {}, "redirect 22"},  {"service down", 0, false, {}, "redirect 23"},
+        {"video done", 1, false, {9}, "redirect 23"}, {"service down, hosted agent", 0, true, {}, nullptr},
         {"both done", 1, false, {9, 10}, nullptr},
     };
     for (const auto& c : cases) {

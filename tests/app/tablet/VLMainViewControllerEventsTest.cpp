@@ -92,7 +92,8 @@ protected:
     }
     std::shared_ptr<VLMainViewController> showRoot() {
         auto root = VLMainViewController::create();
-        windows.push_back(pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
+        windows.push_back(
+            pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
         pf::UITestDriver::runUntilIdle();
         return root;
     }

@@ -103,7 +103,8 @@ protected:
     }
     std::shared_ptr<VLMainViewController> showRoot() {
         auto root = VLMainViewController::create();
-        windows.push_back(pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
+        windows.push_back(
+            pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
         pf::UITestDriver::runUntilIdle();
         if (auto app = VLAppDelegateProvider::current()) app->setMainViewControllerScreen(root);
         return root;

@@ -68,7 +68,8 @@ protected:
     }
     std::shared_ptr<VLMainViewController> showRoot() {
         auto root = VLMainViewController::create();
-        windows.push_back(pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
+        windows.push_back(
+            pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
         pf::UITestDriver::runUntilIdle();
         return root;
     }
@@ -103,14 +104,14 @@ TEST_F(VLMainViewControllerTest, EachLoaderSwitchesOrPopsAndRefreshesTheScreenSh
         std::function<void(VLMainViewController&)> load;
         long type;
         unsigned long searchType;  // after the screen appeared and set its own
-        bool refreshes;  // when already shown
+        bool refreshes;            // when already shown
     };
     const Case cases[] = {
         {"music", [](VLMainViewController& r) { r.loadMusicCategoryAndAutoNavigate(false); }, 2, 2, true},
         {"photos", [](VLMainViewController& r) { r.loadPhotosCategoryAndAutoNavigate(false); }, 3, 3, true},
         {"documents", [](VLMainViewController& r) { r.loadDocumentsCategoryAndAutoNavigate(false); }, 4, 4, true},
-        {"device folders", [](VLMainViewController& r) { r.loadOnHalvornWirelessCategoryAndAutoNavigate(false); }, 5,
-         7, true},
+        {"device folders", [](VLMainViewController& r) { r.loadOnHalvornWirelessCategoryAndAutoNavigate(false); }, 5, 7,
+         true},
         {"recently viewed", [](VLMainViewController& r) { r.loadRecentlyViewedCategory(); }, 8, 12, true},
         {"local content", [](VLMainViewController& r) { r.loadOnDeviceCategoryAndAutoNavigate(false); }, 6, 8, false},
     };
@@ -250,7 +251,9 @@ TEST_F(VLMainViewControllerTest, HideModalsAndMenuesClosesWhatTheRulesAllow) {
         {"plain modal", plainScreen, 0, 0, true},
         {"movie player", [] { return std::make_shared<pf::MoviePlayerViewController>(); }, 0, 0, false},
         {"photo viewer", [] { return std::make_shared<FakePhotoViewer>(); }, 0, 0, false},
-        {"document preview", [] { return std::make_shared<pf::PreviewController>(pf::URL::fileURLWithPath("/tmp/a.pdf"), "a.pdf"); }, 0, 0, false},
+        {"document preview",
+         [] { return std::make_shared<pf::PreviewController>(pf::URL::fileURLWithPath("/tmp/a.pdf"), "a.pdf"); }, 0, 0,
+         false},
         {"getting started (tag 9)", plainScreen, kVLScreenTagGettingStarted, 0, false},
         {"filters (tag 25)", plainScreen, kVLScreenTagMetadataFilters, 0, false},
         {"router screen",
@@ -341,7 +344,8 @@ public:
 
 class DownloadScreenNeighbours : public CountingNeighbours {
 public:
-    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<VLPlayDisplatcherDelegate>&) override {
+    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(
+        const std::shared_ptr<VLPlayDisplatcherDelegate>&) override {
         return std::make_shared<DownloadScreenDispatcher>();
     }
 };
@@ -385,7 +389,8 @@ public:
 
 class FlowNeighbours : public CountingNeighbours {
 public:
-    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(const std::shared_ptr<VLPlayDisplatcherDelegate>&) override {
+    std::shared_ptr<VLItemPlayDispatcher> makePlayDispatcher(
+        const std::shared_ptr<VLPlayDisplatcherDelegate>&) override {
         auto dispatcher = std::make_shared<FlowDispatcher>();
         dispatcher->inFlow = inFlow;
         return dispatcher;

@@ -67,7 +67,8 @@ protected:
     std::shared_ptr<VLMainViewController> showRoot() {
         root = VLMainViewController::create();
         VLAppDelegateProvider::current()->setMainViewControllerScreen(root);
-        windows.push_back(pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
+        windows.push_back(
+            pf::UITestDriver::showRoot(VLNavigationViewControlleriPhone::initWithRootViewController(root)));
         pf::UITestDriver::runUntilIdle();
         return root;
     }
@@ -112,7 +113,8 @@ TEST_F(VLTabletAppNeighboursTest, AutoNavigationRunsTheLoaderOfTheDevicesLastCat
         auto shown = std::dynamic_pointer_cast<VLCategoryViewController>(shownCategory());
         ASSERT_TRUE(shown) << "one category screen in the container, none pushed by the menu";
         // Recently viewed has no walk to take.
-        if (c.type != VLMainViewController::kActiveLocalContent && c.type != VLMainViewController::kActiveRecentlyViewed) {
+        if (c.type != VLMainViewController::kActiveLocalContent &&
+            c.type != VLMainViewController::kActiveRecentlyViewed) {
             EXPECT_TRUE(shown->shouldAutoNavigate());
         }
         if (c.tag == Menu::kTagMusic) {

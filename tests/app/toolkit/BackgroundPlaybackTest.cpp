@@ -75,7 +75,8 @@ protected:
             lines.emplace_back(line);
         });
         playButtonToken = pf::NotificationCenter::defaultCenter()->addObserverForName(
-            kVLPlayButtonPressedInBackgroundNotification, nullptr, [this](const pf::Notification&) { ++playButtonPosts; });
+            kVLPlayButtonPressedInBackgroundNotification, nullptr,
+            [this](const pf::Notification&) { ++playButtonPosts; });
     }
     void TearDown() override {
         playButtonToken.reset();
@@ -152,8 +153,8 @@ TEST_F(BackgroundPlaybackTest, AppearingSetsUpThePlaybackSessionAndRemoteControl
     auto nav = std::make_shared<pf::NavigationController>(screen);
     EXPECT_FALSE(pf::Application::sharedApplication()->isReceivingRemoteControlEvents());
     window = UITestDriver::showRoot(nav);
-    EXPECT_EQ(session()->calls(),
-              (Calls{"setCategory AVAudioSessionCategoryPlayback", "setMode AVAudioSessionModeDefault", "setActive YES"}));
+    EXPECT_EQ(session()->calls(), (Calls{"setCategory AVAudioSessionCategoryPlayback",
+                                         "setMode AVAudioSessionModeDefault", "setActive YES"}));
     EXPECT_EQ(session()->category(), pf::kAudioSessionCategoryPlayback);
     EXPECT_TRUE(session()->isActive());
     EXPECT_TRUE(pf::Application::sharedApplication()->isReceivingRemoteControlEvents());
@@ -275,8 +276,8 @@ TEST_F(BackgroundPlaybackTest, MediaServicesLostPausesAndResetResumesAndSetsUpAg
     session()->clearCalls();
     session()->postMediaServicesWereReset();
     EXPECT_EQ(player->calls, (Calls{"pause", "play"}));
-    EXPECT_EQ(session()->calls(),
-              (Calls{"setCategory AVAudioSessionCategoryPlayback", "setMode AVAudioSessionModeDefault", "setActive YES"}));
+    EXPECT_EQ(session()->calls(), (Calls{"setCategory AVAudioSessionCategoryPlayback",
+                                         "setMode AVAudioSessionModeDefault", "setActive YES"}));
 }
 
 TEST_F(BackgroundPlaybackTest, RemoteControlEventsDriveThePlayer) {
@@ -332,12 +333,9 @@ TEST_F(BackgroundPlaybackTest, TextFieldsStopAtTheLimitLessTheirTag) {
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {0, 249, "a", true},
-        {0, 249, std::string(40, 'p'), true},  // a paste of any length
-        {0, 250, "a", false},
-        {0, 250, "", true},
-        {0, 300, "", true},
-        {50, 199, "a", true},
+        {0, 249, "a", true},   {0, 249, std::string(40, 'p'), true},  // a paste of any length
+        {0, 250, "a", false},  {0, 250, "", true},
+        {0, 300, "", true},    {50, 199, "a", true},
         {50, 200, "a", false},
     };
     auto screen = Screen::create();

@@ -106,7 +106,7 @@ protected:
                 EXPECT_TRUE(shown[0].visible);
                 const void* expected = c.delegate == ErrorAlertDelegate::Caller ? caller.get()
                                        : c.delegate == ErrorAlertDelegate::App  ? application->delegate.get()
-                                                                 : nullptr;
+                                                                                : nullptr;
                 EXPECT_EQ(shown[0].delegate, expected);
             }
         }
@@ -152,7 +152,8 @@ TEST_F(DeviceErrorAlertsTest, EveryListedCodeAsTheTableSays) {
          "A Slideshow with the same name already exists.", ErrorAlertDelegate::Caller},
         {95, std::string("Playlist exists"), Kind::Alert, 1072, "Playlist operation failed",
          "Playlist with same name exists.", ErrorAlertDelegate::Caller},
-        {95, none, Kind::Alert, 1072, "Playlist operation failed", "Playlist with same name exists.", ErrorAlertDelegate::Caller},
+        {95, none, Kind::Alert, 1072, "Playlist operation failed", "Playlist with same name exists.",
+         ErrorAlertDelegate::Caller},
         {97, none, Kind::Alert, 97, "Playlist operation failed", "Operation failed on Filesystem/DB."},
         {121,
          none,
@@ -209,7 +210,8 @@ TEST_F(DeviceErrorAlertsTest, EveryListedCodeAsTheTableSays) {
          "File with the same name already exist at the destination location"},
         {1250, none, Kind::Alert, 1003, "Video", "Unable to view videos. Please try again.", ErrorAlertDelegate::App},
         {1251, none, Kind::Alert, 1003, "Photos", "Unable to view photos. Please try again.", ErrorAlertDelegate::App},
-        {1252, none, Kind::Alert, 1003, "Playlist", "Unable to view playlists. Please try again.", ErrorAlertDelegate::App},
+        {1252, none, Kind::Alert, 1003, "Playlist", "Unable to view playlists. Please try again.",
+         ErrorAlertDelegate::App},
         {1253,
          none,
          Kind::Alert,

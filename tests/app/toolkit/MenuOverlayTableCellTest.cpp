@@ -75,8 +75,8 @@ TEST_F(MenuRowTest, TitleColoursAndLines) {
         cell->setEnabled(c.enabled);
         cell->setSelectedState(c.selected);
         EXPECT_TRUE(cell->textLabel()->textColor()->isEqual(*c.title)) << c.enabled << c.selected;
-        EXPECT_TRUE(cell->detailTextLabel()->textColor()->isEqual(c.enabled ? *highlightTextColor()
-                                                                            : *disabledTextColor()));
+        EXPECT_TRUE(
+            cell->detailTextLabel()->textColor()->isEqual(c.enabled ? *highlightTextColor() : *disabledTextColor()));
     }
     cell->setEnabled(true);
     cell->setSelectedState(false);

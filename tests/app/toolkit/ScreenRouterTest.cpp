@@ -177,8 +177,7 @@ std::vector<Entry> entries() {
         {"cast list", [](C r) { return showStreamingDeviceListScreen(r); }, 3,
          [](C s) {
              auto v = std::dynamic_pointer_cast<VLStreamingDeviceListTableViewController>(s);
-             return v && v->tableView()->style() == pf::TableViewStyle::Grouped &&
-                    v->canShowStreamingPlaybackScreen();
+             return v && v->tableView()->style() == pf::TableViewStyle::Grouped && v->canShowStreamingPlaybackScreen();
          },
          nullptr, true, "Done"},
         {"add views to favourites", [](C r) { return showAddRootViewsToFavoritesViewController(r); }, 3,
@@ -448,8 +447,8 @@ TEST_F(ScreenRouterTest, NothingIsPresentedOverTheMoviePlayer) {
     int completions = 0;
     EXPECT_FALSE(showConservingBatteryLife(root));
     EXPECT_FALSE(presentGettingStartedScreen(root));
-    EXPECT_FALSE(presentInNavigationHierarchyModally(root, ViewController::create(), true, [&] { ++completions; }, true,
-                                                     26, false));
+    EXPECT_FALSE(presentInNavigationHierarchyModally(
+        root, ViewController::create(), true, [&] { ++completions; }, true, 26, false));
     settle();
     EXPECT_EQ(root->presentedViewController(), movie);
     EXPECT_EQ(movie->presentedViewController(), nullptr);
@@ -464,12 +463,13 @@ TEST_F(ScreenRouterTest, AScreenAskedForAgainIsPresentedOnceAndEveryCompletionRu
     // A tag no entry uses works like any other.
     int first = 0, again = 0;
     auto screen = ViewController::create();
-    ASSERT_TRUE(presentInNavigationHierarchyModally(root, screen, true, [&] { ++first; }, false, 99, true));
+    ASSERT_TRUE(presentInNavigationHierarchyModally(
+        root, screen, true, [&] { ++first; }, false, 99, true));
     settle();
     auto container = root->presentedViewController();
     ASSERT_TRUE(container);
-    EXPECT_TRUE(presentInNavigationHierarchyModally(root, ViewController::create(), true, [&] { ++again; }, false, 99,
-                                                    true));
+    EXPECT_TRUE(presentInNavigationHierarchyModally(
+        root, ViewController::create(), true, [&] { ++again; }, false, 99, true));
     settle();
     EXPECT_EQ(root->presentedViewController(), container);
     EXPECT_EQ(container->presentedViewController(), nullptr);
@@ -481,10 +481,10 @@ TEST_F(ScreenRouterTest, AScreenAskedForAgainIsPresentedOnceAndEveryCompletionRu
     ASSERT_TRUE(displaySettings(root));
     settle();
     int pageShown = 0, askedAgain = 0;
-    ASSERT_TRUE(presentInNavigationHierarchyModally(root, ViewController::create(), true, [&] { ++pageShown; }, true,
-                                                    26, false));
-    ASSERT_TRUE(presentInNavigationHierarchyModally(root, ViewController::create(), true, [&] { ++askedAgain; }, true,
-                                                    26, false));
+    ASSERT_TRUE(presentInNavigationHierarchyModally(
+        root, ViewController::create(), true, [&] { ++pageShown; }, true, 26, false));
+    ASSERT_TRUE(presentInNavigationHierarchyModally(
+        root, ViewController::create(), true, [&] { ++askedAgain; }, true, 26, false));
     EXPECT_EQ(askedAgain, 0) << "not before the screen stands";
     settle();
     long tag = -1;
@@ -520,8 +520,8 @@ TEST_F(ScreenRouterTest, RefusalsAnswerNoAndLogWhy) {
     EXPECT_FALSE(presentInNavigationHierarchyModally(root, nullptr, true, nullptr, false, 6, true));
     int completions = 0;
     auto offScreen = VLBackgroundPlaybackViewController::create();
-    EXPECT_FALSE(presentInNavigationHierarchyModally(offScreen, ViewController::create(), true,
-                                                     [&] { ++completions; }, false, 6, true))
+    EXPECT_FALSE(presentInNavigationHierarchyModally(
+        offScreen, ViewController::create(), true, [&] { ++completions; }, false, 6, true))
         << "the platform refuses a presenter that is not on screen";
     EXPECT_EQ(offScreen->presentedViewController(), nullptr);
     EXPECT_EQ(completions, 0);
@@ -535,7 +535,8 @@ TEST_F(ScreenRouterTest, RefusalsAnswerNoAndLogWhy) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"eco mode", [this] { return displayEcoModeStatus(root); }, "Eco Mode not supported by API - not displaying vc"},
+        {"eco mode", [this] { return displayEcoModeStatus(root); },
+         "Eco Mode not supported by API - not displaying vc"},
         {"wi-fi", [this] { return displayWifiConnections(root); }, "Wi-Fi VC not displayed - service status not up"},
         {"secure wireless", [this] { return displaySecureWirelessConnection(root); },
          "Secure Wireless Connection VC not displayed - service status not up"},

@@ -73,8 +73,8 @@ TEST_F(SmallViewsTest, LabelPlacesItsTextByAlignmentAndInsets) {
         double top;
     };
     const double h = plain.height();
-    for (const Case& c : {Case{0, plain.origin.y}, Case{1, std::ceil((100 - h) / 2)}, Case{2, 100 - h},
-                          Case{7, plain.origin.y}}) {
+    for (const Case& c :
+         {Case{0, plain.origin.y}, Case{1, std::ceil((100 - h) / 2)}, Case{2, 100 - h}, Case{7, plain.origin.y}}) {
         label->setVerticalTextAlignment(c.alignment);
         label->setTextInsets(pf::EdgeInsets{5, 10, 0, 10});
         const pf::Rect r = label->textRectForBounds(label->bounds(), 1);

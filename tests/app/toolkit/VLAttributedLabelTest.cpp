@@ -144,9 +144,10 @@ TEST_F(VLAttributedLabelTest, SizeThatFitsUsesTheInsets) {
 
 TEST_F(VLAttributedLabelTest, LinksFireOnTapsNotOnDragsAway) {
     auto screen = std::make_shared<LinkTargetScreen>();
-    auto link = VLAttributedElement::linkElementWithText(
-        "terms", screen,
-        [](pf::Object& target, VLAttributedElement& e) { static_cast<LinkTargetScreen&>(target).opened.push_back(e.text()); });
+    auto link =
+        VLAttributedElement::linkElementWithText("terms", screen, [](pf::Object& target, VLAttributedElement& e) {
+            static_cast<LinkTargetScreen&>(target).opened.push_back(e.text());
+        });
     auto l = VLAttributedLabel::create(Rect(0, 100, 300, 50));
     l->setFont(pf::Font::systemFontOfSize(10));
     l->setElements({VLAttributedElement::textElementWithText("Read the "), link,
@@ -172,8 +173,9 @@ TEST_F(VLAttributedLabelTest, LinksFireOnTapsNotOnDragsAway) {
 
 TEST_F(VLAttributedLabelTest, AOneCharacterLinkIsHitDirectly) {
     auto screen = std::make_shared<LinkTargetScreen>();
-    auto link = VLAttributedElement::linkElementWithText(
-        "c", screen, [](pf::Object& t, VLAttributedElement&) { static_cast<LinkTargetScreen&>(t).opened.push_back("c"); });
+    auto link = VLAttributedElement::linkElementWithText("c", screen, [](pf::Object& t, VLAttributedElement&) {
+        static_cast<LinkTargetScreen&>(t).opened.push_back("c");
+    });
     auto l = VLAttributedLabel::create(Rect(0, 0, 300, 50));
     l->setFont(pf::Font::systemFontOfSize(10));
     l->setElements({VLAttributedElement::textElementWithText("abababab"), link,

@@ -71,8 +71,8 @@ TEST_F(ScreenServicesLaunchTest, TheLaunchedRootScreenTakesTheAudioSessionForThe
     neighbours->clear();
     session()->postRouteChange(2);
     session()->postRouteChange(1);
-    EXPECT_EQ(playerCalls(), (std::vector<std::string>{"pause", "pauseCastMedia YES", "seekToTime 0", "play",
-                                                       "pauseCastMedia NO"}));
+    EXPECT_EQ(playerCalls(),
+              (std::vector<std::string>{"pause", "pauseCastMedia YES", "seekToTime 0", "play", "pauseCastMedia NO"}));
 
     // The launch wants the music back after an interruption; without that wish it stays paused.
     neighbours->facts.streamingContent = false;

@@ -138,7 +138,8 @@ TEST_F(AutoUploadRelaunchTest, AWalkKilledMidwayEndsWithEveryPhotoOnTheDeviceOnc
     EXPECT_EQ(handlers, 1) << "the stored completion handler, once";
     for (const auto& [name, count] : booked) EXPECT_EQ(count, 1) << name << " was booked more than once";
     std::vector<std::string> held;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) held.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        held.push_back(entry.path().filename().string());
     std::sort(held.begin(), held.end());
     std::vector<std::string> expected;
     for (const auto& [name, digest] : digests) expected.push_back(name);

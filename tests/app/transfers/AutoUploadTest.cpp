@@ -292,7 +292,8 @@ TEST_F(AutoUploadTest, CancelEmptiesEverythingCancelsTheTaskAndTellsIt) {
     stallUploads(32 * 1024);
     net->autoUploadAllAssetsFromCameraRoll();
     // Room for the first body file only: the second photo waits, so one task runs, held by the device.
-    freeSpace(static_cast<std::uint64_t>(vlautoupload::kOneHundredMegabytes) + 2 * std::filesystem::file_size(first) + 1000);
+    freeSpace(static_cast<std::uint64_t>(vlautoupload::kOneHundredMegabytes) + 2 * std::filesystem::file_size(first) +
+              1000);
     ASSERT_TRUE(waitFor([&] { return waitingDictionaries() == 1; }));
     ASSERT_EQ(runningTasks(), 1u);
     ASSERT_EQ(device->waitStalled(1, 30000), 1);
@@ -392,12 +393,13 @@ TEST_F(AutoUploadTest, NamesWithQuotesAndNonASCIILettersSurviveTheTaskDescriptio
     {
         std::lock_guard lock(vlautoupload::autoUploadState().tasksLock);
         ASSERT_EQ(vlautoupload::autoUploadState().autouploadTasks.size(), 1u);
-        const pf::Value parsed = dictionaryWithString(vlautoupload::autoUploadState().autouploadTasks[0]->taskDescription());
+        const pf::Value parsed =
+            dictionaryWithString(vlautoupload::autoUploadState().autouploadTasks[0]->taskDescription());
         ASSERT_TRUE(parsed.isDictionary());
         description = *parsed.dictionary();
     }
-    for (const char* key : {"url", "itemSize", "tempUploadUrl", "ALAssetPropertyDate", "kVLLocalIdentifierKey",
-                            "itemDictionary"})
+    for (const char* key :
+         {"url", "itemSize", "tempUploadUrl", "ALAssetPropertyDate", "kVLLocalIdentifierKey", "itemDictionary"})
         EXPECT_TRUE(description.find(key)) << key;
     EXPECT_EQ(description["itemSize"].stringValue(), std::to_string(std::filesystem::file_size(path)));
     EXPECT_EQ(description["ALAssetPropertyDate"].stringValue(), "2020-01-02 00:00:00 +0000");
@@ -518,15 +520,15 @@ TEST_F(LocationTriggerTest, OnlyTheSameDeviceAtTheStoredAddressWithItsSwitchOnGe
          false, std::string("UID-1")},
         {"the same device", true, std::string("UID-1"), R"({"stat":"OK","data":{"info":{"UID":"UID-1"}}})", true, true,
          std::string("UID-1")},
-        {"ok in lower case", true, std::string("UID-1"), R"({"stat":"ok","data":{"info":{"UID":"UID-1"}}})", true,
-         true, std::string("UID-1")},
-        {"its switch off", true, std::string("UID-1"), R"({"stat":"OK","data":{"info":{"UID":"UID-1"}}})", false,
-         false, std::string("UID-1")},
+        {"ok in lower case", true, std::string("UID-1"), R"({"stat":"ok","data":{"info":{"UID":"UID-1"}}})", true, true,
+         std::string("UID-1")},
+        {"its switch off", true, std::string("UID-1"), R"({"stat":"OK","data":{"info":{"UID":"UID-1"}}})", false, false,
+         std::string("UID-1")},
         {"another device at the address", true, std::string("UID-1"),
          R"({"stat":"OK","data":{"info":{"UID":"UID-7"}}})", true, false, std::string("UID-1")},
         {"no UID either side", true, std::nullopt, R"({"stat":"OK","data":{"info":{}}})", true, true, std::nullopt},
-        {"a UID where none was stored", true, std::nullopt, R"({"stat":"OK","data":{"info":{"UID":"UID-1"}}})",
-         true, false, std::nullopt},
+        {"a UID where none was stored", true, std::nullopt, R"({"stat":"OK","data":{"info":{"UID":"UID-1"}}})", true,
+         false, std::nullopt},
         {"refused", true, std::string("UID-1"), R"({"stat":"FAIL"})", true, false, std::string("UID-1")},
         {"not JSON", true, std::string("UID-1"), "<html>busy</html>", true, false, std::string("UID-1")},
     };
@@ -576,7 +578,8 @@ class ForwardingNeighbours : public delegatetest::TracingNeighbours {
 public:
     void startUploadsFromBackground(std::function<void()> endTask) override {
         note("startUploadsFromBackground");
-        if (auto uploads = VLAutoUploadEventsProvider::current()) uploads->startUploadsFromBackground(std::move(endTask));
+        if (auto uploads = VLAutoUploadEventsProvider::current())
+            uploads->startUploadsFromBackground(std::move(endTask));
     }
 };
 
@@ -600,9 +603,8 @@ TEST_F(LocationTriggerTest, TheLocationUpdatesBackgroundTaskEndsWhenNothingGoesA
     // No stored address: nothing to check, the task ends by itself.
     defaults->removeObjectForKey(kUserDefaultsLastConnectedDeviceAddressKey);
     delegate->didUpdateLocations(*manager, {});
-    ASSERT_TRUE(waitFor([&] {
-        return forwarding->count("startUploadsFromBackground") == 1 && app->backgroundTaskNames().empty();
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return forwarding->count("startUploadsFromBackground") == 1 && app->backgroundTaskNames().empty(); }));
     EXPECT_EQ(delegate->backgroundTaskIdentifer(), pf::kBackgroundTaskInvalid);
     EXPECT_TRUE(requestsNamed("HEAD").empty());
 

@@ -57,18 +57,17 @@ protected:
         for (const char* name : {kVLAutoUploadFinishedNotification, kVLAutoUploadFailedNotification,
                                  kVLAutoUploadCanceledNotification, kVLFinishedUploadingNotification}) {
             const std::string key = name;
-            tokens.push_back(center->addObserverForName(name, nullptr, [this, key](const pf::Notification&) {
-                ++told[key];
-            }));
+            tokens.push_back(
+                center->addObserverForName(name, nullptr, [this, key](const pf::Notification&) { ++told[key]; }));
         }
-        tokens.push_back(center->addObserverForName(kVLAutoUploadProgressNotification, nullptr,
-                                                    [this](const pf::Notification& n) {
-                                                        const pf::Value& v = n.userInfo()[kProgressKey];
-                                                        if (v.isNumber())
-                                                            fractions.push_back(v.doubleValue());
-                                                        else
-                                                            ++bareProgress;
-                                                    }));
+        tokens.push_back(
+            center->addObserverForName(kVLAutoUploadProgressNotification, nullptr, [this](const pf::Notification& n) {
+                const pf::Value& v = n.userInfo()[kProgressKey];
+                if (v.isNumber())
+                    fractions.push_back(v.doubleValue());
+                else
+                    ++bareProgress;
+            }));
     }
     void TearDown() override {
         if (device) releaseUploads();
@@ -102,7 +101,8 @@ protected:
         defaults->synchronize();
     }
     void allowDeletion(bool on) {
-        pf::UserDefaults::standardUserDefaults()->setBool(on, userDefaultsAutoUploadDeleteLocalMediaKeyForUID(env->uid));
+        pf::UserDefaults::standardUserDefaults()->setBool(on,
+                                                          userDefaultsAutoUploadDeleteLocalMediaKeyForUID(env->uid));
     }
     void freeSpace(std::uint64_t bytes) {
         vlautoupload::setFreeDiskSpaceReader([bytes] { return bytes; });

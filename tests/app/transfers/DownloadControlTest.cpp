@@ -19,8 +19,8 @@ protected:
     /// A hosted agent whose pass-through is the simulated device itself.
     void selectAgent() {
         env->agent = "agent-1";
-        remote->agent = VLRemoteDevice{VLRemoteDeviceSummary{"agent-1", "NAS", "Remote", "serial-1"},
-                                       device->baseURL() + "/"};
+        remote->agent =
+            VLRemoteDevice{VLRemoteDeviceSummary{"agent-1", "NAS", "Remote", "serial-1"}, device->baseURL() + "/"};
     }
     /// What an earlier run of a download leaves: `bytes` of its file in the
     /// temporary file, and its record naming that file and the validator the
@@ -138,12 +138,14 @@ TEST_F(DownloadControlTest, ActivityRowsAndItemsFollowTheirRequestsAndStoredDown
     const pf::Array rows = net->retrieveDownloadRequestsConvertInDummyItems(true, true);
     ASSERT_EQ(rows.size(), 5u) << "two requests, then three records";
     std::vector<long long> statuses;
-    for (const auto& v : rows) statuses.push_back(std::dynamic_pointer_cast<VLDummyActivityItem>(v.object())->activityStatus());
+    for (const auto& v : rows)
+        statuses.push_back(std::dynamic_pointer_cast<VLDummyActivityItem>(v.object())->activityStatus());
     EXPECT_EQ(statuses[2], kVLActivityStatusTypeWaiting);
     EXPECT_EQ(statuses[3], kVLActivityStatusTypeWaiting);
     EXPECT_EQ(statuses[4], kVLActivityStatusTypeWaiting);
     const auto requests = itemRequests();
-    EXPECT_EQ(requests[0]->secondDownloadProgressDelegate(), std::dynamic_pointer_cast<RQEProgressDelegate>(rows[0].object()));
+    EXPECT_EQ(requests[0]->secondDownloadProgressDelegate(),
+              std::dynamic_pointer_cast<RQEProgressDelegate>(rows[0].object()));
     EXPECT_EQ(net->retrieveNumberOfDownloadRequests(), 5);
 
     // A list item attaches by its URL and detaches again.
@@ -190,7 +192,8 @@ TEST_F(DownloadControlTest, AListedPageFollowsTheRunningDownloadsOfItsItemsOnly)
     EXPECT_EQ(requests[0]->downloadProgressDelegate(), std::dynamic_pointer_cast<RQEProgressDelegate>(listed));
     EXPECT_TRUE(listed->downloading());
     EXPECT_FALSE(other->downloading());
-    net->setTemporaryDownloadedItemURLSForItems(pf::Array{pf::Value(pf::ObjectPtr(other)), pf::Value(pf::ObjectPtr(listed))});
+    net->setTemporaryDownloadedItemURLSForItems(
+        pf::Array{pf::Value(pf::ObjectPtr(other)), pf::Value(pf::ObjectPtr(listed))});
     EXPECT_EQ(listed->downloadTempURL(), running->downloadTempURL());
     EXPECT_FALSE(other->downloadTempURL());
 
@@ -265,7 +268,8 @@ TEST_F(DownloadControlTest, DownloadingStateTable) {
         leavePartial(item, "s3.mp4", 200);
         device->setSilent(true);
         net->downloadItem(item);
-        ASSERT_TRUE(wstest::runMainUntil([&] { return itemRequests().size() == 1 && itemRequests()[0]->isExecuting(); }));
+        ASSERT_TRUE(
+            wstest::runMainUntil([&] { return itemRequests().size() == 1 && itemRequests()[0]->isExecuting(); }));
         table.push_back({{"downloading", 3, 0.2}, item});
     }
     // Downloaded while an agent is selected.

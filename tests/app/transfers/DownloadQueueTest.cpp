@@ -165,10 +165,11 @@ TEST_F(DownloadQueueTest, WithAHostedAgentDownloadsWaitAnHourAndVideosGetHostedR
     remote->agent = conntest::remoteDevice("serial-1", "agent-1");
     device->setSilent(true);
     auto movie = video("hosted.mp4", 1000);
-    auto other = VLBaseItem::itemWithDictionary(
-        pf::Dictionary{{"url", std::string("/static/Data/Music/song.mp3")}, {"title", std::string("song")},
-                       {"size", 1000ULL}, {"contentType", 2}},
-        delegate->managedObjectContext());
+    auto other = VLBaseItem::itemWithDictionary(pf::Dictionary{{"url", std::string("/static/Data/Music/song.mp3")},
+                                                               {"title", std::string("song")},
+                                                               {"size", 1000ULL},
+                                                               {"contentType", 2}},
+                                                delegate->managedObjectContext());
     net->downloadItem(movie);
     net->downloadItem(other);
     const auto requests = itemRequests();
@@ -201,8 +202,8 @@ TEST_F(DownloadQueueTest, ARunningDownloadIsListedWithItsRecordedSizeAndAFileLef
     }));
     pftest::writeFile(temporaryOf("left.mp4"), "no download owns this");
 
-    const auto items =
-        VLLocalContentManager::sharedInstance()->getLocalTemporaryContentInFolder(VLLocalContentManager::tempMoviePath());
+    const auto items = VLLocalContentManager::sharedInstance()->getLocalTemporaryContentInFolder(
+        VLLocalContentManager::tempMoviePath());
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->itemUrl(), temporaryOf("listed.mp4"));
     EXPECT_TRUE(items[0]->downloading());

@@ -252,7 +252,8 @@ TEST_F(DownloadRecordsTest, TheDownloadScreenReadsAndChangesTheStoredRecordsThro
     // Another agent's screen sees none of them, but the look-up over every device still finds the record.
     env->agent = "agent-2";
     EXPECT_FALSE(downloads->getVorrelVideoDownloadingItemWithURL(url));
-    const auto anywhere = downloads->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(temporaryOf(recordName(0)));
+    const auto anywhere =
+        downloads->getDownloadingItemFromAllDevicesForTemporaryItemWithURL(temporaryOf(recordName(0)));
     ASSERT_TRUE(anywhere);
     EXPECT_EQ(anywhere->talmetUID, "agent-1");
     env->agent = "agent-1";

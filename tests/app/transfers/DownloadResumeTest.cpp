@@ -42,7 +42,10 @@ using transferstest::Driver;
 
 /// Runs its arguments with a tmpfs of `bytes` over `folder`, in a mount namespace of their own.
 std::vector<std::string> onSmallDisk(const std::string& folder, long bytes) {
-    return {"unshare", "-rm", "sh", "-c",
+    return {"unshare",
+            "-rm",
+            "sh",
+            "-c",
             "mkdir -p \"$0\" && mount -t tmpfs -o size=" + std::to_string(bytes) + " none \"$0\" && exec \"$@\"",
             folder};
 }
@@ -50,8 +53,9 @@ std::vector<std::string> onSmallDisk(const std::string& folder, long bytes) {
 /// Whether this machine lets a process mount a tmpfs in a namespace of its own.
 bool canMountSmallDisks() {
     pftest::TempDir probe;
-    return std::system(("unshare -rm sh -c 'mount -t tmpfs -o size=65536 none \"" + probe.path() +
-                        "\"' >/dev/null 2>&1").c_str()) == 0;
+    return std::system(
+               ("unshare -rm sh -c 'mount -t tmpfs -o size=65536 none \"" + probe.path() + "\"' >/dev/null 2>&1")
+                   .c_str()) == 0;
 }
 
 class DownloadResumeTest : public pftest::HomeTest {
@@ -80,7 +84,8 @@ TEST_F(DownloadResumeTest, KilledAtHalfItGoesOnFromTheTemporaryFileAndTheFileIsW
 
     std::string temporary;
     {
-        Driver first(driverHome.path(), {device->address(), "download", DeviceFiles::url("big.mp4"), std::to_string(kSize)});
+        Driver first(driverHome.path(),
+                     {device->address(), "download", DeviceFiles::url("big.mp4"), std::to_string(kSize)});
         ASSERT_TRUE(first.started());
         temporary = first.until("temporary ").value_or("");
         ASSERT_FALSE(temporary.empty());
@@ -116,8 +121,8 @@ TEST_F(DownloadResumeTest, KilledBeforeAnyByteItStartsFromZero) {
     // The device takes the request and answers nothing.
     device->holdUnanswered("early.mp4");
     {
-        Driver first(driverHome.path(), {device->address(), "download", DeviceFiles::url("early.mp4"),
-                                         std::to_string(bytes.size())});
+        Driver first(driverHome.path(),
+                     {device->address(), "download", DeviceFiles::url("early.mp4"), std::to_string(bytes.size())});
         ASSERT_TRUE(first.until("destination "));
         ASSERT_EQ(device->waitForRequests(1, 60000).size(), 1u);
         first.kill();
@@ -141,8 +146,8 @@ TEST_F(DownloadResumeTest, ADiskThatFillsFailsTheDownloadAndKeepsItsRecord) {
     const std::string bytes = pftest::patternBytes(8 * 1024 * 1024);
     files.add("full.mp4", bytes);
     {
-        Driver first(driverHome.path(), {device->address(), "download", DeviceFiles::url("full.mp4"),
-                                         std::to_string(bytes.size())},
+        Driver first(driverHome.path(),
+                     {device->address(), "download", DeviceFiles::url("full.mp4"), std::to_string(bytes.size())},
                      onSmallDisk(movies, 2 * 1024 * 1024));
         ASSERT_TRUE(first.started());
         EXPECT_EQ(first.outcome(), "failed") << "a file larger than the disk is not a finished download";
@@ -237,8 +242,8 @@ TEST_F(DownloadResumeTest, AKillBetweenTheFilesMoveAndItsRecordsRemovalFinishesW
     files.add("done.mp4", bytes);
     std::string destination;
     {
-        Driver first(driverHome.path(), {device->address(), "download", DeviceFiles::url("done.mp4"),
-                                         std::to_string(bytes.size())},
+        Driver first(driverHome.path(),
+                     {device->address(), "download", DeviceFiles::url("done.mp4"), std::to_string(bytes.size())},
                      {"env", "PELLORAN_DRIVER_KILL_AT=complete"});
         destination = first.until("destination ").value_or("");
         ASSERT_FALSE(destination.empty());

@@ -72,8 +72,7 @@ protected:
         return out;
     }
     bool picturesDrained(double bound = 30) {
-        const bool drained =
-            wstest::runMainUntil([&] { return net->picturesQueue->operationCount() == 0; }, bound);
+        const bool drained = wstest::runMainUntil([&] { return net->picturesQueue->operationCount() == 0; }, bound);
         settle();
         return drained;
     }
@@ -107,8 +106,7 @@ TEST_F(ImageDownloadsTest, APhotoQueuedTwiceIsOneRequestAndItsOutcomeComesOffThe
     EXPECT_TRUE(receiver->outcomes[0][kVLNetManImageInfoSuccessKey].boolValue());
     EXPECT_FALSE(receiver->onMain);
     EXPECT_FALSE(p->downloading());
-    EXPECT_EQ(sha256Hex(fileBytes(pathFor("a.png"))),
-              sha256Hex(fileBytes(files.folder.path() + "/Data/Photos/a.png")));
+    EXPECT_EQ(sha256Hex(fileBytes(pathFor("a.png"))), sha256Hex(fileBytes(files.folder.path() + "/Data/Photos/a.png")));
     // A library asset is never queued.
     auto asset = photo("asset.png");
     asset->setIsLibraryAsset(true);
@@ -203,7 +201,8 @@ TEST_F(ImageDownloadsTest, TheThreeCancelFormsAndTheLibrarysTag) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         device->setSilent(true);
-        const std::string libraryName = "lib" + std::to_string(n) + ".png", viewerName = "view" + std::to_string(n) + ".png";
+        const std::string libraryName = "lib" + std::to_string(n) + ".png",
+                          viewerName = "view" + std::to_string(n) + ".png";
         ++n;
         auto library = photo(libraryName);
         auto viewer = photo(viewerName);
@@ -273,10 +272,12 @@ protected:
     }
     static std::size_t saved() { return pf::AssetsLibrary::savedPhotosGroup()->assets().size(); }
     bool savedReach(std::size_t count) {
-        return wstest::runMainUntil([&] {
-            pf::AssetsLibrary::waitUntilIdle();
-            return saved() >= count;
-        }, 30);
+        return wstest::runMainUntil(
+            [&] {
+                pf::AssetsLibrary::waitUntilIdle();
+                return saved() >= count;
+            },
+            30);
     }
 };
 
@@ -306,7 +307,8 @@ TEST_F(SaveManagerTest, APictureAlreadyDownloadingForTheViewerIsStillSaved) {
     auto manager = VLSaveManager::sharedInstance();
     auto viewing = photo("v.png");
     device->setSilent(true);
-    net->downloadImageItem(viewing, VLCacheManager::sharedInstance()->downloadPathForImageAtUrl(*viewing->itemUrl()), false);
+    net->downloadImageItem(viewing, VLCacheManager::sharedInstance()->downloadPathForImageAtUrl(*viewing->itemUrl()),
+                           false);
     manager->savePictures({viewing, viewing});
     ASSERT_EQ(pictureRequests().size(), 1u) << "not asked for again";
     EXPECT_EQ(pictureRequests()[0]->tag(), 1050) << "marked for the photo library";
@@ -328,7 +330,8 @@ TEST_F(SaveManagerTest, AnImageNobodyAskedToSaveIsNotSaved) {
     pftest::makeSolidImage("16x16", "red", path);
     pf::NotificationCenter::defaultCenter()->postNotificationName(
         kVLCacheManagerImageReadyNotification, nullptr,
-        pf::Dictionary{{kVLCacheManagerImageItemKey, pf::Value(other)}, {kVLCacheManagerImageScaledImagePathKey, path}});
+        pf::Dictionary{{kVLCacheManagerImageItemKey, pf::Value(other)},
+                       {kVLCacheManagerImageScaledImagePathKey, path}});
     manager->queue()->sync([] {});
     pf::AssetsLibrary::waitUntilIdle();
     EXPECT_EQ(saved(), 0u);

@@ -76,9 +76,8 @@ public:
     bool waitFor(const std::string& name, std::size_t n) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
-            return static_cast<std::size_t>(std::count_if(seen_.begin(), seen_.end(), [&](const pf::Notification& x) {
-                       return x.name() == name;
-                   })) >= n;
+            return static_cast<std::size_t>(std::count_if(
+                       seen_.begin(), seen_.end(), [&](const pf::Notification& x) { return x.name() == name; })) >= n;
         });
     }
     std::vector<pf::Notification> named(const std::string& name) {
@@ -138,14 +137,10 @@ TEST_F(ImportTest, DeviceAddressesMatchByHostAndPort) {
         const char* current;
         bool same;
     } cases[] = {
-        {"http://192.168.1.50", "192.168.1.50", true},
-        {"http://192.168.1.50", "192.168.1.5", false},
-        {"http://192.168.1.5", "192.168.1.50", false},
-        {"http://192.168.1.5:80", "192.168.1.5", true},
-        {"http://127.0.0.1:8081", "127.0.0.1:8081", true},
-        {"http://127.0.0.1:8081", "127.0.0.1:808", false},
-        {"http://127.0.0.1:8081", "127.0.0.1", false},
-        {"http://NAS.local", "nas.local", true},
+        {"http://192.168.1.50", "192.168.1.50", true},     {"http://192.168.1.50", "192.168.1.5", false},
+        {"http://192.168.1.5", "192.168.1.50", false},     {"http://192.168.1.5:80", "192.168.1.5", true},
+        {"http://127.0.0.1:8081", "127.0.0.1:8081", true}, {"http://127.0.0.1:8081", "127.0.0.1:808", false},
+        {"http://127.0.0.1:8081", "127.0.0.1", false},     {"http://NAS.local", "nas.local", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VLNetManagerImport::isSameDevice(std::string(c.destination), c.current), c.same)

@@ -25,7 +25,8 @@ using namespace transferstest;
 constexpr int kKills = 10;
 
 std::uint32_t killSeed() {
-    if (const char* named = std::getenv("PELLORAN_KILL_SEED")) return static_cast<std::uint32_t>(std::strtoul(named, nullptr, 10));
+    if (const char* named = std::getenv("PELLORAN_KILL_SEED"))
+        return static_cast<std::uint32_t>(std::strtoul(named, nullptr, 10));
     return std::random_device{}();
 }
 
@@ -106,7 +107,8 @@ TEST_F(KillAnywhereTest, ADownloadKilledTenTimesEndsWholeWithEachResumeFromItsFi
     };
     for (int kill = 0; kill < kKills; ++kill) {
         const int at = points[static_cast<std::size_t>(kill)];
-        SCOPED_TRACE("kill " + std::to_string(kill) + " at " + std::to_string(at) + "/100, seed " + std::to_string(seed));
+        SCOPED_TRACE("kill " + std::to_string(kill) + " at " + std::to_string(at) + "/100, seed " +
+                     std::to_string(seed));
         const std::uintmax_t before = partialSize();
         device->clearRequests();
         // The answer is held once it reaches the kill's point: the kill lands inside it however slow
@@ -139,7 +141,8 @@ TEST_F(KillAnywhereTest, ADownloadKilledTenTimesEndsWholeWithEachResumeFromItsFi
     ASSERT_FALSE(destination.empty());
     EXPECT_EQ(sha256Hex(fileBytes(destination)), sha256Hex(bytes));
     EXPECT_EQ(regularFilesIn(std::filesystem::path(destination).parent_path().string()),
-              std::vector<std::string>{"any.mp4"}) << "one copy, no orphan";
+              std::vector<std::string>{"any.mp4"})
+        << "one copy, no orphan";
     EXPECT_FALSE(std::filesystem::exists(temporary)) << "no partial left";
     EXPECT_EQ(rows(kVLDownloadItemEntity), "0");
 }
@@ -163,7 +166,8 @@ TEST_F(KillAnywhereTest, AnUploadKilledTenTimesEndsAsOneWholeCopyOnTheDevice) {
     pftest::writeFile(path, bytes);
     for (int kill = 0; kill < kKills; ++kill) {
         const int at = point(draw);
-        SCOPED_TRACE("kill " + std::to_string(kill) + " at " + std::to_string(at) + "/100, seed " + std::to_string(seed));
+        SCOPED_TRACE("kill " + std::to_string(kill) + " at " + std::to_string(at) + "/100, seed " +
+                     std::to_string(seed));
         Driver run(driverHome.path(), kill == 0 ? std::vector<std::string>{device->address(), "upload", path}
                                                 : std::vector<std::string>{device->address(), "restartupload"});
         ASSERT_TRUE(run.until("queued ")) << "the record was there to restart";

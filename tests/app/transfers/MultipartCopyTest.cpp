@@ -223,7 +223,8 @@ class MultipartCopyUploadTest : public uploadtest::UploadTest {};
 
 TEST_F(MultipartCopyUploadTest, ASourceOnAnotherFilesystemReachesTheDeviceByteForByte) {
     // Memory-backed shared files live on a filesystem of their own: the kernel copy refuses, the buffer copies.
-    struct stat shm {}, body {};
+    struct stat shm {
+    }, body{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(pf::Home::temporaryDirectory().c_str(), &body) != 0 ||
         shm.st_dev == body.st_dev || ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no second filesystem for the source";
@@ -240,7 +241,8 @@ TEST_F(MultipartCopyUploadTest, ASourceOnAnotherFilesystemReachesTheDeviceByteFo
     ASSERT_EQ(operation->uploadState(), VLUploadStateFinished);
     EXPECT_EQ(pftest::readFile(library->stored(std::filesystem::path(path).filename().string())), bytes);
     ASSERT_FALSE(recorder->progressSeen().empty());
-    EXPECT_NEAR(recorder->progressSeen().front(), 0.2 * kVLMultipartCopyChunk / static_cast<double>(bytes.size()), 1e-12);
+    EXPECT_NEAR(recorder->progressSeen().front(), 0.2 * kVLMultipartCopyChunk / static_cast<double>(bytes.size()),
+                1e-12);
     EXPECT_EQ(bodyFilesLeft(), 0u);
     EXPECT_EQ(library->partials(), 0u);
 }

@@ -38,9 +38,9 @@ protected:
 
 TEST_F(MultipartFileCreatorTest, WritesTheLayoutWithTheFieldsInOrder) {
     const std::string bytes("\x00\x01payload\r\n", 11);
-    const CreatedBody body = make(bytes, {pf::Dictionary{{"force_flag", "false"}},
-                                                           pf::Dictionary{{"file", "My photo \xC3\xA9.jpg"}},
-                                                           pf::Dictionary{{"empty", ""}}});
+    const CreatedBody body =
+        make(bytes, {pf::Dictionary{{"force_flag", "false"}}, pf::Dictionary{{"file", "My photo \xC3\xA9.jpg"}},
+                     pf::Dictionary{{"empty", ""}}});
     ASSERT_EQ(body.calls, 1);
     ASSERT_TRUE(body.file);
     EXPECT_EQ(body.encoding, pf::kUTF8StringEncoding);
@@ -62,8 +62,10 @@ TEST_F(MultipartFileCreatorTest, EmptyCasesAndTwoCreatorsOfOneName) {
     ASSERT_TRUE(empty.file);
     const std::string b = "--" + empty.boundary;
     EXPECT_EQ(pftest::readFile(empty.file->path()),
-              b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"\"\r\n"
-                  "Content-Type: application/octet-stream\r\n\r\n\r\n" + b + "--\r\n");
+              b +
+                  "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"\"\r\n"
+                  "Content-Type: application/octet-stream\r\n\r\n\r\n" +
+                  b + "--\r\n");
     const CreatedBody one = make("a", {pf::Dictionary{{"file", "same.txt"}}});
     const CreatedBody two = make("b", {pf::Dictionary{{"file", "same.txt"}}});
     ASSERT_TRUE(one.file && two.file);

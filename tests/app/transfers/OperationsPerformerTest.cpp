@@ -81,8 +81,8 @@ TEST_F(OperationsPerformerTest, ListingsUnderstandBothShapesAndSortFoldersFirst)
     } cases[] = {
         {"flat", pf::Dictionary{{"items", files}, {"folders", folders}}},
         {"grouped", pf::Dictionary{{"items", pf::Dictionary{{"folder", folders}, {"other", files}}}}},
-        {"grouped, folders beside", pf::Dictionary{{"items", pf::Dictionary{{"folder", "none"}, {"other", files}}},
-                                                   {"folders", folders}}},
+        {"grouped, folders beside",
+         pf::Dictionary{{"items", pf::Dictionary{{"folder", "none"}, {"other", files}}}, {"folders", folders}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,7 +107,8 @@ TEST_F(OperationsPerformerTest, FolderListingsNameTheFolderAndItsId) {
     for (const char* id : {"", "17"}) {
         SCOPED_TRACE(id);
         device->clearRequests();
-        auto folder = VLEFolderItem::create(pf::Dictionary{{"name", "Videos"}, {"url", "/static/Data/Videos"}, {"id", id}});
+        auto folder =
+            VLEFolderItem::create(pf::Dictionary{{"name", "Videos"}, {"url", "/static/Data/Videos"}, {"id", id}});
         const PerformerListing result = list(folder);
         EXPECT_TRUE(result.items);
         auto sent = device->requests();
@@ -135,14 +136,16 @@ TEST_F(OperationsPerformerTest, NewFoldersReportTheDevicesLastFailCode) {
         pf::Dictionary rule;
         std::optional<long> code;
     } cases[] = {
-        {"made", {{"action", "raw"}, {"body", R"({"stat":"OK","data":{"failed":0}})"}, {"contentType", "application/json"}},
+        {"made",
+         {{"action", "raw"}, {"body", R"({"stat":"OK","data":{"failed":0}})"}, {"contentType", "application/json"}},
          std::nullopt},
         {"two refused",
          {{"action", "raw"},
           {"body", R"({"stat":"OK","data":{"failed":2,"failedFolders":[{"failCode":3},{"failCode":7}]}})"},
           {"contentType", "application/json"}},
          7},
-        {"refused, no list", {{"action", "raw"}, {"body", R"({"data":{"failed":1}})"}, {"contentType", "application/json"}},
+        {"refused, no list",
+         {{"action", "raw"}, {"body", R"({"data":{"failed":1}})"}, {"contentType", "application/json"}},
          0},
         {"HTML 500", {{"action", "nonjson"}, {"status", 500}}, 0},
         {"not JSON", {{"action", "raw"}, {"body", "<html>ok</html>"}, {"contentType", "text/html"}}, 0},
@@ -174,8 +177,8 @@ TEST_F(OperationsPerformerTest, UploadsRunOneAfterTheOtherAndLeaveTheListWhenDon
     const std::string first = pftest::patternBytes(700 * 1024);
     const std::string second = pftest::patternBytes(300 * 1024, 7);
     pftest::writeFile(library->stored("second.bin"), second);  // already there: skipped
-    const std::string a = performer->uploadFileWithInfo(infoFor(source("first.bin", first), "/static/Data/Videos/first.bin"),
-                                                        recorder);
+    const std::string a =
+        performer->uploadFileWithInfo(infoFor(source("first.bin", first), "/static/Data/Videos/first.bin"), recorder);
     auto secondRecorder = std::make_shared<uploadtest::RecordingUploadDelegate>();
     const std::string b = performer->uploadFileWithInfo(
         infoFor(source("second.bin", second), "/static/Data/Videos/second.bin"), secondRecorder);

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-
 #include "app/connection/support/ConnectionTestSupport.h"
 #include "app/core/AppDelegateTestSupport.h"
 #include "app/core/ItemTestSupport.h"
@@ -60,7 +59,8 @@ public:
     void updateNotificationsUI() override { ++uiUpdates; }
     long count(long status) const {
         std::lock_guard lock(mutex);
-        return static_cast<long>(std::count_if(added.begin(), added.end(), [&](const Entry& e) { return e.status == status; }));
+        return static_cast<long>(
+            std::count_if(added.begin(), added.end(), [&](const Entry& e) { return e.status == status; }));
     }
     mutable std::mutex mutex;
 };
@@ -168,9 +168,8 @@ protected:
     }
     /// Waits (real time, bounded) until the item queue ran everything and what it posted ran.
     bool itemQueueDrained(double bound = 60) {
-        const bool drained = wstest::runMainUntil([&] {
-            return !net->itemQueue || net->itemQueue->operationCount() == 0;
-        }, bound);
+        const bool drained =
+            wstest::runMainUntil([&] { return !net->itemQueue || net->itemQueue->operationCount() == 0; }, bound);
         settle();
         return drained;
     }
@@ -187,8 +186,12 @@ protected:
             delegate->managedObjectContext());
         return item;
     }
-    static std::string destinationOf(const std::string& name) { return VLLocalContentManager::moviePath() + "/" + name; }
-    static std::string temporaryOf(const std::string& name) { return VLLocalContentManager::tempMoviePath() + "/" + name; }
+    static std::string destinationOf(const std::string& name) {
+        return VLLocalContentManager::moviePath() + "/" + name;
+    }
+    static std::string temporaryOf(const std::string& name) {
+        return VLLocalContentManager::tempMoviePath() + "/" + name;
+    }
     /// The device's GETs of one library file, in order.
     std::vector<pftest::SimDeviceRequest> fileRequests(const std::string& name) {
         std::vector<pftest::SimDeviceRequest> out;

@@ -50,8 +50,7 @@ TEST_F(UploadOperationTest, BodyOnTheWireIsTheLayoutByteForByte) {
     EXPECT_FALSE(r.header("Authorization").has_value());
     const std::string d = "--" + boundary;
     const std::string expected =
-        d + "\r\n" +
-        "Content-Disposition: form-data; name=\"force_flag\"\r\n\r\ntrue\r\n" + d + "\r\n" +
+        d + "\r\n" + "Content-Disposition: form-data; name=\"force_flag\"\r\n\r\ntrue\r\n" + d + "\r\n" +
         "Content-Disposition: form-data; name=\"file\"\r\n\r\nnotes%2Ev1%2Etxt\r\n" + d + "\r\n" +
         "Content-Disposition: form-data; name=\"url\"\r\n\r\n%2Fstatic%2FData%2FVideos%2F\r\n" + d + "\r\n" +
         "Content-Disposition: form-data; name=\"enctype\"\r\n\r\nmultipart/form-data\r\n" + d + "\r\n" +
@@ -111,9 +110,10 @@ TEST_F(UploadOperationTest, StoresWhatTheReferenceClientStores) {
     operation->destinationFileName = "by-app.bin";
     run(operation);
     ASSERT_EQ(operation->uploadState(), VLUploadStateFinished);
-    const auto [status, answer] = pftest::runProgram(
-        {"/usr/bin/curl", "-s", "-F", "force_flag=true", "-F", "file=by-curl.bin", "-F", "url=%2Fstatic%2FData%2FVideos%2F", "-F",
-         "enctype=multipart/form-data", "-F", "file=@" + path, device->baseURL() + "/upload.psp?format=json"});
+    const auto [status, answer] =
+        pftest::runProgram({"/usr/bin/curl", "-s", "-F", "force_flag=true", "-F", "file=by-curl.bin", "-F",
+                            "url=%2Fstatic%2FData%2FVideos%2F", "-F", "enctype=multipart/form-data", "-F",
+                            "file=@" + path, device->baseURL() + "/upload.psp?format=json"});
     ASSERT_EQ(status, 0);
     EXPECT_NE(answer.find("\"stat\": \"ok\""), std::string::npos);
     EXPECT_EQ(pftest::readFile(library->stored("by-app.bin")), bytes);
@@ -125,9 +125,9 @@ TEST_F(UploadOperationTest, ExistenceCheckSkipsOnlyAnExistingFileOfTheSameSize) 
     const std::string bytes = pftest::patternBytes(5000);
     struct Case {
         const char* what;
-        int status;         // what the HEAD answers
-        bool withLength;    // whether it names a Content-Length
-        long deviceSize;    // the length it names (the device file's size for a 200)
+        int status;       // what the HEAD answers
+        bool withLength;  // whether it names a Content-Length
+        long deviceSize;  // the length it names (the device file's size for a 200)
         bool uploaded;
     } cases[] = {
         {"200 same size", 200, true, 5000, false},
@@ -144,8 +144,8 @@ TEST_F(UploadOperationTest, ExistenceCheckSkipsOnlyAnExistingFileOfTheSameSize) 
         const std::string name = "check" + std::to_string(n++) + ".bin";
         if (c.status == 200) pftest::writeFile(library->stored(name), pftest::patternBytes(c.deviceSize));
         if (c.status == 500)
-            device->script(pf::Dictionary{{"endpoint", name}, {"action", "raw"}, {"status", 500},
-                                          {"body", std::string(c.deviceSize, 'x')}});
+            device->script(pf::Dictionary{
+                {"endpoint", name}, {"action", "raw"}, {"status", 500}, {"body", std::string(c.deviceSize, 'x')}});
         if (!c.withLength) device->script(pf::Dictionary{{"endpoint", name}, {"omitLength", true}});
         recorder = std::make_shared<uploadtest::RecordingUploadDelegate>();
         const long before = static_cast<long>(uploads().size());
@@ -179,11 +179,15 @@ TEST_F(UploadOperationTest, TheAnswerDecides) {
         {"ok in lower case", {{"action", "reply"}, {"stat", "ok"}}, VLUploadStateFinished, 0},
         {"Ok mixed", {{"action", "reply"}, {"stat", "Ok"}}, VLUploadStateFinished, 0},
         {"FAIL", {{"action", "reply"}, {"stat", "FAIL"}}, VLUploadStateFailed, VLErrorCodeInvalidResponseFormat},
-        {"no stat", {{"action", "reply"}, {"stat", pf::Value::null()}}, VLUploadStateFailed,
+        {"no stat",
+         {{"action", "reply"}, {"stat", pf::Value::null()}},
+         VLUploadStateFailed,
          VLErrorCodeInvalidResponseFormat},
         {"HTML 500", {{"action", "nonjson"}, {"status", 500}}, VLUploadStateFailed, VLErrorCodeInvalidResponseFormat},
-        {"truncated JSON", {{"action", "raw"}, {"body", "{\"stat\": \"O"}, {"contentType", "application/json"}},
-         VLUploadStateFailed, VLErrorCodeInvalidResponseFormat},
+        {"truncated JSON",
+         {{"action", "raw"}, {"body", "{\"stat\": \"O"}, {"contentType", "application/json"}},
+         VLUploadStateFailed,
+         VLErrorCodeInvalidResponseFormat},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -255,10 +259,10 @@ public:
 TEST_F(UploadOperationTest, EveryCancelPointEndsInItsState) {
     std::vector<long> states;
     auto watch = [&](const std::shared_ptr<VLUploadOperation>& operation) {
-        return operation->observe(kVLUploadStateKey, pf::KeyValueObservingOptionNew,
-                                  [&](pf::Observable*, const pf::Dictionary& change) {
-                                      states.push_back(static_cast<long>(change[pf::kKeyValueChangeNewKey].integerValue()));
-                                  });
+        return operation->observe(
+            kVLUploadStateKey, pf::KeyValueObservingOptionNew, [&](pf::Observable*, const pf::Dictionary& change) {
+                states.push_back(static_cast<long>(change[pf::kKeyValueChangeNewKey].integerValue()));
+            });
     };
     const std::string big = pftest::patternBytes(8 * 1024 * 1024);
     {
@@ -348,17 +352,19 @@ TEST_F(UploadOperationTest, TheRequestCarriesSizeTimeoutAndCredentials) {
     } cases[] = {{0, 20}, {100ull << 20, 20}, {1ull << 30, 204.8}, {(1ull << 30) * 3, 614.4}};
     for (const Case& c : cases) {
         auto request = VLOperationsProvider::multipartPOSTRequestWithFileSize(c.size, device->baseURL(), "B",
-                                                                             std::nullopt, std::nullopt);
+                                                                              std::nullopt, std::nullopt);
         ASSERT_TRUE(request);
         EXPECT_DOUBLE_EQ(request->timeoutInterval(), c.timeout) << c.size;
         EXPECT_EQ(request->valueForHTTPHeaderField("Content-Length"), std::to_string(c.size));
         EXPECT_EQ(request->URL()->absoluteString(), device->baseURL() + "/upload.psp?format=json");
         EXPECT_FALSE(request->valueForHTTPHeaderField("Authorization").has_value());
     }
-    auto withUser = VLOperationsProvider::multipartPOSTRequestWithFileSize(1, device->baseURL(), "B", "admin", std::nullopt);
+    auto withUser =
+        VLOperationsProvider::multipartPOSTRequestWithFileSize(1, device->baseURL(), "B", "admin", std::nullopt);
     EXPECT_FALSE(withUser->valueForHTTPHeaderField("Authorization").has_value());
     auto both = VLOperationsProvider::multipartPOSTRequestWithFileSize(1, device->baseURL(), "B", "admin", "s3cret");
-    EXPECT_EQ(both->valueForHTTPHeaderField("Authorization"), "Basic " + pf::Base64::encode(std::string("admin:s3cret")));
+    EXPECT_EQ(both->valueForHTTPHeaderField("Authorization"),
+              "Basic " + pf::Base64::encode(std::string("admin:s3cret")));
     const std::string logged = VLOperationsProvider::loggableDescription(*both, 1);
     EXPECT_EQ(logged.find("s3cret"), std::string::npos);
     EXPECT_EQ(logged.find(pf::Base64::encode(std::string("admin:s3cret"))), std::string::npos);
@@ -443,7 +449,8 @@ TEST_F(UploadOperationTest, SourcesAndPhonesThatLetTheBodyDown) {
 }
 
 TEST_F(UploadOperationTest, ThumbnailsFollowTheKindAndSize) {
-    for (const char* name : {"default-photo-nothumb-list", "default-music-sq", "default-video-sq", "default-document-list"})
+    for (const char* name :
+         {"default-photo-nothumb-list", "default-music-sq", "default-video-sq", "default-document-list"})
         pf::Image::registerNamed(name, {10, 10});
     struct Case {
         std::string name;

@@ -162,7 +162,8 @@ TEST_F(UploadResumeTest, AKillAfterTheDeviceTookTheWholeFileDoesNotSendItAgain) 
     const std::string path = sources.file("whole.mov");
     pftest::writeFile(path, bytes);
     {
-        Driver first(driverHome.path(), {device->address(), "upload", path}, {"env", "PELLORAN_DRIVER_KILL_AT=uploaded"});
+        Driver first(driverHome.path(), {device->address(), "upload", path},
+                     {"env", "PELLORAN_DRIVER_KILL_AT=uploaded"});
         EXPECT_EQ(first.outcome(), "");
         EXPECT_EQ(first.wait(), -1) << "killed at the upload's completion";
     }

@@ -52,8 +52,7 @@ public:
     /// Waits (real time, bounded) until the operation told an outcome.
     bool waitForOutcome(double seconds = 60) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::duration<double>(seconds),
-                                 [&] { return finished + failed > 0; });
+        return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return finished + failed > 0; });
     }
     std::vector<double> progressSeen() {
         std::lock_guard lock(mutex_);

@@ -42,8 +42,8 @@ public:
     explicit FolderChangeWatch(const std::string& folder) {
         std::filesystem::create_directories(folder);
         fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (fd_ >= 0 &&
-            ::inotify_add_watch(fd_, folder.c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE) < 0) {
+        if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(),
+                                            IN_MODIFY | IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE) < 0) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -64,7 +64,8 @@ public:
             while (::read(fd_, events, sizeof events) > 0) {
             }
             if (done()) return true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd watched{fd_, POLLIN, 0};
             (void)::poll(&watched, 1, static_cast<int>(left.count()) + 1);
@@ -80,7 +81,8 @@ protected:
     static constexpr std::uint64_t kSize = 200ull << 20;
     /// nginx's limit_rate, in bytes a second.
     static constexpr std::uint64_t kRate = 10ull << 20;
-    /// Bytes between two quarter-second steps: three steps bring a second's bytes, the fourth (the estimate's tick) none.
+    /// Bytes between two quarter-second steps: three steps bring a second's bytes, the fourth (the estimate's tick)
+    /// none.
     static constexpr std::uint64_t kStepBytes = kRate / 3;
     static constexpr const char* kName = "holiday.mp4";
 
@@ -204,14 +206,19 @@ protected:
 
     pftest::TempDir logs;
     // The agent's downloads, whatever file they name, are the one video, at the set rate.
-    pftest::Nginx nginx{"location = /passthrough/agent-1/download.psp {\n"
-                        "      rewrite ^ /holiday.bin break;\n"
-                        "      limit_rate " + std::to_string(kRate) + ";\n"
-                        // Without sendfile the rate comes in the output buffers' small pieces, not in bursts of megabytes.
-                        "      sendfile off;\n"
-                        "      access_log " + logs.file("ranges.log") + " ranges;\n"
-                        "    }\n",
-                        "log_format ranges '$status $http_range';"};
+    pftest::Nginx nginx{
+        "location = /passthrough/agent-1/download.psp {\n"
+        "      rewrite ^ /holiday.bin break;\n"
+        "      limit_rate " +
+            std::to_string(kRate) +
+            ";\n"
+            // Without sendfile the rate comes in the output buffers' small pieces, not in bursts of megabytes.
+            "      sendfile off;\n"
+            "      access_log " +
+            logs.file("ranges.log") +
+            " ranges;\n"
+            "    }\n",
+        "log_format ranges '$status $http_range';"};
     std::string served;
     std::shared_ptr<pf::ViewController> root;
     std::shared_ptr<pf::Window> window;
@@ -224,7 +231,8 @@ TEST_F(VorrelDownloadScreenEndToEndTest, PausedAtFortyPercentAndResumedByARangeR
     FolderChangeWatch logChanges(logs.path());
     ASSERT_TRUE(partials.watching() && logChanges.watching());
     const auto logHas = [&](const std::string& line) {
-        return logChanges.waitFor([&] { return pftest::countOf(pftest::readFile(logs.file("ranges.log")), line) > 0; }, 30);
+        return logChanges.waitFor([&] { return pftest::countOf(pftest::readFile(logs.file("ranges.log")), line) > 0; },
+                                  30);
     };
 
     openScreen();
@@ -235,7 +243,8 @@ TEST_F(VorrelDownloadScreenEndToEndTest, PausedAtFortyPercentAndResumedByARangeR
     ASSERT_FALSE(partial.empty());
 
     // Seconds pass until 40 % are here; every estimate on the way is the rest at the set rate.
-    const int ticks = runSeconds(partials, 0, [&] { return item->progress() >= 0.4; }, "first");
+    const int ticks = runSeconds(
+        partials, 0, [&] { return item->progress() >= 0.4; }, "first");
     ASSERT_GE(item->progress(), 0.4);
     EXPECT_GE(ticks, 8);
 
@@ -262,7 +271,8 @@ TEST_F(VorrelDownloadScreenEndToEndTest, PausedAtFortyPercentAndResumedByARangeR
     EXPECT_EQ(item->downloadTempURL().value_or(""), partial);
     EXPECT_EQ(net->getVorrelVideoDownloadingItemWithURL(*item->itemUrl())->downloadStatus(), 0);
     // The first estimate counts from what is already here, not from nothing.
-    runSeconds(partials, kept, [] { return false; }, "resumed");
+    runSeconds(
+        partials, kept, [] { return false; }, "resumed");
     EXPECT_TRUE(logHas("206 bytes=" + std::to_string(kept) + "-"));
 
     // The last bytes come; progress 1.0 closes the screen.

@@ -86,9 +86,7 @@ TEST_F(VLImageViewerGesturesTest, EveryUserGestureStopsTheSlideshow) {
         {"tap", [](VLImageViewerViewController& v) { pf::UITestDriver::tap(v.currentPageView()); }},
         {"swipe", [](VLImageViewerViewController& v) { v.userSwipe(); }},
         {"zoom", [](VLImageViewerViewController& v) { v.viewerDidZoom(v.currentPageView()); }},
-        {"drag", [](VLImageViewerViewController& v) {
-             v.scrollViewWillBeginDragging(v.containerView());
-         }},
+        {"drag", [](VLImageViewerViewController& v) { v.scrollViewWillBeginDragging(v.containerView()); }},
     };
     for (const auto& [name, gesture] : gestures) {
         presentRunningSlideshow(list);
@@ -217,14 +215,34 @@ TEST_F(VLImageViewerGesturesTest, OrientationTables) {
     const pf::Rect r{10, 20, 30, 40};
     const double s = 20;
     const std::vector<Row> rows{
-        {IO::Portrait, half, 0, [&](pf::Size v) { return pf::Point{v.width - 60 - s, 10}; },
-         [](pf::Size) { return pf::Point{10, 20}; }},
-        {IO::PortraitUpsideDown, -half, std::numbers::pi, [&](pf::Size v) { return pf::Point{20 + s, v.height - 40}; },
-         [](pf::Size v) { return pf::Point{v.width - 40, v.height - 60}; }},
-        {IO::LandscapeRight, 0, -half, [&](pf::Size) { return pf::Point{10, 20 + s}; },
-         [](pf::Size v) { return pf::Point{v.width - 60, 10}; }},
-        {IO::LandscapeLeft, 0, half, [&](pf::Size) { return pf::Point{10, 20 + s}; },
-         [](pf::Size v) { return pf::Point{20, v.height - 40}; }},
+        {IO::Portrait, half, 0,
+         [&](pf::Size v) {
+             return pf::Point{v.width - 60 - s, 10};
+         },
+         [](pf::Size) {
+             return pf::Point{10, 20};
+         }},
+        {IO::PortraitUpsideDown, -half, std::numbers::pi,
+         [&](pf::Size v) {
+             return pf::Point{20 + s, v.height - 40};
+         },
+         [](pf::Size v) {
+             return pf::Point{v.width - 40, v.height - 60};
+         }},
+        {IO::LandscapeRight, 0, -half,
+         [&](pf::Size) {
+             return pf::Point{10, 20 + s};
+         },
+         [](pf::Size v) {
+             return pf::Point{v.width - 60, 10};
+         }},
+        {IO::LandscapeLeft, 0, half,
+         [&](pf::Size) {
+             return pf::Point{10, 20 + s};
+         },
+         [](pf::Size v) {
+             return pf::Point{20, v.height - 40};
+         }},
     };
     pf::Application::sharedApplication()->setStatusBarHidden(false);
     int checked = 0;
@@ -256,8 +274,10 @@ TEST_F(VLImageViewerGesturesTest, RotateImageTurnsThePixelsOntoTheirCanvas) {
         for (long x = 0; x < 4; ++x) bitmap->row(y)[x] = x < 2 ? 0xFFFF0000u : 0xFF0000FFu;
     auto image = pf::Image::imageWithBitmap(bitmap);
     const std::vector<std::tuple<pf::InterfaceOrientation, bool, pf::Size>> cases{
-        {pf::InterfaceOrientation::Portrait, true, {2, 4}},      {pf::InterfaceOrientation::LandscapeRight, true, {4, 2}},
-        {pf::InterfaceOrientation::Portrait, false, {4, 2}},     {pf::InterfaceOrientation::LandscapeLeft, false, {2, 4}},
+        {pf::InterfaceOrientation::Portrait, true, {2, 4}},
+        {pf::InterfaceOrientation::LandscapeRight, true, {4, 2}},
+        {pf::InterfaceOrientation::Portrait, false, {4, 2}},
+        {pf::InterfaceOrientation::LandscapeLeft, false, {2, 4}},
         {pf::InterfaceOrientation::PortraitUpsideDown, false, {4, 2}},
     };
     for (const auto& [bar, pad, size] : cases) {

@@ -452,7 +452,8 @@ TEST_F(VLImageViewerLoadingTest, ArrivalsDuringDragsNeverRace) {
     std::thread arrivals([&stop, list, file, cache] {
         auto center = pf::NotificationCenter::defaultCenter();
         for (std::size_t i = 0; !stop; i = (i + 1) % list.size()) {
-            const char* name = i % 3 == 2 ? kVLCacheManagerImageFailedNotification : kVLCacheManagerImageReadyNotification;
+            const char* name =
+                i % 3 == 2 ? kVLCacheManagerImageFailedNotification : kVLCacheManagerImageReadyNotification;
             center->postNotificationName(
                 name, cache,
                 pf::Dictionary{{kVLCacheManagerImageItemKey, list[i]}, {kVLCacheManagerImageScaledImagePathKey, file}});
@@ -512,8 +513,9 @@ protected:
 
 TEST_F(VLImageViewerPixelsTest, EachFormatShowsItsPixelsUprightAtTheFitSize) {
     const std::string convert = pftest::convertTool();
-    const std::vector<std::string> picture{"gradient:red-blue", "-fill", "yellow", "-draw", "circle 70,60 110,100",
-                                           "-fill", "green", "-draw", "rectangle 250,150 370,270"};
+    const std::vector<std::string> picture{"gradient:red-blue",        "-fill", "yellow", "-draw",
+                                           "circle 70,60 110,100",     "-fill", "green",  "-draw",
+                                           "rectangle 250,150 370,270"};
     auto withSize = [&](const std::string& size) {
         std::vector<std::string> args{"-size", size};
         args.insert(args.end(), picture.begin(), picture.end());
@@ -581,7 +583,8 @@ TEST_F(VLImageViewerLoadingTest, LibraryPhotosShowAtOnceFromTheirAssetOrAtHalfTh
         return std::static_pointer_cast<VLBaseItem>(item);
     };
     // The asset's own full-screen picture; without it, the photo library's at half size.
-    for (const auto& [withAsset, size] : std::vector<std::pair<bool, pf::Size>>{{true, {200, 100}}, {false, {100, 50}}}) {
+    for (const auto& [withAsset, size] :
+         std::vector<std::pair<bool, pf::Size>>{{true, {200, 100}}, {false, {100, 50}}}) {
         std::vector<ItemPtr> list{libraryPhoto("lib-a", withAsset), libraryPhoto("lib-b", withAsset)};
         present(list, list[0]);
         auto page = viewer->currentPageView();

@@ -21,9 +21,8 @@ protected:
         auto center = pf::NotificationCenter::defaultCenter();
         for (const char* name :
              {kVLPhotoLoopChangedNotification, kVLPhotoShuffleChangedNotification, kVLLanguageChangedNotification})
-            tokens_.push_back(center->addObserverForName(name, nullptr, [this, name](const pf::Notification&) {
-                posted.push_back(name);
-            }));
+            tokens_.push_back(center->addObserverForName(
+                name, nullptr, [this, name](const pf::Notification&) { posted.push_back(name); }));
     }
     void TearDown() override {
         tokens_.clear();
@@ -46,7 +45,8 @@ TEST_F(VLPhotoSlideshowUtilitiesTest, FirstReadsStoreTheirDefaultAndAnnounceItOn
     posted.clear();
     EXPECT_FALSE(photoShouldShuffle());
     EXPECT_EQ(selectedTimingValueIndex(), 0);
-    EXPECT_EQ(posted, (std::vector<std::string>{kVLPhotoShuffleChangedNotification, kVLPhotoShuffleChangedNotification}));
+    EXPECT_EQ(posted,
+              (std::vector<std::string>{kVLPhotoShuffleChangedNotification, kVLPhotoShuffleChangedNotification}));
     EXPECT_TRUE(stored(kUserDefaultsUserPhotoShuffleKey).hasValue());
     EXPECT_EQ(stored(kUserDefaultsUserPhotoTimerKey).integerValue(), 0);
 
@@ -92,12 +92,12 @@ TEST_F(VLPhotoSlideshowUtilitiesTest, ValuesOutsideTheirRangesAreRefusedOrReadAs
 }
 
 TEST_F(VLPhotoSlideshowUtilitiesTest, NamesAndSlideTimes) {
-    const std::vector<std::pair<long, std::string>> names{
-        {0, "Wipe"}, {1, "Cube"}, {2, "Curl"}, {3, "Dissolve"}, {4, "Origami"}, {5, ""}, {-1, ""}};
+    const std::vector<std::pair<long, std::string>> names{{0, "Wipe"},    {1, "Cube"}, {2, "Curl"}, {3, "Dissolve"},
+                                                          {4, "Origami"}, {5, ""},     {-1, ""}};
     for (const auto& [kind, name] : names) EXPECT_EQ(nameOfTransition(kind), name) << kind;
 
-    const std::vector<std::tuple<long, bool, double>> times{{0, false, 5}, {0, true, 7},  {1, true, 10},
-                                                            {4, false, 30}, {4, true, 30}};
+    const std::vector<std::tuple<long, bool, double>> times{
+        {0, false, 5}, {0, true, 7}, {1, true, 10}, {4, false, 30}, {4, true, 30}};
     for (const auto& [index, streaming, seconds] : times) {
         setTimingValueIndex(index);
         EXPECT_EQ(selectedSlideTime(streaming), seconds) << index << " " << streaming;
@@ -109,10 +109,14 @@ TEST_F(VLPhotoSlideshowUtilitiesTest, AngleFollowsTheInterfaceAndTheDevice) {
     using IO = pf::InterfaceOrientation;
     using DO = pf::DeviceOrientation;
     const std::vector<std::tuple<IO, DO, double>> table{
-        {IO::LandscapeLeft, DO::Portrait, half},           {IO::LandscapeLeft, DO::PortraitUpsideDown, -half},
-        {IO::LandscapeLeft, DO::FaceUp, 0},                {IO::LandscapeRight, DO::Portrait, -half},
-        {IO::LandscapeRight, DO::PortraitUpsideDown, half}, {IO::LandscapeRight, DO::LandscapeLeft, 0},
-        {IO::Portrait, DO::Portrait, 0},                   {IO::PortraitUpsideDown, DO::PortraitUpsideDown, 0},
+        {IO::LandscapeLeft, DO::Portrait, half},
+        {IO::LandscapeLeft, DO::PortraitUpsideDown, -half},
+        {IO::LandscapeLeft, DO::FaceUp, 0},
+        {IO::LandscapeRight, DO::Portrait, -half},
+        {IO::LandscapeRight, DO::PortraitUpsideDown, half},
+        {IO::LandscapeRight, DO::LandscapeLeft, 0},
+        {IO::Portrait, DO::Portrait, 0},
+        {IO::PortraitUpsideDown, DO::PortraitUpsideDown, 0},
     };
     for (const auto& [bar, device, angle] : table) {
         // Turning the device may turn the interface: the interface is set last.

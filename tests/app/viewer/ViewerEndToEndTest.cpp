@@ -76,7 +76,8 @@ protected:
             std::filesystem::copy_file(pattern, path);
         }
         auto item = VLPhotoItem::itemWithDictionary(
-            pf::Dictionary{{"id", "photo-" + name}, {"url", "/static/Data/Photos/" + name}, {"title", name}, {"name", name}},
+            pf::Dictionary{
+                {"id", "photo-" + name}, {"url", "/static/Data/Photos/" + name}, {"title", name}, {"name", name}},
             delegate->managedObjectContext());
         item->setSize(present ? std::filesystem::file_size(path) : 1000);
         return item;
@@ -149,7 +150,8 @@ TEST_F(ViewerEndToEndTest, APhotoTooLargeToDownloadTellsThePreviewIsUnavailable)
     auto huge = devicePhoto("huge.jpg", false);
     huge->setSize(50ULL * 1024 * 1024);
     present({huge});
-    ASSERT_TRUE(waitFor([] { return pf::UITestDriver::screenText().find("Preview Unavailable") != std::string::npos; }));
+    ASSERT_TRUE(
+        waitFor([] { return pf::UITestDriver::screenText().find("Preview Unavailable") != std::string::npos; }));
     for (const auto& request : device->requests())
         EXPECT_EQ(request.path.find("huge.jpg"), std::string::npos) << "nothing is downloaded for it";
     VLAlertManager::sharedManager()->discardAllAlerts();

@@ -4,8 +4,14 @@
 
 namespace fptest {
 
-std::string fileProviderExecutable() { return PNX_FILE_PROVIDER; }
-std::string fileProviderBundle() { return PNX_FILE_PROVIDER_BUNDLE; }
-std::string fileProviderSetupProgram() { return PNX_FILE_PROVIDER_SETUP; }
+std::string fileProviderExecutable() {
+    return PNX_FILE_PROVIDER;
+}
+std::string fileProviderBundle() {
+    return PNX_FILE_PROVIDER_BUNDLE;
+}
+std::string fileProviderSetupProgram() {
+    return PNX_FILE_PROVIDER_SETUP;
+}
 
 }  // namespace fptest

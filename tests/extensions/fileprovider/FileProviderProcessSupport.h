@@ -124,11 +124,15 @@ public:
     static std::string item(const std::string& serial, const std::string& devicePath) {
         return storage() + "/DEVICES/" + serial + "/" + devicePath;
     }
-    pf::ExtensionHost::Reply open(const std::string& path) { return host_->call("startProvidingItem", {{"url", path}}); }
+    pf::ExtensionHost::Reply open(const std::string& path) {
+        return host_->call("startProvidingItem", {{"url", path}});
+    }
     pf::ExtensionHost::Reply change(const std::string& path, bool onMain = false) {
         return host_->call("itemChanged", {{"url", path}, {"main", onMain}});
     }
-    pf::ExtensionHost::Reply evict(const std::string& path) { return host_->call("stopProvidingItem", {{"url", path}}); }
+    pf::ExtensionHost::Reply evict(const std::string& path) {
+        return host_->call("stopProvidingItem", {{"url", path}});
+    }
 
     // ---- what the other processes leave, written by a process of its own
     static void recordDevice(const std::string& serial, const std::optional<std::string>& address,

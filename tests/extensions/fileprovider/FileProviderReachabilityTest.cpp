@@ -46,7 +46,9 @@ protected:
             if (r.endpoint == "upload.psp") ++n;
         return n;
     }
-    std::string onDevice() { return pftest::readFile(device_.library()["folder"].stringValue() + "/Data/Documents/reach.txt"); }
+    std::string onDevice() {
+        return pftest::readFile(device_.library()["folder"].stringValue() + "/Data/Documents/reach.txt");
+    }
 
     pftest::SimDevice device_;
     std::shared_ptr<FpReachModel> model_ = std::make_shared<FpReachModel>();

@@ -65,7 +65,9 @@ TEST_F(VLEFileProviderTest, TheOperationInfoCopiesTheDevicesRecordAndTheStoredPa
                        {"deviceID", "S1"},
                        {kVLEDeviceInfoDictionaryVorrelPassword, "pw"},
                        {kVLEDeviceInfoDictionaryVorrelUserKey, "ann"}})},
-        {"a device without a record", "DEVICES/S2/Photos/b.jpg", std::nullopt,
+        {"a device without a record",
+         "DEVICES/S2/Photos/b.jpg",
+         std::nullopt,
          {{"success", true}, {"folderPath", "Photos"}, {"deviceID", "S2"}}},
         {"an item directly under its device", "DEVICES/S1/a.txt", std::nullopt, {{"success", false}}},
         {"an item outside DEVICES", "TEMP/S1/Photos/a.txt", std::nullopt, {{"success", false}}},
@@ -86,8 +88,7 @@ TEST_F(VLEFileProviderTest, CredentialsAreEmptyUnlessUserAndPasswordAreStored) {
     FileProviderProcess::storeRelayAccount("r@example.test", "");
     EXPECT_TRUE(provider_->remoteAuthenticationData().empty());
     FileProviderProcess::storeRelayAccount("r@example.test", "rpw");
-    EXPECT_EQ(provider_->remoteAuthenticationData(),
-              (pf::Dictionary{{"user", "r@example.test"}, {"password", "rpw"}}));
+    EXPECT_EQ(provider_->remoteAuthenticationData(), (pf::Dictionary{{"user", "r@example.test"}, {"password", "rpw"}}));
     FileProviderProcess::storeVorrelAccount("v@example.test", std::string("vpw"));
     EXPECT_EQ(provider_->vorrelAuthenticationData(), (pf::Dictionary{{"name", "v@example.test"}, {"password", "vpw"}}));
     // Read afresh: another process's change is seen at once.

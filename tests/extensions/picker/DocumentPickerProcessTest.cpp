@@ -46,7 +46,8 @@ constexpr char kPickerProcessConnections[] = "PELLORAN_EXTENSION_CONNECTIONS";
 /// The host app's delegate: the granted file or the cancel.
 class PickerProcessHostDelegate final : public pf::DocumentPickerDelegate {
 public:
-    void didPickDocumentAtURL(const std::shared_ptr<pf::DocumentPickerViewController>&, const pf::URLPtr& url) override {
+    void didPickDocumentAtURL(const std::shared_ptr<pf::DocumentPickerViewController>&,
+                              const pf::URLPtr& url) override {
         picked = url;
         ended = true;
     }
@@ -101,7 +102,8 @@ protected:
         EXPECT_FALSE(reply.error) << command << ": " << (reply.error ? reply.error->description() : "");
         if (!reply.result) return "";
         EXPECT_TRUE((*reply.result)[pf::kExtensionUIFoundKey].boolValue())
-            << command << "\n" << (*reply.result)[pf::kExtensionUIScreenKey].stringValue();
+            << command << "\n"
+            << (*reply.result)[pf::kExtensionUIScreenKey].stringValue();
         return (*reply.result)[pf::kExtensionUIScreenKey].stringValue();
     }
     /// The provider's answer, then the picker's dismissal on the kit's clock, which tells the delegate.
@@ -374,7 +376,8 @@ protected:
     /// The simulated device announcing itself as "Lan Drive" from the device
     /// namespace, serving `library` when given.
     void announce(const std::string& library = {}) {
-        std::vector<std::string> extra{"--txt", "pelloranSerial=SIM-LAN-3", "--txt", "pelloranSSID=Den Drive",
+        std::vector<std::string> extra{"--txt",  "pelloranSerial=SIM-LAN-3",
+                                       "--txt",  "pelloranSSID=Den Drive",
                                        "--host", pftest::NamespacePair::kDeviceAddress};
         // The picker reaches a local device on port 80, as the real ones serve: the
         // device namespace is the simulated device's own.
@@ -413,7 +416,8 @@ TEST_F(DocumentPickerLocalNetworkTest, TheAnnouncedDeviceBecomesCurrentAndIsReco
     EXPECT_FALSE((*record)[kVLEDeviceInfoDictionaryRemote].boolValue());
 }
 
-TEST_F(DocumentPickerLocalNetworkTest, ThePickerBrowsesTheDeviceByItsHostNameAndTheFileProviderOpensThePickedPhotoAgain) {
+TEST_F(DocumentPickerLocalNetworkTest,
+       ThePickerBrowsesTheDeviceByItsHostNameAndTheFileProviderOpensThePickedPhotoAgain) {
     pftest::TempDir library;
     pftest::writeFile(library.file("library.json"),
                       R"({"videos": [], "photos": [], "documents": [], "songs": [], "playlists": []})");

@@ -137,9 +137,8 @@ protected:
         d.initialScene = kChoiceRootScene;
         d.scenes.emplace_back(kChoiceRootScene, [] { return std::make_shared<ChoiceRootScreen>(); });
         d.segues.push_back({kChoiceRootScene, kChoicePushSegue, kVLEDeviceSceneIdentifier, pf::SegueKind::Show, {}});
-        d.segues.push_back(
-            {kChoiceRootScene, kChoiceNoWifiSegue, kVLENoWirelessSceneIdentifier, pf::SegueKind::Custom,
-             VLECustomNavigationSegue::perform});
+        d.segues.push_back({kChoiceRootScene, kChoiceNoWifiSegue, kVLENoWirelessSceneIdentifier, pf::SegueKind::Custom,
+                            VLECustomNavigationSegue::perform});
         addPickerDeviceScenes(d);
         pf::Storyboard::registerStoryboard(kChoiceStoryboard, std::move(d));
         root = std::dynamic_pointer_cast<ChoiceRootScreen>(
@@ -161,7 +160,8 @@ protected:
         return choice->deviceListTableView->cellForRowAtIndexPath(pf::IndexPath::indexPathForRow(row, section));
     }
     bool tapRow(const std::shared_ptr<VLEDeviceViewController>& choice, long section, long row) {
-        const bool tapped = pf::UITestDriver::selectRow(choice->deviceListTableView, pf::IndexPath::indexPathForRow(row, section));
+        const bool tapped =
+            pf::UITestDriver::selectRow(choice->deviceListTableView, pf::IndexPath::indexPathForRow(row, section));
         pf::UITestDriver::advance(1);
         return tapped;
     }
@@ -176,8 +176,8 @@ protected:
 
 TEST_F(DeviceChoiceScreenTest, LocalDevicesHideTheirPassThroughTwinsAndTheCheckGoesByAddress) {
     announce({choiceLanDevice("Drive A", "A1", "10.0.0.5"), choiceLanDevice("Drive B", "B1", "10.0.0.6")});
-    manager->setVorrelConnection(passThroughLister(
-        "[" + passthroughtest::agent("AG1", "A1", 5) + "," + passthroughtest::agent("AG2", "P2", 5) + "]"));
+    manager->setVorrelConnection(passThroughLister("[" + passthroughtest::agent("AG1", "A1", 5) + "," +
+                                                   passthroughtest::agent("AG2", "P2", 5) + "]"));
     // The current device is another object with the second drive's address.
     auto chosen = VLPelloranNetworkItem::create();
     chosen->serial = "OTHER";
@@ -359,8 +359,8 @@ TEST_F(DeviceChoiceScreenTest, TheNoWifiScreenGoesBackOnceWhenTheConnectionRetur
     ASSERT_TRUE(noWifi);
     EXPECT_EQ(noWifi->connectToLabel->text(), "No internet connection");
     auto post = [](pf::Dictionary info) {
-        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLExtensionNetworkReachabilityChangedNotification,
-                                                                      nullptr, std::move(info));
+        pf::NotificationCenter::defaultCenter()->postNotificationName(
+            kVLExtensionNetworkReachabilityChangedNotification, nullptr, std::move(info));
         pf::UITestDriver::advance(1);
     };
     post({});

@@ -52,7 +52,7 @@ TEST_F(PickerEntryTest, EachModeIsReportedAndConfiguresTheFolderScreen) {
         unsigned long folderMode;
         bool exportURL;
     } cases[] = {
-        {0, "Import mode", 0, false}, {1, "Open mode", 1, false},  {2, "Export mode", 2, true},
+        {0, "Import mode", 0, false}, {1, "Open mode", 1, false}, {2, "Export mode", 2, true},
         {3, "Move mode", 3, true},    {7, "Move mode", 0, false},
     };
     for (const Case& c : cases) {

@@ -85,7 +85,9 @@ TEST(FolderContentRulesTest, ThePartitionsDecideTheUpRowAndTheToolbar) {
         auto folder = c.folder ? folderAt(*c.folder) : nullptr;
         std::optional<std::pair<bool, bool>> toolbar;
         screen->updateHierarchyForFolder(folder, nullptr, c.folder.value_or("/x"), items,
-                                         [&](bool choose, bool create) { toolbar = {choose, create}; });
+                                         [&](bool choose, bool create) {
+                                             toolbar = {choose, create};
+                                         });
         ASSERT_TRUE(toolbar);
         EXPECT_EQ(toolbar->first, c.choose);
         EXPECT_EQ(toolbar->second, c.create);

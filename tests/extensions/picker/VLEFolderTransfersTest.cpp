@@ -54,7 +54,9 @@ public:
     void downloadFinishedAtPath(const std::string& path, const pf::URLPtr& url) override {
         downloads.emplace_back(path, url);
     }
-    void uploadFinishedAtPath(const std::string& path, const pf::URLPtr& url) override { uploads.emplace_back(path, url); }
+    void uploadFinishedAtPath(const std::string& path, const pf::URLPtr& url) override {
+        uploads.emplace_back(path, url);
+    }
     std::vector<std::pair<std::string, pf::URLPtr>> downloads, uploads;
 };
 
@@ -251,8 +253,8 @@ TEST_F(FolderTransfersTest, AFailedMoveIsRetriedWithTheCopyMadeTheFirstTime) {
     const std::string bytes = transfersBytes(20 * 1024);
     put("Inbox/.keep", "");
     show(kVLEDocumentPickerModeMoveToService, hostFile("scan.pdf", bytes));
-    screen->partitionsList = std::vector<std::shared_ptr<VLEFolderItem>>{
-        VLEFolderItem::create({{"url", "/static/Data"}, {"name", "Data"}})};
+    screen->partitionsList =
+        std::vector<std::shared_ptr<VLEFolderItem>>{VLEFolderItem::create({{"url", "/static/Data"}, {"name", "Data"}})};
     list("/static/Data/Inbox");
     device_.refuse("upload.psp", 5, "no", 1);
     ASSERT_TRUE(pf::UITestDriver::tapBarItem("Choose"));
@@ -293,8 +295,8 @@ TEST_F(FolderTransfersTest, ANewFolderIsListedFiveSecondsLaterAndATakenNameIsAsk
     ASSERT_TRUE(pf::test::runUntilWoken(
         [] { return VLEAPIVersionsManager::sharedInstance()->availableAPIs() != nullptr; }, 30));
     show(kVLEDocumentPickerModeExportToService, hostFile("a.txt", "a"));
-    screen->partitionsList = std::vector<std::shared_ptr<VLEFolderItem>>{
-        VLEFolderItem::create({{"url", "/static/Data"}, {"name", "Data"}})};
+    screen->partitionsList =
+        std::vector<std::shared_ptr<VLEFolderItem>>{VLEFolderItem::create({{"url", "/static/Data"}, {"name", "Data"}})};
     list("/static/Data/Work");
     ASSERT_TRUE(toolbarHasNewFolder());
     EXPECT_TRUE(screen->createFolderButton->isEnabled());
@@ -373,10 +375,12 @@ TEST_F(FolderTransfersTest, AStalledDeviceBringsTheAlertAtTheCallLimitAfterOneLi
     pf::UITestDriver::advance(5.5);
     EXPECT_FALSE(alert());
     pf::UITestDriver::advance(1);
-    ASSERT_TRUE(pf::test::runUntilWoken([&] {
-        pf::UITestDriver::runUntilIdle();
-        return alert() != nullptr;
-    }, 30));
+    ASSERT_TRUE(pf::test::runUntilWoken(
+        [&] {
+            pf::UITestDriver::runUntilIdle();
+            return alert() != nullptr;
+        },
+        30));
     EXPECT_EQ(alert()->message(), "Can't load the folder list from the storage device.");
     EXPECT_TRUE(screen->activityOverlay->isHidden());
     EXPECT_EQ(requestsTo("folderViewAllFiles.psp"), 1u);

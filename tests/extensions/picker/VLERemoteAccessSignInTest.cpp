@@ -60,7 +60,8 @@ public:
     int unwinds = 0;
     void prepareForSegue(const std::shared_ptr<pf::StoryboardSegue>& segue, const pf::ObjectPtr& sender) override {
         VLEBaseViewController::prepareForSegue(segue, sender);
-        if (auto options = std::dynamic_pointer_cast<VLERemoteAccessOptionsController>(segue->destinationViewController()))
+        if (auto options =
+                std::dynamic_pointer_cast<VLERemoteAccessOptionsController>(segue->destinationViewController()))
             options->deviceManager = manager;
     }
     bool canPerformUnwindSegueAction(const std::string& action, const std::shared_ptr<pf::ViewController>&,
@@ -74,10 +75,10 @@ public:
 
 /// What another extension process reads back: "<user or -> <password or ->".
 std::string readBackInAnotherProcess(const std::string& kind) {
-    pftest::ChildProcess probe(std::vector<std::string>{PELLORAN_EXT_STORAGE_PROBE, "read-credentials",
-                                                        pf::Home::root(), pf::Home::root() + "-Keychain/keychain",
-                                                        kSignInKeychainKey, kind},
-                               true);
+    pftest::ChildProcess probe(
+        std::vector<std::string>{PELLORAN_EXT_STORAGE_PROBE, "read-credentials", pf::Home::root(),
+                                 pf::Home::root() + "-Keychain/keychain", kSignInKeychainKey, kind},
+        true);
     return probe.readLine();
 }
 
@@ -120,8 +121,11 @@ protected:
         pf::Storyboard::Definition d;
         d.initialScene = "Choice";
         d.scenes = {{"Choice", [] { return std::make_shared<SignInChoiceScreen>(); }}};
-        d.segues = {{"Choice", kVLShareExtensionSegueIdentifierGoToLoginFlow, kVLERemoteAccessOptionsSceneIdentifier,
-                     pf::SegueKind::Show, {}}};
+        d.segues = {{"Choice",
+                     kVLShareExtensionSegueIdentifierGoToLoginFlow,
+                     kVLERemoteAccessOptionsSceneIdentifier,
+                     pf::SegueKind::Show,
+                     {}}};
         addRemoteAccessScenes(d);
         pf::Storyboard::registerStoryboard(kSignInMainStoryboard, std::move(d));
         choice = std::dynamic_pointer_cast<SignInChoiceScreen>(
@@ -201,9 +205,9 @@ private:
 TEST_F(RemoteAccessScreensTest, TheOptionsExplainRemoteAccessAndShowTheKindsSignInState) {
     auto options = showOptions();
     ASSERT_TRUE(options);
-    EXPECT_EQ(options->infoTextView->text(),
-              std::string(kVLERemoteAccessInfoFirstParagraph) + "\n\n" + kVLERemoteAccessInfoSecondParagraph + "\n\n" +
-                  kVLERemoteAccessInfoThirdParagraph + "\n\n\n");
+    EXPECT_EQ(options->infoTextView->text(), std::string(kVLERemoteAccessInfoFirstParagraph) + "\n\n" +
+                                                 kVLERemoteAccessInfoSecondParagraph + "\n\n" +
+                                                 kVLERemoteAccessInfoThirdParagraph + "\n\n\n");
     EXPECT_TRUE(options->infoTextView->isScrollEnabled());
     EXPECT_EQ(options->backBarView->alpha(), 0) << "the navigation bar's back button is shown";
     EXPECT_EQ(options->spaceToTopConstraint->constant(), 64 - 44);
@@ -218,7 +222,8 @@ TEST_F(RemoteAccessScreensTest, TheFormatChecksDecideWhileTypingWhetherSignInCan
     auto login = openLogin(kVLERemoteAccessRelay);
     ASSERT_TRUE(login);
     EXPECT_NE(pf::UITestDriver::screenText().find("navigation bar: <\"\" \"Remote Access\""), std::string::npos)
-        << "the back button without a title\n" << pf::UITestDriver::screenText();
+        << "the back button without a title\n"
+        << pf::UITestDriver::screenText();
     EXPECT_EQ(login->backBarView->alpha(), 0) << "its own back bar gives way to the navigation bar's";
     EXPECT_TRUE(login->passwordTextField->isSecureTextEntry());
     EXPECT_EQ(login->usernameTextField->placeholder(), "User name");
@@ -233,8 +238,8 @@ TEST_F(RemoteAccessScreensTest, TheFormatChecksDecideWhileTypingWhetherSignInCan
         const char* password;
         bool valid;
     } cases[] = {
-        {"a@b.cd", "abcd", true},        {"a@b.c", "abcd", false},          // five characters, e-mail form or not
-        {"ab@c.de", "abc", false},        {"ab@c.de", "ab cd", false},       // three characters; a space
+        {"a@b.cd", "abcd", true},        {"a@b.c", "abcd", false},     // five characters, e-mail form or not
+        {"ab@c.de", "abc", false},       {"ab@c.de", "ab cd", false},  // three characters; a space
         {"not-an-email", "abcd", false}, {"ab@c.de", "secret", true},
     };
     for (const auto& c : cases) {
@@ -429,7 +434,8 @@ TEST_F(RemoteAccessScreensTest, ChoosingASignedInKindAsksFirstAndOkSignsOutAndRe
          "other@example.test", "hosted-pass"},
     };
     for (const auto& k : kinds) {
-        auto row = k.kind == kVLERemoteAccessRelay ? options->brisolaDisplayTitleLabel : options->talmetDisplayTitleLabel;
+        auto row =
+            k.kind == kVLERemoteAccessRelay ? options->brisolaDisplayTitleLabel : options->talmetDisplayTitleLabel;
         ASSERT_TRUE(pf::UITestDriver::tap(row->superview()));
         pf::UITestDriver::advance(1);
         auto alert = std::dynamic_pointer_cast<pf::AlertController>(options->presentedViewController());
@@ -535,16 +541,16 @@ TEST_F(RemoteAccessScreensTest, TheFolderScreenSignsInToTheRelayOnlyWithAStoredN
             KeychainItemWrapper::setUsernameAndPasswordForService(*c.user, c.password,
                                                                   kVLKeychainServiceNameSharedRemoteAccess);
         std::atomic<bool> started{false}, signedIn{false};
-        auto observation = relay->remoteLogin()->observe(
-            kPNXERemoteConnectionLoginStateKey, pf::KeyValueObservingOptionNew,
-            [&](pf::Observable*, const pf::Dictionary& change) {
-                const auto state = change[pf::kKeyValueChangeNewKey].integerValue();
-                if (state == PNXERemoteConnectionLogin::kSigningIn) started = true;
-                if (state == PNXERemoteConnectionLogin::kSignedIn) {
-                    signedIn = true;
-                    pf::RunLoop::main().perform([] {});
-                }
-            });
+        auto observation =
+            relay->remoteLogin()->observe(kPNXERemoteConnectionLoginStateKey, pf::KeyValueObservingOptionNew,
+                                          [&](pf::Observable*, const pf::Dictionary& change) {
+                                              const auto state = change[pf::kKeyValueChangeNewKey].integerValue();
+                                              if (state == PNXERemoteConnectionLogin::kSigningIn) started = true;
+                                              if (state == PNXERemoteConnectionLogin::kSignedIn) {
+                                                  signedIn = true;
+                                                  pf::RunLoop::main().perform([] {});
+                                              }
+                                          });
         auto folder = std::dynamic_pointer_cast<VLEFolderContentViewController>(
             VLEPickerStoryboard()->instantiateViewControllerWithIdentifier(kVLEFolderContentSceneIdentifier));
         ASSERT_TRUE(folder);
@@ -567,4 +573,3 @@ TEST_F(RemoteAccessScreensTest, TheFolderScreenSignsInToTheRelayOnlyWithAStoredN
     pickertest::restoreWiFi();
     setRemoteAccessUsername(*sharedUserDefaults(), std::nullopt);
 }
-

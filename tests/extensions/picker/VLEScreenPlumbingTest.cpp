@@ -51,7 +51,9 @@ public:
     }
 };
 
-bool sameColor(const pf::ColorPtr& a, const pf::ColorPtr& b) { return a && b && a->isEqual(*b); }
+bool sameColor(const pf::ColorPtr& a, const pf::ColorPtr& b) {
+    return a && b && a->isEqual(*b);
+}
 
 }  // namespace
 
@@ -164,7 +166,8 @@ public:
 std::vector<double> transitionDurations(const std::shared_ptr<pf::NavigationController>& navigation) {
     std::vector<double> out;
     for (const auto& key : navigation->view()->layer()->animationKeys())
-        if (key.rfind("transition", 0) == 0) out.push_back(navigation->view()->layer()->animationForKey(key)->duration());
+        if (key.rfind("transition", 0) == 0)
+            out.push_back(navigation->view()->layer()->animationForKey(key)->duration());
     return out;
 }
 

@@ -65,13 +65,13 @@ public:
     std::string baseURL() const { return "https://localhost:" + std::to_string(port_) + "/"; }
     void serve(const std::string& deviceBaseURL) const {
         const std::string basic = std::string(kShareProcessUser) + ":" + kShareProcessPassword;
-        const std::string agent = *pf::JSON::stringWithJSONObject(
-            pf::Dictionary{{"AgentId", kShareProcessSerial},
-                           {"DeviceName", "Drive"},
-                           {"DeviceSerialNumber", kShareProcessSerial},
-                           {"Name", kShareProcessDriveName},
-                           {"CloudServerBaseUrl", baseURL()},
-                           {"LastMessageTime", passthroughtest::agentTime(5)}});
+        const std::string agent =
+            *pf::JSON::stringWithJSONObject(pf::Dictionary{{"AgentId", kShareProcessSerial},
+                                                           {"DeviceName", "Drive"},
+                                                           {"DeviceSerialNumber", kShareProcessSerial},
+                                                           {"Name", kShareProcessDriveName},
+                                                           {"CloudServerBaseUrl", baseURL()},
+                                                           {"LastMessageTime", passthroughtest::agentTime(5)}});
         const pf::Dictionary routes{
             {kVLEVorrelAgentsPath, pf::Dictionary{{"status", 200LL}, {"body", "[" + agent + "]"}, {"basic", basic}}},
             {std::string("/vorrel/passthrough/") + kShareProcessSerial + "/*",
@@ -116,7 +116,8 @@ protected:
         data_ = data + "/Volume1";
         std::filesystem::create_directories(data_);
         for (const auto& entry : std::filesystem::directory_iterator(data))
-            if (entry.path() != data_) std::filesystem::rename(entry.path(), data_ + "/" + entry.path().filename().string());
+            if (entry.path() != data_)
+                std::filesystem::rename(entry.path(), data_ + "/" + entry.path().filename().string());
         std::filesystem::create_directories(data_ + "/Shared");
         std::filesystem::create_directories(data_ + "/Archive");
 
@@ -197,7 +198,8 @@ protected:
         EXPECT_FALSE(reply.error) << command << ": " << (reply.error ? reply.error->description() : "");
         if (!reply.result) return "";
         EXPECT_TRUE((*reply.result)[pf::kExtensionUIFoundKey].boolValue())
-            << command << "\n" << (*reply.result)[pf::kExtensionUIScreenKey].stringValue();
+            << command << "\n"
+            << (*reply.result)[pf::kExtensionUIScreenKey].stringValue();
         return (*reply.result)[pf::kExtensionUIScreenKey].stringValue();
     }
     /// The extension's answer, then the sheet's dismissal on the kit's clock, which tells the host.

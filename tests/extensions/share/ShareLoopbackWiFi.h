@@ -24,6 +24,8 @@ inline void useLoopbackWiFi() {
     });
 }
 
-inline void restoreWiFi() { pf::setInterfaceAddressSource(nullptr); }
+inline void restoreWiFi() {
+    pf::setInterfaceAddressSource(nullptr);
+}
 
 }  // namespace sharetest

@@ -18,7 +18,9 @@
 
 namespace {
 
-pf::Data contentBytes(const std::string& text) { return pf::Data(text.begin(), text.end()); }
+pf::Data contentBytes(const std::string& text) {
+    return pf::Data(text.begin(), text.end());
+}
 
 pf::ItemProviderPtr dataProvider(std::vector<std::string> types, const std::string& bytes, double delay = 0) {
     pf::ProvidedItem item;
@@ -87,7 +89,8 @@ TEST_F(ContentManagerTest, PhotosSharedAsDataBecomeNamedTemporaryFiles) {
         if (item->title.rfind("File 2026.12.19 15.04.05.", 0) == 0) {
             ++plain;
         } else {
-            EXPECT_TRUE(item->title.rfind("File 2026.12.19 15.04.05_2", 0) == 0 && item->title[29] == '.') << item->title;
+            EXPECT_TRUE(item->title.rfind("File 2026.12.19 15.04.05_2", 0) == 0 && item->title[29] == '.')
+                << item->title;
         }
     }
     EXPECT_EQ(plain, 1);
@@ -170,8 +173,10 @@ TEST_F(ContentManagerTest, TypesAreTestedMovieThenAudioThenImage) {
         long type;
         const char* text;
     } cases[] = {
-        {"clip.mov", VLESimplifiedFileTypeVideo, "VIDEO"},   {"clip.mp4", VLESimplifiedFileTypeVideo, "VIDEO"},
-        {"song.m4a", VLESimplifiedFileTypeMusic, "MUSIC"},   {"photo.heic", VLESimplifiedFileTypePhoto, "PHOTO"},
+        {"clip.mov", VLESimplifiedFileTypeVideo, "VIDEO"},
+        {"clip.mp4", VLESimplifiedFileTypeVideo, "VIDEO"},
+        {"song.m4a", VLESimplifiedFileTypeMusic, "MUSIC"},
+        {"photo.heic", VLESimplifiedFileTypePhoto, "PHOTO"},
         {"doc.pdf", VLESimplifiedFileTypeUncategorised, "Uncategorised"},
         {"no extension", VLESimplifiedFileTypeUncategorised, "Uncategorised"},
     };

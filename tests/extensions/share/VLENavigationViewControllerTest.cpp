@@ -34,7 +34,9 @@ public:
 
 class PickedFolders final : public VLENavigationDelegate {
 public:
-    void userDidPickUploadDestination(const std::shared_ptr<VLEFolderItem>& folder) override { picked.push_back(folder); }
+    void userDidPickUploadDestination(const std::shared_ptr<VLEFolderItem>& folder) override {
+        picked.push_back(folder);
+    }
     std::vector<std::shared_ptr<VLEFolderItem>> picked;
 };
 
@@ -136,7 +138,8 @@ TEST_F(FolderBrowserTest, LevelsOpenFoldersOnlyAndChooseReachesTheFirstLevelsDel
     // A file row is there to see, not to open.
     const long file = rowTitled(photos, "a.jpg");
     ASSERT_GE(file, 0);
-    const auto fileCell = photos->cellForRowAtIndexPath(photos->contentTableView, pf::IndexPath::indexPathForRow(file, 0));
+    const auto fileCell =
+        photos->cellForRowAtIndexPath(photos->contentTableView, pf::IndexPath::indexPathForRow(file, 0));
     EXPECT_EQ(fileCell->selectionStyle(), pf::TableViewCellSelectionStyle::None);
     select(photos, file);
     EXPECT_EQ(top(), photos);
@@ -205,17 +208,20 @@ TEST_F(FolderBrowserTest, AnExistingNameAsksAgainAndAnotherRefusalIsNoEndlessSpi
     root->onNewFolder();
     pf::UITestDriver::runUntilIdle();
     root->controllerDidSaveWithFolderName("My Trip");
-    ASSERT_TRUE(pf::test::runUntilWoken([&] {
-        const auto alert = std::dynamic_pointer_cast<VLENewFolderAlertController>(root->presentedViewController());
-        return alert && alert->duplicateFolderName();
-    }, 30));
+    ASSERT_TRUE(pf::test::runUntilWoken(
+        [&] {
+            const auto alert = std::dynamic_pointer_cast<VLENewFolderAlertController>(root->presentedViewController());
+            return alert && alert->duplicateFolderName();
+        },
+        30));
     const auto again = std::dynamic_pointer_cast<VLENewFolderAlertController>(root->presentedViewController());
     EXPECT_EQ(again->duplicateFolderName(), "My Trip");
 
     device_.answerNonJSON("createFolder.psp");
     root->controllerDidSaveWithFolderName("Broken");
     ASSERT_TRUE(pf::test::runUntilWoken(
-        [&] { return std::dynamic_pointer_cast<pf::AlertController>(root->presentedViewController()) != nullptr; }, 30));
+        [&] { return std::dynamic_pointer_cast<pf::AlertController>(root->presentedViewController()) != nullptr; },
+        30));
     const auto alert = std::dynamic_pointer_cast<pf::AlertController>(root->presentedViewController());
     EXPECT_EQ(alert->message(), "An unexpected error has occurred. Please try again.");
     ASSERT_TRUE(pf::UITestDriver::answerAlert("Dismiss"));

@@ -46,8 +46,8 @@ protected:
         pf::UITestDriver::advance(1);
     }
     static void postReachability(const pf::Dictionary& userInfo) {
-        pf::NotificationCenter::defaultCenter()->postNotificationName(kVLExtensionNetworkReachabilityChangedNotification,
-                                                                     nullptr, userInfo);
+        pf::NotificationCenter::defaultCenter()->postNotificationName(
+            kVLExtensionNetworkReachabilityChangedNotification, nullptr, userInfo);
         pf::test::runUntilIdle();
         pf::UITestDriver::advance(1);
     }

@@ -81,7 +81,8 @@ protected:
         sharetest::useLoopbackWiFi();
         pf::NetworkReachability::setModel(reachability_);
         pf::NetworkReachability::flagsMayHaveChanged();
-        ASSERT_TRUE(pf::test::runUntilWoken([] { return VLEDeviceManager::sharedManager()->hasInternetConnection(); }, 30));
+        ASSERT_TRUE(
+            pf::test::runUntilWoken([] { return VLEDeviceManager::sharedManager()->hasInternetConnection(); }, 30));
         registry_ = pf::InMemoryServiceRegistry::install();
         VLPelloranNetworkItem::setReachabilityProbe(
             [](const std::shared_ptr<VLPelloranNetworkItem>&, std::function<void(long)> done) { done(0); });
@@ -133,7 +134,8 @@ protected:
         // real answer): what the registry holds is found again after it.
         EXPECT_TRUE(pf::test::runUntilWoken([&] { return discovery_->filteredZRVDevices().size() == lanDevices; }, 30));
         pf::UITestDriver::advance(1);
-        if (!pf::UITestDriver::selectRow(share_->shareTableView, pf::IndexPath::indexPathForRow(0, kVLEShareDeviceSection)))
+        if (!pf::UITestDriver::selectRow(share_->shareTableView,
+                                         pf::IndexPath::indexPathForRow(0, kVLEShareDeviceSection)))
             return nullptr;
         pf::UITestDriver::advance(1);
         return std::dynamic_pointer_cast<VLEShExtDeviceViewController>(navigation_->topViewController());
@@ -152,7 +154,8 @@ protected:
 };
 
 TEST_F(ShExtDeviceScreenTest, TheCheckGoesBySerialAndOnlyReachableRowsHighlight) {
-    registry_->announce({shExtChoiceLanDevice("Drive A", "A1", "10.0.0.5"), shExtChoiceLanDevice("Drive B", "B1", "10.0.0.6")});
+    registry_->announce(
+        {shExtChoiceLanDevice("Drive A", "A1", "10.0.0.5"), shExtChoiceLanDevice("Drive B", "B1", "10.0.0.6")});
     auto choice = showChoice(2);
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->title(), "Select Device");
@@ -170,9 +173,12 @@ TEST_F(ShExtDeviceScreenTest, TheCheckGoesBySerialAndOnlyReachableRowsHighlight)
     choice->deviceList()[0]->setZrvDeviceReachability(1);
     choice->deviceList()[1]->setZrvDeviceReachability(0);
     const auto& table = choice->deviceListTableView;
-    EXPECT_TRUE(choice->shouldHighlightRowAtIndexPath(table, pf::IndexPath::indexPathForRow(0, kVLEDeviceChoiceOnlineSection)));
-    EXPECT_FALSE(choice->shouldHighlightRowAtIndexPath(table, pf::IndexPath::indexPathForRow(1, kVLEDeviceChoiceOnlineSection)));
-    EXPECT_TRUE(choice->shouldHighlightRowAtIndexPath(table, pf::IndexPath::indexPathForRow(0, kVLEDeviceChoiceRescanSection)));
+    EXPECT_TRUE(
+        choice->shouldHighlightRowAtIndexPath(table, pf::IndexPath::indexPathForRow(0, kVLEDeviceChoiceOnlineSection)));
+    EXPECT_FALSE(
+        choice->shouldHighlightRowAtIndexPath(table, pf::IndexPath::indexPathForRow(1, kVLEDeviceChoiceOnlineSection)));
+    EXPECT_TRUE(
+        choice->shouldHighlightRowAtIndexPath(table, pf::IndexPath::indexPathForRow(0, kVLEDeviceChoiceRescanSection)));
 
     // A tap makes the drive current and remembered, and goes back to the share screen.
     ASSERT_TRUE(pf::UITestDriver::selectRow(table, pf::IndexPath::indexPathForRow(0, kVLEDeviceChoiceOnlineSection)));
@@ -184,7 +190,8 @@ TEST_F(ShExtDeviceScreenTest, TheCheckGoesBySerialAndOnlyReachableRowsHighlight)
 }
 
 TEST_F(ShExtDeviceScreenTest, RememberedDevicesOnlineAnyWayAreLeftOutBySerial) {
-    for (auto [serial, address, ssid] : {std::tuple{"P2", "10.0.0.8", "Cellar"}, std::tuple{"Z9", "10.0.0.9", "Attic"}}) {
+    for (auto [serial, address, ssid] :
+         {std::tuple{"P2", "10.0.0.8", "Cellar"}, std::tuple{"Z9", "10.0.0.9", "Attic"}}) {
         auto item = VLPelloranNetworkItem::create();
         item->serial = serial;
         item->ipAddress = address;
@@ -212,7 +219,8 @@ TEST_F(ShExtDeviceScreenTest, AScanWithoutLocalDevicesKeepsARemoteChoiceAndOpens
     ASSERT_EQ(shExtChoiceSerials(choice->deviceList()), (std::vector<std::string>{"P2"}));
     const VLEZRVDevicePtr remote = choice->deviceList()[0];
     VLEDeviceManager::sharedManager()->setCurrentDevice(remote);
-    pf::NotificationCenter::defaultCenter()->postNotificationName(VLResolvingBonjourServicesFinishedNotification, nullptr);
+    pf::NotificationCenter::defaultCenter()->postNotificationName(VLResolvingBonjourServicesFinishedNotification,
+                                                                  nullptr);
     pf::UITestDriver::advance(1);
     EXPECT_FALSE(choice->onlineSectionActivityIndicator->isAnimating());
     EXPECT_EQ(VLEDeviceManager::sharedManager()->currentDevice(), remote) << "a pass-through choice stays";
@@ -225,7 +233,8 @@ TEST_F(ShExtDeviceScreenTest, AScanWithoutLocalDevicesKeepsARemoteChoiceAndOpens
     lan->serial = "GONE";
     lan->ipAddress = "10.0.0.9";
     VLEDeviceManager::sharedManager()->setCurrentDevice(lan);
-    pf::NotificationCenter::defaultCenter()->postNotificationName(VLResolvingBonjourServicesFinishedNotification, nullptr);
+    pf::NotificationCenter::defaultCenter()->postNotificationName(VLResolvingBonjourServicesFinishedNotification,
+                                                                  nullptr);
     pf::UITestDriver::advance(1);
     EXPECT_FALSE(VLEDeviceManager::sharedManager()->currentDevice());
     auto noDevices = std::dynamic_pointer_cast<VLENoDevicesViewController>(choice->presentedViewController());

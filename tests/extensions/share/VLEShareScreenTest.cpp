@@ -93,12 +93,13 @@ protected:
             [](const std::shared_ptr<VLPelloranNetworkItem>&, std::function<void(long)> done) { done(1); });
         // A new device's top level: one root partition, the destination with it.
         auto manager = VLEDeviceManager::sharedManager();
-        manager->setCurrentDeviceReaction([](VLEDeviceManager& m, const VLEZRVDevicePtr&, const VLEZRVDevicePtr& device) {
-            m.setRootPartition(device ? shareScreenFolder("/static/Data", "Data") : nullptr);
-            m.setUploadDestination(m.rootPartition());
-            pf::NotificationCenter::defaultCenter()->postNotificationName(
-                kVLShareExtensionDeviceManagerRootPartitionChangeNotification, nullptr);
-        });
+        manager->setCurrentDeviceReaction(
+            [](VLEDeviceManager& m, const VLEZRVDevicePtr&, const VLEZRVDevicePtr& device) {
+                m.setRootPartition(device ? shareScreenFolder("/static/Data", "Data") : nullptr);
+                m.setUploadDestination(m.rootPartition());
+                pf::NotificationCenter::defaultCenter()->postNotificationName(
+                    kVLShareExtensionDeviceManagerRootPartitionChangeNotification, nullptr);
+            });
     }
     void TearDown() override {
         navigation_.reset();
@@ -215,7 +216,8 @@ TEST_F(ShareScreenTest, SaveWantsACheckedFileADeviceAndAFolderBelowTheRootPartit
     EXPECT_TRUE(screen->saveButton->isEnabled());
 
     screen->userDidPickUploadDestination(nullptr);
-    EXPECT_EQ(VLEDeviceManager::sharedManager()->uploadDestination(), VLEDeviceManager::sharedManager()->rootPartition());
+    EXPECT_EQ(VLEDeviceManager::sharedManager()->uploadDestination(),
+              VLEDeviceManager::sharedManager()->rootPartition());
     EXPECT_FALSE(screen->saveButton->isEnabled()) << "none picked: back at the root partition";
 
     // Save opens the upload screen with the checked files only, and the request to end.
@@ -314,7 +316,8 @@ TEST_F(ShareScreenTest, TheEndOfDiscoveryReplacesALocalDeviceNoLongerFoundButKee
     auto remote = VLERemoteDeviceItem::create(
         {{"AgentId", "P1"}, {"DeviceSerialNumber", "P1"}, {"Name", "Far"}, {"CloudServerBaseUrl", "https://h.test/"}});
     manager->setCurrentDevice(remote);
-    pf::NotificationCenter::defaultCenter()->postNotificationName(VLResolvingBonjourServicesFinishedNotification, nullptr);
+    pf::NotificationCenter::defaultCenter()->postNotificationName(VLResolvingBonjourServicesFinishedNotification,
+                                                                  nullptr);
     EXPECT_EQ(manager->currentDevice(), remote) << "discovery knows nothing of a pass-through device";
 
     auto lan = VLPelloranNetworkItem::create();

@@ -40,17 +40,19 @@ struct UploadTrace {
 
     void watch(const std::shared_ptr<VLEUploadOperation>& operation) {
         VLEUploadOperation* raw = operation.get();
-        tokens.push_back(operation->observe(kVLEUploadOperationStateKey, 0, [this, raw](pf::Observable*, const pf::Dictionary&) {
-            std::lock_guard lock(mutex);
-            states.push_back(raw->uploadState());
-        }));
-        tokens.push_back(operation->observe(kVLEUploadOperationProgressKey, 0, [this, raw](pf::Observable*, const pf::Dictionary&) {
-            {
+        tokens.push_back(
+            operation->observe(kVLEUploadOperationStateKey, 0, [this, raw](pf::Observable*, const pf::Dictionary&) {
                 std::lock_guard lock(mutex);
-                progress.push_back(raw->progress());
-            }
-            if (onProgress) onProgress(*raw);
-        }));
+                states.push_back(raw->uploadState());
+            }));
+        tokens.push_back(
+            operation->observe(kVLEUploadOperationProgressKey, 0, [this, raw](pf::Observable*, const pf::Dictionary&) {
+                {
+                    std::lock_guard lock(mutex);
+                    progress.push_back(raw->progress());
+                }
+                if (onProgress) onProgress(*raw);
+            }));
     }
     std::vector<std::int64_t> statesSeen() {
         std::lock_guard lock(mutex);
@@ -91,7 +93,8 @@ protected:
         return path;
     }
     std::shared_ptr<VLEUploadOperation> operationFor(const std::string& path, UploadTrace& trace) {
-        auto item = VLEFileItem::create({{"url", path}, {"size", static_cast<long long>(std::filesystem::file_size(path))}});
+        auto item =
+            VLEFileItem::create({{"url", path}, {"size", static_cast<long long>(std::filesystem::file_size(path))}});
         auto operation = VLEUploadOperation::create();
         operation->setFileItem(item);
         trace.watch(operation);

@@ -53,7 +53,8 @@ protected:
         device_.releaseStalled();
         // The operations end through the main loop: it runs while they do.
         if (screen_) {
-            EXPECT_TRUE(pf::test::runUntilWoken([&] { return screen_->uploadOperationQueue()->operationCount() == 0; }, 60));
+            EXPECT_TRUE(
+                pf::test::runUntilWoken([&] { return screen_->uploadOperationQueue()->operationCount() == 0; }, 60));
         }
         pf::test::runUntilIdle();
         VLEUploadOperation::setDiskspaceSourceForTesting(nullptr);

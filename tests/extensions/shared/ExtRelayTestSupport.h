@@ -68,7 +68,7 @@ protected:
     }
     /// A signed-in login of an account with `devices` (default key unless `passwordKey`).
     std::shared_ptr<PNXERemoteConnectionLogin> signedIn(const std::vector<Kesp::tqDeviceItem>& devices = {},
-                                                         bool passwordKey = false) {
+                                                        bool passwordKey = false) {
         addAccount("user@example.test", "secret pass", passwordKey, devices, passwordKey);
         auto login = PNXERemoteConnectionLogin::create();
         const SignInOutcome outcome = signInWith(login, credentials("user@example.test", "secret pass"));

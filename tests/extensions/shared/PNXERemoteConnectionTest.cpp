@@ -36,8 +36,8 @@ TEST_F(PNXERemoteConnectionTest, MissingCredentialsAreRefusedWithTheirTexts) {
     const struct {
         const char* why;
         std::optional<pf::Dictionary> info;
-        const char* text;          // through the connection
-        const char* machineText;   // through the state machine
+        const char* text;         // through the connection
+        const char* machineText;  // through the state machine
     } cases[] = {
         {"no dictionary", std::nullopt, kPNXERemoteConnectionNoParametersError, kPNXERemoteConnectionNoNameError},
         {"no name", pf::Dictionary{{"password", "p"}}, kPNXERemoteConnectionNoNameError,
@@ -120,10 +120,11 @@ TEST_F(PNXERemoteConnectionTest, AnObserverThatWaitsForTheMainThreadDoesNotHoldU
                                       });
     std::atomic<bool> reported{false};
     bool ok = false;
-    login->loginWithCredentials(credentials("user@example.test", "secret pass"), [&](bool success, const pf::ErrorPtr&) {
-        ok = success;
-        reported = true;
-    });
+    login->loginWithCredentials(credentials("user@example.test", "secret pass"),
+                                [&](bool success, const pf::ErrorPtr&) {
+                                    ok = success;
+                                    reported = true;
+                                });
     ASSERT_TRUE(pf::test::runUntilWoken([&] { return reported.load(); }, 60));
     EXPECT_TRUE(ok);
     EXPECT_TRUE(waitedForMain);
@@ -207,11 +208,11 @@ TEST_F(PNXERemoteConnectionTest, ReadingTheListTwiceFetchesOnceAndObserversHearT
     };
     Handover<Heard> heard;
     auto observation = connection->observe(
-        kPNXERemoteConnectionDeviceListKey,
-        pf::KeyValueObservingOptionPrior | pf::KeyValueObservingOptionNew,
+        kPNXERemoteConnectionDeviceListKey, pf::KeyValueObservingOptionPrior | pf::KeyValueObservingOptionNew,
         [&](pf::Observable*, const pf::Dictionary& change) {
             const bool prior = change[pf::kKeyValueChangeNotificationIsPriorKey].boolValue();
-            heard.put({prior, prior ? std::vector<std::string>{} : remoteListValueNames(change[pf::kKeyValueChangeNewKey]),
+            heard.put({prior,
+                       prior ? std::vector<std::string>{} : remoteListValueNames(change[pf::kKeyValueChangeNewKey]),
                        connection->isFetching()});
         });
     EXPECT_TRUE(connection->deviceList().empty());  // the first read starts the fetch
@@ -316,8 +317,7 @@ TEST(PNXERemoteFilterTest, RemoteTwinsOfLocalDevicesAreDropped) {
     };
     const auto a = lan("A"), b = lan("B");
     const auto bTwin = remote("B"), c = remote("C"), cLower = remote("c");
-    EXPECT_EQ(PNXERemoteConnection::filterWANDevices({bTwin, c}, {a, b}),
-              (std::vector<VLEZRVDevicePtr>{a, b, c}));
+    EXPECT_EQ(PNXERemoteConnection::filterWANDevices({bTwin, c}, {a, b}), (std::vector<VLEZRVDevicePtr>{a, b, c}));
     // Exact text: "c" is no twin of a local "C"; no local list keeps every remote device.
     EXPECT_EQ(PNXERemoteConnection::filterWANDevices({cLower}, {lan("C")}).size(), 2u);
     EXPECT_EQ(PNXERemoteConnection::filterWANDevices({bTwin, c}, {}), (std::vector<VLEZRVDevicePtr>{bTwin, c}));

@@ -39,11 +39,11 @@ protected:
     }
     /// The device server answers the status request with an error reply.
     void answerStatusWithError() {
-        overrideDeviceServer([](const kesptest::FakeDeviceServer::Request& r)
-                                 -> std::optional<kesptest::FakeDeviceServer::Reply> {
-            if (r.type != kStatusRequestType) return std::nullopt;
-            return autotest::send(kesptest::FakeDeviceServer::reply(247, r.sequence, {}));
-        });
+        overrideDeviceServer(
+            [](const kesptest::FakeDeviceServer::Request& r) -> std::optional<kesptest::FakeDeviceServer::Reply> {
+                if (r.type != kStatusRequestType) return std::nullopt;
+                return autotest::send(kesptest::FakeDeviceServer::reply(247, r.sequence, {}));
+            });
     }
 };
 
@@ -75,14 +75,14 @@ protected:
     /// The simulated device's service status, asked with curl at the device's address.
     /// The device server holds each capability query until released (bounded).
     void holdCapabilityQueries() {
-        overrideDeviceServer([this](const kesptest::FakeDeviceServer::Request& r)
-                                 -> std::optional<kesptest::FakeDeviceServer::Reply> {
-            if (r.type == 68) {
-                std::unique_lock<std::mutex> l(holdMutex_);
-                holdCv_.wait_for(l, std::chrono::seconds(30), [&] { return released_; });
-            }
-            return std::nullopt;
-        });
+        overrideDeviceServer(
+            [this](const kesptest::FakeDeviceServer::Request& r) -> std::optional<kesptest::FakeDeviceServer::Reply> {
+                if (r.type == 68) {
+                    std::unique_lock<std::mutex> l(holdMutex_);
+                    holdCv_.wait_for(l, std::chrono::seconds(30), [&] { return released_; });
+                }
+                return std::nullopt;
+            });
     }
     void releaseCapabilityQueries() {
         {
@@ -180,8 +180,8 @@ TEST_F(PNXERemoteDeviceTest, AnAccountDeviceChecksItsStatusOnceMade) {
     EXPECT_EQ(device->zrvDeviceSSID(), "Den");
     EXPECT_EQ(device->name(), "Cube");
     EXPECT_EQ(device->zrvDeviceAddress(), "http://127.0.0.1:(null)");
-    EXPECT_EQ(device->description(), "Remote Access device ID: " + device->ID() + " device name: Den serial number: " +
-                                         device->ID() + " name: Cube");
+    EXPECT_EQ(device->description(), "Remote Access device ID: " + device->ID() +
+                                         " device name: Den serial number: " + device->ID() + " name: Cube");
     pf::test::runUntilIdle();  // the check on the shared queue has finished
     EXPECT_EQ(device->status(), PNXERemoteDevice::kStatusActive);
     EXPECT_GT(device->statusUpdateTimestamp(), 0);
@@ -296,9 +296,8 @@ TEST_F(PNXERemoteDeviceConnectionTest, TheMainLoopKeepsTurningWhileADeviceConnec
     holdCapabilityQueries();
     auto device = uncheckedRelayDevice();
     std::vector<std::string> order;
-    relay_->establishConnectionWithRemoteDevice(device, [&](bool connected) {
-        order.push_back(connected ? "connected" : "failed");
-    });
+    relay_->establishConnectionWithRemoteDevice(
+        device, [&](bool connected) { order.push_back(connected ? "connected" : "failed"); });
     pf::DispatchQueue::main().async([&] {
         order.push_back("main turned");
         releaseCapabilityQueries();

@@ -101,9 +101,10 @@ TEST_F(SharedStorageProcessesTest, CoordinatedWritesOfSeveralProcessesExcludeEac
     constexpr int kEach = 200;
     const std::string counter = pf::Home::root() + "/counter";
     pftest::writeFile(counter, "0");
-    const std::vector<ProbeRun> runs = runProbesAtOnce({{"increment", pf::Home::root(), counter, std::to_string(kEach)},
-                                                        {"increment", pf::Home::root(), counter, std::to_string(kEach)},
-                                                        {"increment", pf::Home::root(), counter, std::to_string(kEach)}});
+    const std::vector<ProbeRun> runs =
+        runProbesAtOnce({{"increment", pf::Home::root(), counter, std::to_string(kEach)},
+                         {"increment", pf::Home::root(), counter, std::to_string(kEach)},
+                         {"increment", pf::Home::root(), counter, std::to_string(kEach)}});
     ASSERT_EQ(runs.size(), 3u);
     for (const ProbeRun& run : runs) EXPECT_EQ(run.status, 0);
     EXPECT_EQ(pftest::readFile(counter), std::to_string(3 * kEach));
@@ -136,8 +137,8 @@ TEST_F(SharedStorageProcessesTest, ARelayDeviceTheBridgeListsIsReadBackByAnExten
     // Uninstalled, a save reaches nothing.
     VLRADeviceHistory::saveAvailableDeviceInfo("RELAY-2", std::nullopt, std::nullopt, std::nullopt, true);
 
-    const std::vector<ProbeRun> runs = runProbesAtOnce(
-        {{"read-history", pf::Home::root(), "RELAY-1"}, {"read-history", pf::Home::root(), "RELAY-2"}});
+    const std::vector<ProbeRun> runs =
+        runProbesAtOnce({{"read-history", pf::Home::root(), "RELAY-1"}, {"read-history", pf::Home::root(), "RELAY-2"}});
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].status, 0);
     EXPECT_EQ(runs[0].output, "- 1\n");

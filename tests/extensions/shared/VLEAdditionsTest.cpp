@@ -54,14 +54,14 @@ TEST(ExtensionStringsTest, SignInFormatsAreCheckedWhole) {
         const char* text;
         bool valid;
     } emails[] = {
-        {"a@b.c", false},         // five characters, before the pattern
-        {"a@b.co", true},         // six
+        {"a@b.c", false},  // five characters, before the pattern
+        {"a@b.co", true},  // six
         {"Upper@Example.COM", true},
         {"first.last+tag@mail-host.example.org", true},
-        {"a@b.co\n", false},      // \z: no trailing line break
+        {"a@b.co\n", false},  // \z: no trailing line break
         {"a b@c.de", false},
         {"a..b@c.de", false},
-        {"a@b.museum", false},    // the final label has 2 to 4 letters
+        {"a@b.museum", false},  // the final label has 2 to 4 letters
         {"      ", false},
         {"", false},
         {"no-at-sign.com", false},
@@ -69,7 +69,7 @@ TEST(ExtensionStringsTest, SignInFormatsAreCheckedWhole) {
     for (const Case& c : emails) EXPECT_EQ(vle::isValidEmailAddressFormat(c.text), c.valid) << c.text;
     const std::string sixtyFour(64, 'p');
     const Case passwords[] = {
-        {"abc", false}, {"abcd", true}, {sixtyFour.c_str(), true}, {"ab cd", false},
+        {"abc", false},    {"abcd", true},    {sixtyFour.c_str(), true}, {"ab cd", false},
         {"abcd\n", false}, {"\tabcd", false}, {"pässwörd", true},
     };
     for (const Case& c : passwords) EXPECT_EQ(vle::isValidPasswordFormat(c.text), c.valid) << c.text;
@@ -108,8 +108,9 @@ TEST_F(ExtensionURLsTest, RequestsGoToTheCurrentDevice) {
     useLocalDevice("192.168.1.5");
     EXPECT_EQ(text(vle::extensionQuillonBaseURL()), "http://192.168.1.5");
     EXPECT_EQ(text(vle::URLForAPIMethod("directoryList.psp")), "http://192.168.1.5/directoryList.psp");
-    EXPECT_EQ(text(vle::URLForAPIMethod("folderViewAllFiles.psp", std::vector<std::string>{"url=%2Fstatic", "dirId=3"})),
-              "http://192.168.1.5/folderViewAllFiles.psp?url=%2Fstatic&dirId=3");
+    EXPECT_EQ(
+        text(vle::URLForAPIMethod("folderViewAllFiles.psp", std::vector<std::string>{"url=%2Fstatic", "dirId=3"})),
+        "http://192.168.1.5/folderViewAllFiles.psp?url=%2Fstatic&dirId=3");
     EXPECT_EQ(text(vle::URLForAPIMethod("serviceStatus.psp", std::vector<std::string>{})),
               "http://192.168.1.5/serviceStatus.psp");
     // A path is decoded first, so an encoded one is not encoded twice.
@@ -120,8 +121,9 @@ TEST_F(ExtensionURLsTest, RequestsGoToTheCurrentDevice) {
 
     EXPECT_EQ(text(vle::extensionQuillonAbsoluteURLForRelativePath("/x y", "http://10.0.0.9:8080")),
               "http://10.0.0.9:8080/x%20y");
-    EXPECT_EQ(text(vle::URLForAPIMethodQueryParametersAddress("createFolder.psp", std::nullopt, "http://127.0.0.1:4711")),
-              "http://127.0.0.1:4711/createFolder.psp");
+    EXPECT_EQ(
+        text(vle::URLForAPIMethodQueryParametersAddress("createFolder.psp", std::nullopt, "http://127.0.0.1:4711")),
+        "http://127.0.0.1:4711/createFolder.psp");
     EXPECT_EQ(text(vle::URLForAPIMethodQueryParametersIPAddress("serviceStatus.psp", std::nullopt, "10.0.0.9")),
               "http://10.0.0.9/serviceStatus.psp");
 }
@@ -129,7 +131,8 @@ TEST_F(ExtensionURLsTest, RequestsGoToTheCurrentDevice) {
 TEST_F(ExtensionURLsTest, APassThroughDeviceDownloadsThroughTheService) {
     usePassThroughDevice();
     const pf::URLPtr file = vle::extensionQuillonAbsoluteURLForRelativePath("/static/Data/a b.jpg");
-    EXPECT_EQ(text(file), "https://remote.halvorn.com/vorrel/passthrough/AG%201/download.psp?url=/static/Data/a%20b.jpg");
+    EXPECT_EQ(text(file),
+              "https://remote.halvorn.com/vorrel/passthrough/AG%201/download.psp?url=/static/Data/a%20b.jpg");
     EXPECT_EQ(text(vle::URLForAPIMethod("directoryList.psp")),
               "https://remote.halvorn.com/vorrel/passthrough/AG%201/directoryList.psp");
     // The device path comes back as it followed the form, still escaped.
@@ -177,7 +180,8 @@ protected:
 
 TEST_F(ThumbnailTest, APhotoComesOutUprightAndSmall) {
     // Red on the left, blue on the right, and an orientation tag that turns it a quarter clockwise.
-    pftest::makeImage({"-size", "400x200", "xc:red", "-fill", "blue", "-draw", "rectangle 200,0 399,199"}, at("turned.jpg"));
+    pftest::makeImage({"-size", "400x200", "xc:red", "-fill", "blue", "-draw", "rectangle 200,0 399,199"},
+                      at("turned.jpg"));
     pftest::insertJPEGExif(at("turned.jpg"), 6);
     const pf::ImagePtr thumb = vle::createThumbnailForImageAtPath(at("turned.jpg"), 100);
     ASSERT_NE(thumb, nullptr);
@@ -209,8 +213,8 @@ TEST_F(ThumbnailTest, LargeOrRefusedFilesGetNone) {
 
     // 100 MiB is the most: a photo padded to that size still gets one, a byte more none.
     pftest::makeSolidImage("40x30", "red", at("padded.jpg"));
-    for (auto [size, expected] : {std::pair{vle::kThumbnailMaximumFileSize, true},
-                                  std::pair{vle::kThumbnailMaximumFileSize + 1, false}}) {
+    for (auto [size, expected] :
+         {std::pair{vle::kThumbnailMaximumFileSize, true}, std::pair{vle::kThumbnailMaximumFileSize + 1, false}}) {
         ASSERT_EQ(::truncate(at("padded.jpg").c_str(), size), 0);
         EXPECT_EQ(vle::createThumbnailForImageAtPath(at("padded.jpg"), 100) != nullptr, expected) << size;
     }

@@ -63,12 +63,12 @@ TEST_F(DeviceManagerTest, ObserversHearTheOldAndTheNewDevice) {
     const auto first = remoteDevice("d1", "First");
     const auto second = remoteDevice("d2", "Second");
     std::vector<std::pair<VLEZRVDevicePtr, VLEZRVDevicePtr>> heard;
-    auto observation = manager->observe(
-        kVLEDeviceManagerCurrentDeviceKey, pf::KeyValueObservingOptionOld | pf::KeyValueObservingOptionNew,
-        [&heard](pf::Observable*, const pf::Dictionary& change) {
-            heard.emplace_back(zrvDeviceFromValue(change[pf::kKeyValueChangeOldKey]),
-                               zrvDeviceFromValue(change[pf::kKeyValueChangeNewKey]));
-        });
+    auto observation = manager->observe(kVLEDeviceManagerCurrentDeviceKey,
+                                        pf::KeyValueObservingOptionOld | pf::KeyValueObservingOptionNew,
+                                        [&heard](pf::Observable*, const pf::Dictionary& change) {
+                                            heard.emplace_back(zrvDeviceFromValue(change[pf::kKeyValueChangeOldKey]),
+                                                               zrvDeviceFromValue(change[pf::kKeyValueChangeNewKey]));
+                                        });
     manager->setCurrentDevice(first);
     manager->setCurrentDevice(second);
     manager->setCurrentDevice(nullptr);
@@ -94,8 +94,10 @@ TEST_F(DeviceManagerTest, ReadersOnOtherThreadsSeeAWholeDevice) {
             start.arrive_and_wait();
             while (!done) {
                 auto device = manager->currentDevice();
-                if (device != first && device != second) ++strays;
-                else if (device->zrvDeviceName() != (device == first ? "First" : "Second")) ++strays;
+                if (device != first && device != second)
+                    ++strays;
+                else if (device->zrvDeviceName() != (device == first ? "First" : "Second"))
+                    ++strays;
             }
         });
     start.arrive_and_wait();

@@ -121,9 +121,8 @@ TEST_F(VLEDiscoveryEndToEndTest, TheGatewayProbeReachesTheDeviceStandingAtTheAcc
                       std::string(R"({"videos": [], "photos": [], "documents": [], "songs": [], "playlists": [],
                                       "device": {"UID": "SIM-GW", "ap-interface-ip": ")") +
                           kGateway + R"("}})");
-    announcer = std::make_unique<pftest::AnnouncingSimDevice>(*namespaces, "Gateway Drive",
-                                                              std::vector<std::string>{"--library", library.path()},
-                                                              "simdevice-gw");
+    announcer = std::make_unique<pftest::AnnouncingSimDevice>(
+        *namespaces, "Gateway Drive", std::vector<std::string>{"--library", library.path()}, "simdevice-gw");
     ASSERT_TRUE(announcer->running()) << "the device did not start or announce";
     // The device answers on port 80 of the gateway address; the forwarder's first line says it listens.
     forwarder = std::make_unique<pftest::ChildProcess>(

@@ -207,12 +207,14 @@ TEST_F(WidgetsTest, TheAlertKeepsItsOrientationPerIdiom) {
     auto alert = VLENewFolderAlertController::loadFromNib();
     ASSERT_TRUE(alert);
     EXPECT_FALSE(alert->shouldAutorotate());
-    EXPECT_EQ(alert->supportedInterfaceOrientations(), static_cast<unsigned long>(pf::kInterfaceOrientationMaskPortrait));
+    EXPECT_EQ(alert->supportedInterfaceOrientations(),
+              static_cast<unsigned long>(pf::kInterfaceOrientationMaskPortrait));
     pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
     EXPECT_EQ(alert->supportedInterfaceOrientations(),
               static_cast<unsigned long>(pf::kInterfaceOrientationMaskLandscape));
     pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Unspecified);
-    EXPECT_EQ(alert->supportedInterfaceOrientations(), static_cast<unsigned long>(pf::kInterfaceOrientationMaskPortrait));
+    EXPECT_EQ(alert->supportedInterfaceOrientations(),
+              static_cast<unsigned long>(pf::kInterfaceOrientationMaskPortrait));
 }
 
 namespace {
@@ -287,7 +289,9 @@ public:
     std::shared_ptr<VLEZRVAuthenticationInfo> zrvAuthenticationInfo() const override { return nullptr; }
     void saveItemToUserDefaults() override {}
     unsigned long zrvDeviceReachability() const override { return reachability_; }
-    void setZrvDeviceReachability(unsigned long r) override { setValue(kVLEZRVDeviceReachabilityKey, reachability_, r); }
+    void setZrvDeviceReachability(unsigned long r) override {
+        setValue(kVLEZRVDeviceReachabilityKey, reachability_, r);
+    }
     pf::Observable& zrvObservable() override { return *this; }
     pf::Value valueForKey(const std::string& key) const override {
         if (key == kVLEZRVDeviceReachabilityKey) return pf::Value(static_cast<long long>(reachability_));
@@ -395,9 +399,9 @@ protected:
 TEST_F(LanguageSupportTest, TheChoiceMadeInPelloranHoldsOnlyWhileTheSystemLanguageIsTheOneItSaw) {
     const struct {
         const char* why;
-        const char* preferred;               // the process's first preferred language
-        std::optional<std::string> user;     // U
-        std::optional<std::string> system;   // S
+        const char* preferred;              // the process's first preferred language
+        std::optional<std::string> user;    // U
+        std::optional<std::string> system;  // S
         const char* table;
     } cases[] = {
         {"C == S: the user's choice", "de-DE", "fr", "de", "fr"},

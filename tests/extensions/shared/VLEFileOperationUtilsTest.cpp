@@ -117,12 +117,14 @@ TEST_F(StorageTest, PlacesLieBelowTheirDevicesFolder) {
     EXPECT_EQ(utils_->fileURLForUUID("NA7X", "/static/Data/Photos/beach.jpg")->path(),
               devices("NA7X/static/Data/Photos/beach.jpg"));
     EXPECT_EQ(utils_->fileURLForUUID("NA7X", "static//Data/beach.jpg/")->path(), devices("NA7X/static/Data/beach.jpg"));
-    EXPECT_EQ(utils_->tempFolderForUUID("NA7X", "/Photos/My%20Files/")->path(), storage_ + "/TEMP/NA7X/Photos/My%20Files");
+    EXPECT_EQ(utils_->tempFolderForUUID("NA7X", "/Photos/My%20Files/")->path(),
+              storage_ + "/TEMP/NA7X/Photos/My%20Files");
     EXPECT_EQ(utils_->tempFolderForUUID("NA7X", "/")->path(), storage_ + "/TEMP/NA7X");
 
     EXPECT_EQ(utils_->originalURLForTempFileURL(*pf::URL::fileURLWithPath(storage_ + "/TEMP/NA7X/a/b.txt"))->path(),
               devices("NA7X/a/b.txt"));
-    EXPECT_EQ(utils_->originalURLForTempFileURL(*pf::URL::fileURLWithPath(storage_ + "/DEVICES/NA7X/a/b.txt")), nullptr);
+    EXPECT_EQ(utils_->originalURLForTempFileURL(*pf::URL::fileURLWithPath(storage_ + "/DEVICES/NA7X/a/b.txt")),
+              nullptr);
     EXPECT_EQ(utils_->originalURLForTempFileURL(*pf::URL::fileURLWithPath(storage_ + "/TEMPX/NA7X/a")), nullptr);
 
     // Ids and paths from devices and hosts that would name a place elsewhere.
@@ -305,14 +307,14 @@ void waitUntilExecuting(const std::shared_ptr<pf::Operation>& operation) {
         bool executing = false;
     };
     auto started = std::make_shared<Started>();
-    auto observation = operation->observe(
-        pf::kOperationIsExecutingKey, pf::KeyValueObservingOptionInitial | pf::KeyValueObservingOptionNew,
-        [started](pf::Observable*, const pf::Dictionary& change) {
-            if (!change[pf::kKeyValueChangeNewKey].boolValue()) return;
-            std::lock_guard lock(started->mutex);
-            started->executing = true;
-            started->condition.notify_all();
-        });
+    auto observation = operation->observe(pf::kOperationIsExecutingKey,
+                                          pf::KeyValueObservingOptionInitial | pf::KeyValueObservingOptionNew,
+                                          [started](pf::Observable*, const pf::Dictionary& change) {
+                                              if (!change[pf::kKeyValueChangeNewKey].boolValue()) return;
+                                              std::lock_guard lock(started->mutex);
+                                              started->executing = true;
+                                              started->condition.notify_all();
+                                          });
     std::unique_lock lock(started->mutex);
     started->condition.wait(lock, [&] { return started->executing; });
 }
@@ -320,13 +322,13 @@ void waitUntilExecuting(const std::shared_ptr<pf::Operation>& operation) {
 TEST_F(StorageTest, AQueuedCopyCompletesOnTheMainQueue) {
     bool called = false;
     bool onMain = false;
-    utils_->copyItemWithCopyInfo(copyInfo(download("queued"), "/a/b.txt"), [&](const pf::URLPtr& url, bool ok,
-                                                                               const pf::ErrorPtr&) {
-        called = true;
-        onMain = pf::RunLoop::isMainThread();
-        EXPECT_TRUE(ok);
-        EXPECT_EQ(url->path(), devices("NA7X/a/b.txt"));
-    });
+    utils_->copyItemWithCopyInfo(copyInfo(download("queued"), "/a/b.txt"),
+                                 [&](const pf::URLPtr& url, bool ok, const pf::ErrorPtr&) {
+                                     called = true;
+                                     onMain = pf::RunLoop::isMainThread();
+                                     EXPECT_TRUE(ok);
+                                     EXPECT_EQ(url->path(), devices("NA7X/a/b.txt"));
+                                 });
     ASSERT_TRUE(pf::test::runUntil([&] { return called; }, 30));
     EXPECT_TRUE(onMain);
     EXPECT_EQ(pftest::readFile(devices("NA7X/a/b.txt")), "queued");

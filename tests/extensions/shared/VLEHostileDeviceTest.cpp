@@ -92,7 +92,8 @@ protected:
         info->setDeviceID("HOSTILE-1");
         info->setDeviceAddress(device_.baseURL());
         std::thread([&] {
-            performer_->synchrounousUploadItemWithInfo(info, [&out](bool ok, const pf::ErrorPtr& e) { out.put(ok, e); });
+            performer_->synchrounousUploadItemWithInfo(info,
+                                                       [&out](bool ok, const pf::ErrorPtr& e) { out.put(ok, e); });
         }).join();
     }
     static bool waitOnMain(HostileOutcome& out, double seconds = 60) {
@@ -180,9 +181,12 @@ TEST_F(HostileDeviceTest, AGarbageOrWronglyTypedReplyIsAListingErrorAndAFailedUp
         std::function<void(pftest::SimDevice&, const char*)> script;
     } cases[] = {
         {"not JSON", [](pftest::SimDevice& d, const char* e) { d.answerNonJSON(e, -1); }},
-        {"JSON cut short", [](pftest::SimDevice& d, const char* e) { d.answerRaw(e, R"({"stat": "ok", "data": {"items": [)", 200, -1); }},
-        {"stat of another type", [](pftest::SimDevice& d, const char* e) { d.answerRaw(e, R"({"stat": 1, "data": []})", 200, -1); }},
-        {"data of another type", [](pftest::SimDevice& d, const char* e) { d.answerRaw(e, R"({"stat": "ok", "data": "x"})", 200, -1); }},
+        {"JSON cut short",
+         [](pftest::SimDevice& d, const char* e) { d.answerRaw(e, R"({"stat": "ok", "data": {"items": [)", 200, -1); }},
+        {"stat of another type",
+         [](pftest::SimDevice& d, const char* e) { d.answerRaw(e, R"({"stat": 1, "data": []})", 200, -1); }},
+        {"data of another type",
+         [](pftest::SimDevice& d, const char* e) { d.answerRaw(e, R"({"stat": "ok", "data": "x"})", 200, -1); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,7 +225,8 @@ TEST_F(HostileDeviceTest, ACompletionDownloadPastItsLimitStopsWithATimeOut) {
     info->setDeviceID("HOSTILE-1");
     info->setDeviceAddress(device_.baseURL());
     HostileOutcome out;
-    performer_->downloadItemWithInfo(info, [&out](const pf::URLPtr& file, const pf::ErrorPtr& e) { out.put(file != nullptr, e); });
+    performer_->downloadItemWithInfo(
+        info, [&out](const pf::URLPtr& file, const pf::ErrorPtr& e) { out.put(file != nullptr, e); });
     ASSERT_EQ(device_.waitForRequests(1).size(), 1u);
     pf::test::advance(19.5);
     pf::test::runUntilIdle();

@@ -107,8 +107,8 @@ TEST(ListingItemsTest, TypeLabelsAndFileFields) {
 class PassThroughDeviceTest : public ::testing::Test {
 protected:
     static pf::Dictionary agent(pf::Value base, pf::Value time = "2024-03-01 10:00:00Z") {
-        return {{"AgentId", "a b"},           {"DeviceName", "Den NAS"}, {"DeviceSerialNumber", "SER1"},
-                {"Name", "Home"},             {"CloudServerBaseUrl", base}, {"LastMessageTime", time},
+        return {{"AgentId", "a b"},     {"DeviceName", "Den NAS"},    {"DeviceSerialNumber", "SER1"},
+                {"Name", "Home"},       {"CloudServerBaseUrl", base}, {"LastMessageTime", time},
                 {"RemoteAccessType", 2}};
     }
 };
@@ -218,9 +218,11 @@ TEST_F(LocalDeviceTest, ReachabilityIsAnnouncedWithItsField) {
     auto item = VLPelloranNetworkItem::create();
     VLEZRVDevicePtr device = item;
     std::vector<long long> seen;
-    auto observation = device->zrvObservable().observe(
-        kVLEZRVDeviceReachabilityKey, pf::KeyValueObservingOptionNew,
-        [&seen](pf::Observable*, const pf::Dictionary& change) { seen.push_back(change[pf::kKeyValueChangeNewKey].integerValue()); });
+    auto observation =
+        device->zrvObservable().observe(kVLEZRVDeviceReachabilityKey, pf::KeyValueObservingOptionNew,
+                                        [&seen](pf::Observable*, const pf::Dictionary& change) {
+                                            seen.push_back(change[pf::kKeyValueChangeNewKey].integerValue());
+                                        });
     item->setReachabilityStatus(1);
     device->setZrvDeviceReachability(0);
     item->setReachabilityStatus(2);
@@ -229,9 +231,11 @@ TEST_F(LocalDeviceTest, ReachabilityIsAnnouncedWithItsField) {
 
     auto remote = VLERemoteDeviceItem::create({{"AgentId", "A1"}});
     std::vector<long long> heard;
-    auto remoteObservation = remote->zrvObservable().observe(
-        kVLEZRVDeviceReachabilityKey, pf::KeyValueObservingOptionNew,
-        [&heard](pf::Observable*, const pf::Dictionary& change) { heard.push_back(change[pf::kKeyValueChangeNewKey].integerValue()); });
+    auto remoteObservation =
+        remote->zrvObservable().observe(kVLEZRVDeviceReachabilityKey, pf::KeyValueObservingOptionNew,
+                                        [&heard](pf::Observable*, const pf::Dictionary& change) {
+                                            heard.push_back(change[pf::kKeyValueChangeNewKey].integerValue());
+                                        });
     pf::test::ManualClockScope clock;
     remote->setLastMessageTime(pf::Date::now().dateByAddingTimeInterval(-600));
     remote->setLastMessageTime(std::nullopt);

@@ -61,9 +61,10 @@ TEST(OnlineDeviceListTest, LocalDevicesComeFirstAndHideTheirRemoteTwinsOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto merged = VLEMergeOnlineDevices(onlineListDevices(c.lan, kVLEZRVDeviceNetworkTypeWireless),
-                                                  onlineListDevices(c.relay, kVLEZRVDeviceNetworkTypeRelay),
-                                                  onlineListDevices(c.passThrough, kVLEZRVDeviceNetworkTypePassThrough));
+        const auto merged =
+            VLEMergeOnlineDevices(onlineListDevices(c.lan, kVLEZRVDeviceNetworkTypeWireless),
+                                  onlineListDevices(c.relay, kVLEZRVDeviceNetworkTypeRelay),
+                                  onlineListDevices(c.passThrough, kVLEZRVDeviceNetworkTypePassThrough));
         EXPECT_EQ(onlineListShown(merged), c.shown);
     }
 }

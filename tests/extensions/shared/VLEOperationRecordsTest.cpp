@@ -55,8 +55,8 @@ TEST(TransferRecordsTest, ValidityFollowsTheFieldsEachKindNeeds) {
              return info;
          },
          false},
-        {"an advanced upload without an address", [] { return filledUpload(std::make_shared<VLEZRVAdvancedUploadInfo>()); },
-         false},
+        {"an advanced upload without an address",
+         [] { return filledUpload(std::make_shared<VLEZRVAdvancedUploadInfo>()); }, false},
         {"an advanced upload with one",
          [] {
              auto info = filledUpload(std::make_shared<VLEZRVAdvancedUploadInfo>());

@@ -26,8 +26,8 @@
 
 namespace {
 
-using passthroughtest::PassThroughService;
 using passthroughtest::agent;
+using passthroughtest::PassThroughService;
 
 struct ListerFetch {
     bool done = false;

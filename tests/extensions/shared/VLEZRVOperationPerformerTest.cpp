@@ -397,9 +397,7 @@ TEST_F(PerformerRequestsTest, TheHeaderProbeOfAHugeFileGivesItsLengthWithoutItsB
     const std::string folder = device_.library()["folder"].stringValue() + "/Data/Big Files";
     std::filesystem::create_directories(folder);
     const std::uintmax_t size = 1ull << 30;
-    {
-        std::ofstream(folder + "/huge file.bin");
-    }
+    { std::ofstream(folder + "/huge file.bin"); }
     std::filesystem::resize_file(folder + "/huge file.bin", size);  // sparse: costs no disk
     // A probe that read a body would wait on the stall until its time-out.
     device_.impairFile("huge file.bin", pftest::SimDevice::FileImpairment::stalling(32 * 1024));

@@ -301,7 +301,7 @@ TEST_F(PerformerTransfersTest, APassThroughDownloadIsFiledUnderThePathAfterTheSe
     const std::string path = put("Documents/Q3 report.txt", "quarter three");
     // The device's own address is the service's: its requests take the service's download form.
     pf::UserDefaults::standardUserDefaults()->setObject(pf::Value(device_.baseURL()),
-                                                              kUserDefaultsTalmetProductionBaseURL);
+                                                        kUserDefaultsTalmetProductionBaseURL);
     const auto events = download(downloadInfo(path, "REC-9"));
     EXPECT_EQ(events->failure, nullptr);
     EXPECT_EQ(events->finishedPath, "/static/Data/Documents/Q3 report.txt");
@@ -425,7 +425,7 @@ TEST_F(PerformerTransfersTest, AnUploadSendsTheFieldsInOrderAndTheDeviceHoldsThe
     EXPECT_EQ(sent[0].target, "/upload.psp?format=json");
     // The name is encoded as every URL parameter of the project is, its "." too; the device decodes it.
     EXPECT_EQ(sent[0].rawParams(), (std::vector<std::string>{"force_flag=false", "file=my%20photo%2Ejpg",
-                                                              "url=/Photos/", "enctype=multipart/form-data"}));
+                                                             "url=/Photos/", "enctype=multipart/form-data"}));
     const auto bodySize = std::filesystem::file_size(events->body->path());
     int lengths = 0;
     for (const auto& [name, value] : sent[0].headers) {
@@ -605,11 +605,8 @@ TEST_F(PerformerTransfersTest, TheUploadFolderIsWrittenInRequestForm) {
         const char* folder;
         const char* form;
     } cases[] = {
-        {"Photos", "/Photos/"},
-        {"Photos/2016", "/Photos/2016/"},
-        {"/Photos/", "/Photos/"},
-        {"My Files", "/My%20Files/"},
-        {"My%20Files", "/My%20Files/"},
+        {"Photos", "/Photos/"},       {"Photos/2016", "/Photos/2016/"}, {"/Photos/", "/Photos/"},
+        {"My Files", "/My%20Files/"}, {"My%20Files", "/My%20Files/"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VLEZRVOperationPerformer::uploadFolderInRequestForm(c.folder), c.form) << c.folder;

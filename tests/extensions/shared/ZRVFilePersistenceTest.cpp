@@ -31,7 +31,8 @@ TEST_F(SharedListsTest, AddKeepsDuplicatesAndRemoveDropsEveryEqualEntry) {
     } lists[] = {
         {"temporary files", persistedTempFilesList, addPersistedTempFilePath, removePersistedTempFilePath,
          kVLETempFilesListKey},
-        {"device files", persistedZRVFilesList, addPersistedZRVFilePath, removePersistedZRVFilePath, kVLEZRVFilesListKey},
+        {"device files", persistedZRVFilesList, addPersistedZRVFilePath, removePersistedZRVFilePath,
+         kVLEZRVFilesListKey},
     };
     for (const ListCase& list : lists) {
         SCOPED_TRACE(list.name);

@@ -79,8 +79,8 @@ protected:
         ASSERT_TRUE(backend_) << (error ? error->description() : "");
         counter_ = std::make_shared<HostLookupCounter>(backend_);
         pf::setServiceDiscoveryBackend(counter_);
-        announcer_ = std::make_unique<pftest::AnnouncingSimDevice>(*namespaces_, "Host Names", std::vector<std::string>{},
-                                                                   "simdevice-hn");
+        announcer_ = std::make_unique<pftest::AnnouncingSimDevice>(*namespaces_, "Host Names",
+                                                                   std::vector<std::string>{}, "simdevice-hn");
         ASSERT_TRUE(announcer_->running());
     }
 
@@ -99,9 +99,13 @@ protected:
 
     // The listener in the device namespace; its lines gathered as they come.
     void startPeer(const std::vector<std::string>& garble = {}) {
-        std::vector<std::string> argv = {"/usr/bin/python3", pftest::fixturePath("mdns/peer.py"),
-                                         NamespacePair::kDeviceAddress, "--until", kHostNamePeerEnds,
-                                         "--answer", std::string(kHostNameSync) + "=" + kHostNameSyncAddress};
+        std::vector<std::string> argv = {"/usr/bin/python3",
+                                         pftest::fixturePath("mdns/peer.py"),
+                                         NamespacePair::kDeviceAddress,
+                                         "--until",
+                                         kHostNamePeerEnds,
+                                         "--answer",
+                                         std::string(kHostNameSync) + "=" + kHostNameSyncAddress};
         for (const auto& name : garble) {
             argv.push_back("--garble");
             argv.push_back(name);
@@ -168,10 +172,17 @@ TEST(MulticastHostNames, OnlyNamesUnderLocalAreMulticastNames) {
     const struct {
         const char* host;
         bool multicast;
-    } cases[] = {{"simdevice.local", true}, {"SimDevice.LOCAL.", true},  {"a.b.local", true},
-                 {"local", false},          {".local", false},           {"local.", false},
-                 {"device.localhost", false}, {"device.local.example", false}, {"10.0.0.5", false},
-                 {"device..local", false},  {"", false}};
+    } cases[] = {{"simdevice.local", true},
+                 {"SimDevice.LOCAL.", true},
+                 {"a.b.local", true},
+                 {"local", false},
+                 {".local", false},
+                 {"local.", false},
+                 {"device.localhost", false},
+                 {"device.local.example", false},
+                 {"10.0.0.5", false},
+                 {"device..local", false},
+                 {"", false}};
     for (const auto& c : cases) EXPECT_EQ(pf::isMulticastHostName(c.host), c.multicast) << c.host;
 }
 

@@ -66,15 +66,13 @@ TEST_F(FileCoordinatorTest, TheClaimingThreadMayClaimTheItemAgain) {
     auto outer = pf::FileCoordinator::create();
     auto inner = pf::FileCoordinator::create();
     std::vector<std::string> order;
-    ASSERT_TRUE(outer->coordinateWritingItemAtURL(*pf::URL::fileURLWithPath(item), pf::kFileCoordinatorWritingForMoving,
-                                                  nullptr, [&](const pf::URLPtr&) {
-                                                      order.push_back("outer");
-                                                      inner->coordinateWritingItemAtURL(
-                                                          *pf::URL::fileURLWithPath(item),
-                                                          pf::kFileCoordinatorWritingForDeleting, nullptr,
-                                                          [&](const pf::URLPtr&) { order.push_back("inner"); });
-                                                      order.push_back("outer again");
-                                                  }));
+    ASSERT_TRUE(outer->coordinateWritingItemAtURL(
+        *pf::URL::fileURLWithPath(item), pf::kFileCoordinatorWritingForMoving, nullptr, [&](const pf::URLPtr&) {
+            order.push_back("outer");
+            inner->coordinateWritingItemAtURL(*pf::URL::fileURLWithPath(item), pf::kFileCoordinatorWritingForDeleting,
+                                              nullptr, [&](const pf::URLPtr&) { order.push_back("inner"); });
+            order.push_back("outer again");
+        }));
     EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner", "outer again"}));
     // The lock file goes with the last claim.
     EXPECT_TRUE(std::filesystem::is_empty(pf::FileCoordinator::lockDirectory()));
@@ -88,15 +86,17 @@ TEST_F(FileCoordinatorTest, DifferentSpellingsOfOnePathAreOneItem) {
     std::atomic<bool> secondRanWhileFirstHeld{false};
     std::barrier claimed(2);
     std::thread first([&] {
-        pf::FileCoordinator::create()->coordinateWritingItemAtURL(
-            *pf::URL::fileURLWithPath(plain), 0, nullptr, [&](const pf::URLPtr&) {
-                holding = true;
-                claimed.arrive_and_wait();
-                // Give the other thread every chance to get in wrongly: it
-                // reaches its claim before this one ends, or is parked on it.
-                for (int i = 0; i < 2000; ++i) std::this_thread::yield();
-                holding = false;
-            });
+        pf::FileCoordinator::create()->coordinateWritingItemAtURL(*pf::URL::fileURLWithPath(plain), 0, nullptr,
+                                                                  [&](const pf::URLPtr&) {
+                                                                      holding = true;
+                                                                      claimed.arrive_and_wait();
+                                                                      // Give the other thread every chance to get in
+                                                                      // wrongly: it reaches its claim before this one
+                                                                      // ends, or is parked on it.
+                                                                      for (int i = 0; i < 2000; ++i)
+                                                                          std::this_thread::yield();
+                                                                      holding = false;
+                                                                  });
     });
     claimed.arrive_and_wait();
     pf::FileCoordinator::create()->coordinateWritingItemAtURL(
@@ -116,8 +116,8 @@ TEST_F(FileCoordinatorTest, OtherItemsDoNotWait) {
         *pf::URL::fileURLWithPath(a), 0, nullptr, [&](const pf::URLPtr&) {
             // Another thread's claim on another item finishes while this one is held.
             std::thread other([&] {
-                pf::FileCoordinator::create()->coordinateWritingItemAtURL(
-                    *pf::URL::fileURLWithPath(b), 0, nullptr, [&](const pf::URLPtr&) { ranInside = true; });
+                pf::FileCoordinator::create()->coordinateWritingItemAtURL(*pf::URL::fileURLWithPath(b), 0, nullptr,
+                                                                          [&](const pf::URLPtr&) { ranInside = true; });
             });
             other.join();
         });
@@ -137,8 +137,8 @@ TEST_F(FileCoordinatorTest, AnUnopenableLockFileRefusesTheClaim) {
     EXPECT_NE(error, nullptr);
     // The refused claim is not left behind.
     std::filesystem::remove(locks);
-    EXPECT_TRUE(pf::FileCoordinator::create()->coordinateWritingItemAtURL(*pf::URL::fileURLWithPath(itemPath("x")), 0,
-                                                                          nullptr, [&](const pf::URLPtr&) { ran = true; }));
+    EXPECT_TRUE(pf::FileCoordinator::create()->coordinateWritingItemAtURL(
+        *pf::URL::fileURLWithPath(itemPath("x")), 0, nullptr, [&](const pf::URLPtr&) { ran = true; }));
     EXPECT_TRUE(ran);
 }
 

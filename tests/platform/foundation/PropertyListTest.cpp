@@ -118,8 +118,8 @@ TEST(PropertyList, InteroperatesWithAnIndependentImplementation) {
         "open(sys.argv[3],'wb').write(plistlib.dumps(w))\n";
     std::ofstream(home.path() + "/check.py") << script;
     std::string theirsBinary = home.path() + "/theirs.bplist", theirsXML = home.path() + "/theirs.xml";
-    std::string printed =
-        runPlistTool("/usr/bin/python3 " + home.path() + "/check.py " + ours + " " + theirsBinary + " " + theirsXML + " 2>&1");
+    std::string printed = runPlistTool("/usr/bin/python3 " + home.path() + "/check.py " + ours + " " + theirsBinary +
+                                       " " + theirsXML + " 2>&1");
     EXPECT_EQ(printed,
               "18446744073709551615 -5 caf\\xe9 \\U0001f600 2001-01-01T00:00:01.500000 True 010203 "
               "['big', 'negative', 'text', 'when', 'flag', 'blob']\n");

@@ -9,10 +9,10 @@
 using namespace pf;
 
 namespace {
-const char* kStringsEmoji = "\xF0\x9F\x98\x80";    // U+1F600, two UTF-16 units
-const char* kEAcute = "\xC3\xA9";           // U+00E9
-const char* kEDecomposed = "e\xCC\x81";     // e + U+0301
-const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+const char* kStringsEmoji = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+const char* kEAcute = "\xC3\xA9";                // U+00E9
+const char* kEDecomposed = "e\xCC\x81";          // e + U+0301
+const char* kReplacement = "\xEF\xBF\xBD";       // U+FFFD
 }  // namespace
 
 TEST(Strings, LengthCountsUtf16Units) {
@@ -21,8 +21,8 @@ TEST(Strings, LengthCountsUtf16Units) {
         std::size_t units;
     };
     const Case cases[] = {
-        {"", 0},           {"abc", 3},      {kEAcute, 1},
-        {kEDecomposed, 2}, {kStringsEmoji, 2},     {std::string("a") + kStringsEmoji + "b", 4},
+        {"", 0},           {"abc", 3},         {kEAcute, 1},
+        {kEDecomposed, 2}, {kStringsEmoji, 2}, {std::string("a") + kStringsEmoji + "b", 4},
         {"\xFF", 1},       {"\xE2\x82", 2},  // invalid bytes count one each
     };
     for (const auto& c : cases) EXPECT_EQ(utf16Length(c.text), c.units) << c.text;
@@ -124,7 +124,8 @@ TEST(Strings, CharacterSets) {
     EXPECT_EQ(rangeOfCharacterFromSet("ab1c2", digits, BackwardsSearch), Range(4, 1));
     EXPECT_FALSE(rangeOfCharacterFromSet("ab1c2", digits, AnchoredSearch).found());
     EXPECT_EQ(rangeOfCharacterFromSet(std::string(kStringsEmoji) + "1", digits), Range(2, 1));
-    EXPECT_EQ(rangeOfCharacterFromSet(std::string(kStringsEmoji) + "1", CharacterSet::symbolCharacterSet()), Range(0, 2));
+    EXPECT_EQ(rangeOfCharacterFromSet(std::string(kStringsEmoji) + "1", CharacterSet::symbolCharacterSet()),
+              Range(0, 2));
 }
 
 TEST(Strings, CaseMappingIsLocaleIndependent) {

@@ -36,12 +36,24 @@ TEST(Value, StringCoercionsFollowThePlatform) {
         double real;
     };
     const Case cases[] = {
-        {"42", 42, true, 42},       {"  -17abc", -17, true, -17}, {"007", 7, true, 7},
-        {"abc", 0, false, 0},       {"", 0, false, 0},             {"Y", 0, true, 0},
-        {"yes", 0, true, 0},        {"true", 0, true, 0},          {"T", 0, true, 0},
-        {"false", 0, false, 0},     {"NO", 0, false, 0},           {"0", 0, false, 0},
-        {"000", 0, false, 0},       {"0009", 9, true, 9},          {"+5", 5, true, 5},
-        {"1.5", 1, true, 1.5},      {" 2.5e2x", 2, true, 250},     {"99999999999999999999", LLONG_MAX, true, 1e20},
+        {"42", 42, true, 42},
+        {"  -17abc", -17, true, -17},
+        {"007", 7, true, 7},
+        {"abc", 0, false, 0},
+        {"", 0, false, 0},
+        {"Y", 0, true, 0},
+        {"yes", 0, true, 0},
+        {"true", 0, true, 0},
+        {"T", 0, true, 0},
+        {"false", 0, false, 0},
+        {"NO", 0, false, 0},
+        {"0", 0, false, 0},
+        {"000", 0, false, 0},
+        {"0009", 9, true, 9},
+        {"+5", 5, true, 5},
+        {"1.5", 1, true, 1.5},
+        {" 2.5e2x", 2, true, 250},
+        {"99999999999999999999", LLONG_MAX, true, 1e20},
         {"-99999999999999999999", LLONG_MIN, true, -1e20},
     };
     for (const auto& c : cases) {

@@ -62,12 +62,13 @@ TEST_F(AssetCollectionTest, CollectionsByTypeAndSubtypeFollowTheLibrary) {
     // A later fetch gives an equal collection that sees what was added since.
     EXPECT_EQ(roll[0]->estimatedAssetCount(), 0u);
     picture(2, 2);
-    auto again = AssetCollection::fetchAssetCollectionsWithType(AssetCollectionType::SmartAlbum,
-                                                                pf::AssetCollectionSubtypeAny);
+    auto again =
+        AssetCollection::fetchAssetCollectionsWithType(AssetCollectionType::SmartAlbum, pf::AssetCollectionSubtypeAny);
     EXPECT_TRUE(again[0]->isEqual(*roll[0]));
     EXPECT_EQ(again[0]->hash(), roll[0]->hash());
     EXPECT_EQ(roll[0]->estimatedAssetCount(), 1u);
-    auto albums = AssetCollection::fetchAssetCollectionsWithType(AssetCollectionType::Album, pf::AssetCollectionSubtypeAny);
+    auto albums =
+        AssetCollection::fetchAssetCollectionsWithType(AssetCollectionType::Album, pf::AssetCollectionSubtypeAny);
     EXPECT_FALSE(albums[0]->isEqual(*albums[1]));
 }
 
@@ -92,8 +93,8 @@ TEST_F(AssetCollectionTest, AssetsComeInAlbumOrderOrByCreationDate) {
     EXPECT_EQ(result->firstObject(), late);
     EXPECT_EQ(result->objectAtIndex(3), nullptr);
 
-    auto empty =
-        AssetCollection::fetchAssetsInAssetCollection(std::make_shared<AssetCollection>(AssetsLibrary::makeAlbum("None")));
+    auto empty = AssetCollection::fetchAssetsInAssetCollection(
+        std::make_shared<AssetCollection>(AssetsLibrary::makeAlbum("None")));
     EXPECT_EQ(empty->count(), 0u);
     EXPECT_EQ(empty->firstObject(), nullptr);
     EXPECT_EQ(AssetCollection::fetchAssetsInAssetCollection(nullptr)->count(), 0u);

@@ -38,17 +38,16 @@ MovieControllerPeers* gMoviePeers = nullptr;
 /// What a movie player posted, in order, with the finish reasons.
 struct MovieNotices {
     explicit MovieNotices(const pf::MoviePlayerControllerPtr& player) {
-        for (const char* name : {pf::MPMoviePlayerPlaybackStateDidChangeNotification,
-                                 pf::MPMovieDurationAvailableNotification,
-                                 pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification,
-                                 pf::MPMoviePlayerLoadStateDidChangeNotification,
-                                 pf::MPMoviePlayerScalingModeDidChangeNotification,
-                                 pf::MPMoviePlayerPlaybackDidFinishNotification})
+        for (const char* name :
+             {pf::MPMoviePlayerPlaybackStateDidChangeNotification, pf::MPMovieDurationAvailableNotification,
+              pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification, pf::MPMoviePlayerLoadStateDidChangeNotification,
+              pf::MPMoviePlayerScalingModeDidChangeNotification, pf::MPMoviePlayerPlaybackDidFinishNotification})
             tokens.push_back(pf::NotificationCenter::defaultCenter()->addObserverForName(
                 name, player, [this](const pf::Notification& n) {
                     names.push_back(n.name());
                     if (n.name() == pf::MPMoviePlayerPlaybackDidFinishNotification) {
-                        reasons.push_back(n.userInfo()[pf::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey].integerValue());
+                        reasons.push_back(
+                            n.userInfo()[pf::MPMoviePlayerPlaybackDidFinishReasonUserInfoKey].integerValue());
                         errors.push_back(n.userInfo()["error"].object() != nullptr);
                     }
                 }));
@@ -120,8 +119,8 @@ TEST_F(MovieControllerTest, PreparesWithTheMoviesDurationAndPlaysItsFramesOnTheC
         EXPECT_NEAR(player->duration(), 10.0, 0.1);
         EXPECT_EQ(player->loadState(), pf::MovieLoadStatePlayable | pf::MovieLoadStatePlaythroughOK);
         EXPECT_EQ(notices.names, (std::vector<std::string>{pf::MPMovieDurationAvailableNotification,
-                                                          pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification,
-                                                          pf::MPMoviePlayerLoadStateDidChangeNotification}));
+                                                           pf::MPMediaPlaybackIsPreparedToPlayDidChangeNotification,
+                                                           pf::MPMoviePlayerLoadStateDidChangeNotification}));
         // Prepared without autoplay: the time does not move.
         advance(1);
         EXPECT_EQ(player->currentPlaybackTime(), 0.0);

@@ -257,9 +257,9 @@ TEST_F(MovieViewTest, EachControlStyleHasItsOwnControls) {
         pf::MovieControlStyle style;
         bool done, transport;
     };
-    for (const Case& c : {Case{pf::MovieControlStyle::Fullscreen, true, true},
-                          Case{pf::MovieControlStyle::Embedded, false, true},
-                          Case{pf::MovieControlStyle::None, false, false}}) {
+    for (const Case& c :
+         {Case{pf::MovieControlStyle::Fullscreen, true, true}, Case{pf::MovieControlStyle::Embedded, false, true},
+          Case{pf::MovieControlStyle::None, false, false}}) {
         SCOPED_TRACE(static_cast<int>(c.style));
         present(c.style);
         after(0.1, 0.05);

@@ -50,8 +50,8 @@ protected:
                                                 pf::Date::dateWithTimeIntervalSince1970(seconds));
     }
     static pf::AssetCollectionPtr userLibrary() {
-        auto found = pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::SmartAlbum,
-                                                                        pf::AssetCollectionSubtypeSmartAlbumUserLibrary);
+        auto found = pf::AssetCollection::fetchAssetCollectionsWithType(
+            pf::AssetCollectionType::SmartAlbum, pf::AssetCollectionSubtypeSmartAlbumUserLibrary);
         return found.size() == 1 ? found.front() : nullptr;
     }
     static pf::AssetFetchOptions byCreation(bool ascending) {
@@ -74,7 +74,8 @@ TEST_F(PhotoLibraryFetchTest, TheUserLibraryIsTheSavedPhotosAlbumSortedByCreatio
     EXPECT_FALSE(assets->objectAtIndex(3));
     EXPECT_FALSE(assets->objectAtIndex(0)->localIdentifier().empty());
     EXPECT_EQ(assets->objectAtIndex(0)->localIdentifier().find('/'),
-              assets->objectAtIndex(0)->localIdentifier().size() - 7) << "id/L0/001";
+              assets->objectAtIndex(0)->localIdentifier().size() - 7)
+        << "id/L0/001";
     EXPECT_EQ(assets->objectAtIndex(0)->mediaType(), pf::AssetMediaType::Image);
     // No user albums yet; no user library once taken away.
     EXPECT_TRUE(pf::AssetCollection::fetchAssetCollectionsWithType(pf::AssetCollectionType::Album,
@@ -123,8 +124,8 @@ pf::Data photoJPEG(long width, long height, int orientation = 1) {
     if (!jpeg || orientation == 1) return jpeg.value_or(pf::Data{});
     pftest::TempDir dir;
     const std::string path = dir.path() + "/p.jpg";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()),
-                                                static_cast<std::streamsize>(jpeg->size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg->data()), static_cast<std::streamsize>(jpeg->size()));
     pftest::insertJPEGExif(path, orientation);
     std::ifstream in(path, std::ios::binary);
     return pf::Data(std::istreambuf_iterator<char>(in), {});
@@ -180,10 +181,10 @@ TEST_F(PhotoLibraryFetchTest, APredicateOnTheCreationDateKeepsOnlyLaterAssetsAnd
     auto whole = pf::AssetCollection::fetchAssetsWithOptions(options);
     ASSERT_EQ(whole->count(), 2u);
     EXPECT_EQ(whole->objectAtIndex(0), middle);
-    EXPECT_EQ(pf::PhotoLibrary::fetchAssetsWithLocalIdentifiers({later->localIdentifier(), first->localIdentifier()},
-                                                                options)
-                  ->assets(),
-              std::vector<pf::AssetPtr>{later});
+    EXPECT_EQ(
+        pf::PhotoLibrary::fetchAssetsWithLocalIdentifiers({later->localIdentifier(), first->localIdentifier()}, options)
+            ->assets(),
+        std::vector<pf::AssetPtr>{later});
     // A refetch after a change keeps the predicate.
     auto newer = dated(400);
     dated(50);
@@ -221,9 +222,7 @@ TEST_F(PhotoLibraryFetchTest, ADeleteRequestRemovesTheAssetsOnlyWhenTheUserAgree
 TEST_F(PhotoLibraryFetchTest, ImageDataComesWithItsFileButNotForVideosOrAssetsOnlyInTheCloud) {
     pftest::TempDir folder;
     pftest::makeSolidImage("20x10", "red", folder.file("a.jpg"));
-    {
-        std::ofstream(folder.file("b.mov")) << "not much of a movie";
-    }
+    { std::ofstream(folder.file("b.mov")) << "not much of a movie"; }
     auto seeded = pf::AssetsLibrary::seedFromFolder(folder.path());
     ASSERT_EQ(seeded.size(), 2u);
     auto photo = seeded[0];
@@ -233,7 +232,8 @@ TEST_F(PhotoLibraryFetchTest, ImageDataComesWithItsFileButNotForVideosOrAssetsOn
         pf::ImageRequestOptions options;
         options.synchronous = true;
         pf::ImageManager::defaultManager()->requestImageDataForAsset(
-            asset, options, [&](const std::optional<pf::Data>& data, const std::string&, long, const pf::Dictionary& i) {
+            asset, options,
+            [&](const std::optional<pf::Data>& data, const std::string&, long, const pf::Dictionary& i) {
                 out = data;
                 *info = i;
             });

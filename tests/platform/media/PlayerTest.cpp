@@ -76,7 +76,9 @@ protected:
     static pf::URLPtr onDevice(const std::string& name) {
         return pf::URL::URLWithString(gPeers->device->baseURL() + musicPath(name));
     }
-    static pf::URLPtr onNginx(const std::string& name) { return pf::URL::URLWithString(gPeers->nginx->url("/" + name)); }
+    static pf::URLPtr onNginx(const std::string& name) {
+        return pf::URL::URLWithString(gPeers->nginx->url("/" + name));
+    }
     static pf::URLPtr onDisk(const std::string& name) {
         return pf::URL::fileURLWithPath(musicFile(gPeers->library.path(), name));
     }
@@ -102,7 +104,6 @@ protected:
     std::vector<pf::PlayerPtr> players_;
 };
 
-
 /// Where the time went, by kind of peer: the simulated device, nginx, the file.
 struct Peer {
     const char* name;
@@ -112,8 +113,8 @@ struct Peer {
 class PlayerPeersTest : public PlayerTest, public ::testing::WithParamInterface<int> {
 protected:
     static Peer peer() {
-        static const Peer peers[] = {{"device", &PlayerTest::onDevice}, {"nginx", &PlayerTest::onNginx},
-                                     {"file", &PlayerTest::onDisk}};
+        static const Peer peers[] = {
+            {"device", &PlayerTest::onDevice}, {"nginx", &PlayerTest::onNginx}, {"file", &PlayerTest::onDisk}};
         return peers[GetParam()];
     }
 };

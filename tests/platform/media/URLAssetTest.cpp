@@ -112,8 +112,8 @@ TEST_F(MediaTest, ACorruptVideoGivesFailedFrames) {
 TEST_F(MediaTest, OnlyAMovingPictureCountsAsAVideoTrack) {
     ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", dir_.file("audio.m4a")});
     makeSolidImage("32x32", "red", dir_.file("cover.png"));
-    ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-i", dir_.file("cover.png"), "-map", "0:a", "-map", "1:v",
-            "-c:a", "libmp3lame", "-c:v", "png", "-id3v2_version", "3", "-disposition:v", "attached_pic",
+    ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-i", dir_.file("cover.png"), "-map", "0:a", "-map", "1:v", "-c:a",
+            "libmp3lame", "-c:v", "png", "-id3v2_version", "3", "-disposition:v", "attached_pic",
             dir_.file("covered.mp3")});
     EXPECT_TRUE(asset("plain.mp4")->hasVideoTrack());
     EXPECT_TRUE(asset("raw.h264")->hasVideoTrack());

@@ -178,8 +178,8 @@ struct SockPair {
         pair = pf::streamPairWithSocket(fd);
         listener.accepted.clear();  // the streams own it now
         pair.input->setShouldCloseNativeSocket(true);
-        for (pf::SocketStream* s : {static_cast<pf::SocketStream*>(pair.input.get()),
-                                    static_cast<pf::SocketStream*>(pair.output.get())}) {
+        for (pf::SocketStream* s :
+             {static_cast<pf::SocketStream*>(pair.input.get()), static_cast<pf::SocketStream*>(pair.output.get())}) {
             s->setDelegate(events);
             s->scheduleInRunLoop(pf::RunLoop::main(), pf::RunLoop::kCommonModes);
             s->open();
@@ -200,7 +200,8 @@ struct SockPair {
 TEST(SocketStreamPair, TellsOpenBytesAndEndAndReadsWhatArrived) {
     SockPair p;
     ASSERT_TRUE(p.pair.input);
-    ASSERT_TRUE(pf::test::runUntil([&] { return p.events->count(p.pair.output.get(), pf::StreamEventCode::HasSpaceAvailable) == 1; }, 10));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] { return p.events->count(p.pair.output.get(), pf::StreamEventCode::HasSpaceAvailable) == 1; }, 10));
     EXPECT_EQ(p.events->count(p.pair.input.get(), pf::StreamEventCode::OpenCompleted), 1u);
     EXPECT_EQ(p.events->count(p.pair.output.get(), pf::StreamEventCode::OpenCompleted), 1u);
     EXPECT_TRUE(p.pair.output->hasSpaceAvailable());
@@ -222,7 +223,8 @@ TEST(SocketStreamPair, TellsOpenBytesAndEndAndReadsWhatArrived) {
     ASSERT_TRUE(pf::test::runUntil([&] { return got.size() == 16; }, 10));
     EXPECT_EQ(got, "GET / HTTP/1.1\r\n");
     ::shutdown(p.client, SHUT_WR);
-    ASSERT_TRUE(pf::test::runUntil([&] { return p.events->count(p.pair.input.get(), pf::StreamEventCode::EndEncountered) == 1; }, 10));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] { return p.events->count(p.pair.input.get(), pf::StreamEventCode::EndEncountered) == 1; }, 10));
     EXPECT_EQ(p.pair.input->streamStatus(), pf::StreamStatus::AtEnd);
     std::uint8_t b;
     EXPECT_EQ(p.pair.input->read(&b, 1), 0);
@@ -237,8 +239,8 @@ TEST(SocketStreamPair, PartialWritesThenHasSpaceDeliverEveryByteInOrder) {
     long partial = 0;
     auto push = [&] {
         while (sent < data.size() && p.pair.output->hasSpaceAvailable()) {
-            const long n = p.pair.output->write(reinterpret_cast<const std::uint8_t*>(data.data()) + sent,
-                                                data.size() - sent);
+            const long n =
+                p.pair.output->write(reinterpret_cast<const std::uint8_t*>(data.data()) + sent, data.size() - sent);
             ASSERT_GE(n, 0);
             if (static_cast<std::size_t>(n) < data.size() - sent) ++partial;
             sent += static_cast<std::size_t>(n);
@@ -275,16 +277,23 @@ TEST(SocketStreamPair, AWriteToAResetPeerFailsWithoutSignalAndCloseClosesTheSock
     ::setsockopt(p.client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     ::close(p.client);
     p.client = -1;
-    ASSERT_TRUE(pf::test::runUntil([&] { return p.events->count(p.pair.input.get(), pf::StreamEventCode::ErrorOccurred) +
-                                                 p.events->count(p.pair.input.get(), pf::StreamEventCode::EndEncountered) > 0; }, 10));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            return p.events->count(p.pair.input.get(), pf::StreamEventCode::ErrorOccurred) +
+                       p.events->count(p.pair.input.get(), pf::StreamEventCode::EndEncountered) >
+                   0;
+        },
+        10));
     const std::string bytes(1000, 'x');
     long n = 0;
-    for (int i = 0; i < 3 && n >= 0; ++i) n = p.pair.output->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    for (int i = 0; i < 3 && n >= 0; ++i)
+        n = p.pair.output->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     EXPECT_EQ(n, -1);  // and the process is still here: no SIGPIPE
     EXPECT_EQ(p.pair.output->streamStatus(), pf::StreamStatus::Error);
     ASSERT_TRUE(p.pair.output->streamError());
     EXPECT_EQ(p.pair.output->streamError()->domain(), pf::kPOSIXErrorDomain);
-    ASSERT_TRUE(pf::test::runUntil([&] { return p.events->count(p.pair.output.get(), pf::StreamEventCode::ErrorOccurred) == 1; }, 10));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] { return p.events->count(p.pair.output.get(), pf::StreamEventCode::ErrorOccurred) == 1; }, 10));
 }
 
 TEST(SocketStreamPair, AWriteFromAPipeMovesItsBytesAndOnAClosedSocketFailsWithoutSignal) {
@@ -320,7 +329,8 @@ TEST(SocketStreamPair, AWriteFromAPipeMovesItsBytesAndOnAClosedSocketFailsWithou
     EXPECT_FALSE(::sigismember(&pending, SIGPIPE)) << "the signal was taken";
     ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
     EXPECT_FALSE(::sigismember(&mask, SIGPIPE)) << "the thread's mask is as it was";
-    ASSERT_TRUE(pf::test::runUntil([&] { return p.events->count(p.pair.output.get(), pf::StreamEventCode::ErrorOccurred) == 1; }, 10));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] { return p.events->count(p.pair.output.get(), pf::StreamEventCode::ErrorOccurred) == 1; }, 10));
     ::close(ends[0]);
     ::close(ends[1]);
 }
@@ -393,18 +403,22 @@ TEST(SocketStreamPair, AWaiterForRoomRunsOnTheTransportsThreadOnceTheFullSocketT
     // (The socket may have room again by the time the waiter is set: it then runs at once.)
     fill();
     ASSERT_TRUE(p.pair.output->whenSpaceOnIOThread(waiter));
-    ASSERT_TRUE(pf::test::runUntil([&] {
-        drain();
-        return ran.load() == 2;
-    }, 10));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            drain();
+            return ran.load() == 2;
+        },
+        10));
     EXPECT_EQ(elsewhere.load(), 2);
     // Full again, then room: the has-space event comes, the waiter that ran does not run again.
     const std::size_t spaces = p.events->count(p.pair.output.get(), pf::StreamEventCode::HasSpaceAvailable);
     fill();
-    ASSERT_TRUE(pf::test::runUntil([&] {
-        drain();
-        return p.events->count(p.pair.output.get(), pf::StreamEventCode::HasSpaceAvailable) > spaces;
-    }, 10));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            drain();
+            return p.events->count(p.pair.output.get(), pf::StreamEventCode::HasSpaceAvailable) > spaces;
+        },
+        10));
     EXPECT_EQ(ran.load(), 2);
     p.pair.output->close();
     EXPECT_FALSE(p.pair.output->whenSpaceOnIOThread(waiter));
@@ -440,12 +454,14 @@ TEST(SocketStreamPair, AWriteFromAFileSendsItsBytesFromTheOffsetAndOnAClosedSock
         if (&s == p.pair.output.get() && e == pf::StreamEventCode::HasSpaceAvailable) push();
     };
     std::string got;
-    ASSERT_TRUE(pf::test::runUntil([&] {
-        char buf[16384];
-        const ssize_t n = ::recv(p.client, buf, sizeof buf, MSG_DONTWAIT);
-        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
-        return got.size() >= bytes.size() - first;
-    }, 60));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            char buf[16384];
+            const ssize_t n = ::recv(p.client, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+            return got.size() >= bytes.size() - first;
+        },
+        60));
     EXPECT_GT(partial, 0) << "the socket was full at times";
     EXPECT_EQ(at, bytes.size());
     EXPECT_TRUE(got == bytes.substr(first)) << got.size();

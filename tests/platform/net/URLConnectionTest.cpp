@@ -356,11 +356,11 @@ TEST(URLSession, TheSharedSessionIsOneAndCompletesOnItsOwnQueue) {
     EXPECT_EQ(shared, pf::URLSession::sharedSession());
     std::promise<bool> onQueue;
     shared
-        ->dataTaskWithRequest(pf::URLRequest::requestWithURL(pf::URL::URLWithString(nginx.url("/target.txt"))),
-                              [&](const pf::Data&, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr&) {
-                                  onQueue.set_value(shared->delegateQueue()->isCurrent() &&
-                                                    !pf::RunLoop::isMainThread());
-                              })
+        ->dataTaskWithRequest(
+            pf::URLRequest::requestWithURL(pf::URL::URLWithString(nginx.url("/target.txt"))),
+            [&](const pf::Data&, const pf::HTTPURLResponsePtr&, const pf::ErrorPtr&) {
+                onQueue.set_value(shared->delegateQueue()->isCurrent() && !pf::RunLoop::isMainThread());
+            })
         ->resume();
     EXPECT_TRUE(onQueue.get_future().get());
 }

@@ -51,9 +51,11 @@ protected:
         auto session = limitedSession();
         std::promise<LimitedLoad> done;
         session
-            ->dataTaskWithRequest(request(path),
-                                  [&done](const pf::Data& body, const pf::HTTPURLResponsePtr& response,
-                                          const pf::ErrorPtr& error) { done.set_value({body, response, error}); })
+            ->dataTaskWithRequest(
+                request(path),
+                [&done](const pf::Data& body, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
+                    done.set_value({body, response, error});
+                })
             ->resume();
         LimitedLoad got = await(done);
         session->finishTasksAndInvalidate();
@@ -69,8 +71,10 @@ protected:
         auto session = limitedSession();
         std::promise<LimitedLoad> done;
         auto task = session->uploadTaskWithRequest(
-            req, source, [&done](const pf::Data& body, const pf::HTTPURLResponsePtr& response,
-                                 const pf::ErrorPtr& error) { done.set_value({body, response, error}); });
+            req, source,
+            [&done](const pf::Data& body, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
+                done.set_value({body, response, error});
+            });
         EXPECT_TRUE(task);
         if (!task) return {};
         task->resume();
@@ -117,8 +121,11 @@ TEST_F(URLSessionReplyLimitTest, AReplyWithinTheLimitIsWholeAndAHeadOfALargeFile
     head->setHTTPMethod("HEAD");
     std::promise<LimitedLoad> probed;
     session
-        ->dataTaskWithRequest(head, [&probed](const pf::Data& body, const pf::HTTPURLResponsePtr& response,
-                                              const pf::ErrorPtr& error) { probed.set_value({body, response, error}); })
+        ->dataTaskWithRequest(
+            head,
+            [&probed](const pf::Data& body, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
+                probed.set_value({body, response, error});
+            })
         ->resume();
     const LimitedLoad headers = await(probed);
     session->finishTasksAndInvalidate();

@@ -57,8 +57,7 @@ protected:
         EXPECT_EQ(future.wait_for(30s), std::future_status::ready);
         DispositionOutcome outcome = future.get();
         EXPECT_EQ(task->state(), pf::URLSessionDataTask::State::Completed);
-        if (task->response())
-            outcome.response = outcome.response ? outcome.response : task->response();
+        if (task->response()) outcome.response = outcome.response ? outcome.response : task->response();
         session->finishTasksAndInvalidate();
         return outcome;
     }

@@ -66,8 +66,8 @@ protected:
         std::promise<CompletedTransfer> done;
         std::atomic<int> calls{0};
         auto task = session->downloadTaskWithRequest(
-            request(target), [&](const pf::URLPtr& location, const pf::HTTPURLResponsePtr& response,
-                                 const pf::ErrorPtr& error) {
+            request(target),
+            [&](const pf::URLPtr& location, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
                 CompletedTransfer out;
                 out.response = response;
                 out.error = error;
@@ -138,7 +138,8 @@ TEST_F(URLSessionTransferCompletionTest, AnUploadSendsTheFileAndHandsBackTheRepl
         auto session =
             pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration());
         auto task = session->uploadTaskWithRequest(
-            req, source, [&done](const pf::Data& body, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
+            req, source,
+            [&done](const pf::Data& body, const pf::HTTPURLResponsePtr& response, const pf::ErrorPtr& error) {
                 CompletedTransfer out;
                 out.body = body;
                 out.response = response;

@@ -135,11 +135,14 @@ class URLSessionTransfersTest : public pftest::HomeTest {
 protected:
     void SetUp() override {
         const std::string d = nginxLogs_.path();
-        nginx_ = std::make_unique<pftest::Nginx>(
-            "location /slow/ { limit_rate 256k; access_log " + d + "/ranges.log ranges; }\n"
-            "location /private/ { auth_basic \"files\"; auth_basic_user_file " + d + "/users; }\n"
-            "location = /reply { return 200 '{\"stat\":\"ok\"}'; }\n",
-            "log_format ranges '$status $http_range';");
+        nginx_ =
+            std::make_unique<pftest::Nginx>("location /slow/ { limit_rate 256k; access_log " + d +
+                                                "/ranges.log ranges; }\n"
+                                                "location /private/ { auth_basic \"files\"; auth_basic_user_file " +
+                                                d +
+                                                "/users; }\n"
+                                                "location = /reply { return 200 '{\"stat\":\"ok\"}'; }\n",
+                                            "log_format ranges '$status $http_range';");
         pftest::writeFile(d + "/users", "alice:{PLAIN}s3cret\n");
         pf::FileManager::defaultManager()->createDirectoryAtPath(nginx_->root() + "/slow", true);
         pf::FileManager::defaultManager()->createDirectoryAtPath(nginx_->root() + "/private", true);
@@ -151,9 +154,9 @@ protected:
 
     std::shared_ptr<pf::URLSession> session(const std::shared_ptr<TransferRecorder>& recorder,
                                             std::optional<std::string> identifier = std::nullopt) {
-        auto configuration = identifier
-                                 ? pf::URLSessionConfiguration::backgroundSessionConfigurationWithIdentifier(*identifier)
-                                 : pf::URLSessionConfiguration::defaultSessionConfiguration();
+        auto configuration =
+            identifier ? pf::URLSessionConfiguration::backgroundSessionConfigurationWithIdentifier(*identifier)
+                       : pf::URLSessionConfiguration::defaultSessionConfiguration();
         return pf::URLSession::sessionWithConfiguration(configuration, recorder, nullptr);
     }
     pf::URLRequestPtr request(const std::string& path) {
@@ -188,9 +191,9 @@ TEST_F(URLSessionTransfersTest, ADownloadWritesTheWholeFileAndRemovesItAfterTheC
 TEST_F(URLSessionTransfersTest, ASessionOfDataTasksOnlyLeavesTheTemporaryFolderAloneAndADownloadMakesItsOwn) {
     auto sessionFolders = [] {
         std::vector<std::string> out;
-        for (const auto& name :
-             pf::FileManager::defaultManager()->contentsOfDirectoryAtPath(pf::Home::temporaryDirectory()).value_or(
-                 std::vector<std::string>{}))
+        for (const auto& name : pf::FileManager::defaultManager()
+                                    ->contentsOfDirectoryAtPath(pf::Home::temporaryDirectory())
+                                    .value_or(std::vector<std::string>{}))
             if (name.rfind("URLSession-", 0) == 0) out.push_back(name);
         return out;
     };
@@ -200,8 +203,9 @@ TEST_F(URLSessionTransfersTest, ASessionOfDataTasksOnlyLeavesTheTemporaryFolderA
         auto s = session(recorder);
         std::promise<void> done;
         s->dataTaskWithRequest(request("/file.bin"), [&](const pf::Data&, const pf::HTTPURLResponsePtr&,
-                                                         const pf::ErrorPtr&) { done.set_value(); })
-            ->resume();
+                                                         const pf::ErrorPtr&) {
+             done.set_value();
+         })->resume();
         ASSERT_EQ(done.get_future().wait_for(20s), std::future_status::ready);
         EXPECT_EQ(sessionFolders(), before) << "no transfer, no folder";
     }
@@ -342,8 +346,8 @@ TEST_F(URLSessionTransfersTest, EveryChallengeIsAnswered) {
         bool stored;
         long status;
     };
-    for (const Case& c : {Case{"use", false, 200}, Case{"drop", false, 401}, Case{"default", false, 401},
-                          Case{"default", true, 200}}) {
+    for (const Case& c :
+         {Case{"use", false, 200}, Case{"drop", false, 401}, Case{"default", false, 401}, Case{"default", true, 200}}) {
         SCOPED_TRACE(c.answer + (c.stored ? " stored" : ""));
         auto space = pf::URLProtectionSpace::server("127.0.0.1", 0, "http", "");
         auto& storage = pf::URLCredentialStorage::sharedCredentialStorage();

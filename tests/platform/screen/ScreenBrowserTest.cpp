@@ -71,7 +71,8 @@ protected:
                           const std::vector<std::string>& steps) {
         pftest::TempHome home;
         pftest::rememberFirmwarePromptShownToday(home.path());
-        screentest::ChildProgram program(PELLORAN_APP_BINARY, {"--screen-text", "--device", device.address(), "--screen", "0"},
+        screentest::ChildProgram program(PELLORAN_APP_BINARY,
+                                         {"--screen-text", "--device", device.address(), "--screen", "0"},
                                          {{"PELLORAN_HOME", home.path()}});
         ASSERT_TRUE(program.started());
         const auto url = program.lineStartingWith("pelloran: screen at ");
@@ -102,8 +103,9 @@ TEST_F(ScreenBrowserTest, TheRowsProgramIsDrawnAndTakesAClick) {
 /// The sample library as scripts/run's device offers it (songs that play for
 /// tens of seconds), written into `folder` for the device to serve.
 bool makePersonsLibrary(const std::string& folder) {
-    const std::string code = "import sys; sys.path.insert(0, sys.argv[1]); from simdev.library import Library; "
-                             "Library.open(sys.argv[2], None, False, True)";
+    const std::string code =
+        "import sys; sys.path.insert(0, sys.argv[1]); from simdev.library import Library; "
+        "Library.open(sys.argv[2], None, False, True)";
     screentest::ChildProgram maker(kPython, {"-c", code, pftest::sourceDir() + "/tests/fixtures/simdevice", folder});
     return maker.started() && maker.finish() == 0;
 }

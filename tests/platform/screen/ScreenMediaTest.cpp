@@ -95,7 +95,6 @@ protected:
         screentest::runMainUntil([&] { return server_->eventsDelivered() > before; });
         ASSERT_GT(server_->eventsDelivered(), before);
     }
-
 };
 
 bool isJPEG(const std::string& bytes) {

@@ -342,7 +342,8 @@ TEST_F(ScreenServerTest, MalformedAndUnknownMessagesAreDropped) {
 class ScreenServerAppRun {
 public:
     ScreenServerAppRun()
-        : program(PELLORAN_APP_BINARY, {"--screen-text", "--device", device.address(), "--screen", "0"}, {{"PELLORAN_HOME", home.path()}}) {}
+        : program(PELLORAN_APP_BINARY, {"--screen-text", "--device", device.address(), "--screen", "0"},
+                  {{"PELLORAN_HOME", home.path()}}) {}
     /// Started, its screen served: the screen's port, or 0.
     int screenPort() {
         if (!device.running() || !program.started()) return 0;
@@ -388,9 +389,9 @@ TEST_F(ScreenServerTest, AProgramWhoseFirstScreenPortIsTakenServesOnTheNextFreeO
     pftest::TempHome home;
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
-    screentest::ChildProgram program(PELLORAN_APP_BINARY,
-                                     {"--screen-text", "--device", device.address(), "--screen-from", std::to_string(first)},
-                                     {{"PELLORAN_HOME", home.path()}});
+    screentest::ChildProgram program(
+        PELLORAN_APP_BINARY, {"--screen-text", "--device", device.address(), "--screen-from", std::to_string(first)},
+        {{"PELLORAN_HOME", home.path()}});
     ASSERT_TRUE(program.started());
     const auto url = program.lineStartingWith("pelloran: screen at ");
     ASSERT_TRUE(url) << program.output;

@@ -79,9 +79,8 @@ TEST_F(ContextTest, NilZeroAndEmptyStayApartForEveryAttributeType) {
         Value zero;
     };
     const std::vector<Case> cases = {
-        {"title", Value(std::string())}, {"size", Value(0LL)},      {"rating", Value(0.0)},
-        {"selected", Value(false)},      {"created", Value(Date(0))}, {"payload", Value(Data())},
-        {"info", Value(0)},              {"info", Value(Array{})},
+        {"title", Value(std::string())}, {"size", Value(0LL)},       {"rating", Value(0.0)}, {"selected", Value(false)},
+        {"created", Value(Date(0))},     {"payload", Value(Data())}, {"info", Value(0)},     {"info", Value(Array{})},
     };
     {
         Stack s;
@@ -337,7 +336,7 @@ TEST_F(ContextTest, TheValueChangeCountMovesWithEveryWayAReadValueChanges) {
     auto child = s.child();
     struct Case {
         const char* what;
-        std::function<void()> step;  // on the root context's queue
+        std::function<void()> step;    // on the root context's queue
         std::function<void()> before;  // off it, first
         bool moves;
         bool selectedAfter;
@@ -359,10 +358,9 @@ TEST_F(ContextTest, TheValueChangeCountMovesWithEveryWayAReadValueChanges) {
          },
          true, false},
         {"the child's change saved", [&] { ASSERT_TRUE(s.context->save()); }, nullptr, false, false},
-        {"a merging refresh", [&] { s.context->refreshObject(item, true); }, [&] { storeElsewhere(true); }, true,
-         true},
-        {"a refresh into a fault", [&] { s.context->refreshObject(item, false); }, [&] { storeElsewhere(false); },
-         true, false},
+        {"a merging refresh", [&] { s.context->refreshObject(item, true); }, [&] { storeElsewhere(true); }, true, true},
+        {"a refresh into a fault", [&] { s.context->refreshObject(item, false); }, [&] { storeElsewhere(false); }, true,
+         false},
     };
     for (const auto& c : cases) {
         std::uint64_t before = 0, after = 0;

@@ -62,12 +62,13 @@ TEST_F(ObservationTest, SeveralKeysSetAtOnceAreSetAndAnnouncedAsOneByOne) {
             EXPECT_EQ(item->valueForKey("title"), Value("first"));
             EXPECT_EQ(item->valueForKey("rating"), Value(0.5));
             EXPECT_EQ(item->relatedObject("folder"), folder);
-            EXPECT_EQ(item->changedValues(),
-                      (Dictionary{{"title", "first"}, {"rating", 0.5}, {"folder", Value(ObjectPtr(folder->objectID()))}}))
+            EXPECT_EQ(
+                item->changedValues(),
+                (Dictionary{{"title", "first"}, {"rating", 0.5}, {"folder", Value(ObjectPtr(folder->objectID()))}}))
                 << "the value it already had is no change";
         }
-        EXPECT_EQ(heard, (std::vector<std::pair<std::string, Value>>{{"title", Value("first")},
-                                                                      {"rating", Value(0.5)}}));
+        EXPECT_EQ(heard,
+                  (std::vector<std::pair<std::string, Value>>{{"title", Value("first")}, {"rating", Value(0.5)}}));
         EXPECT_EQ(itemsChanges, 0) << "the other side with the next change notice";
         s.context->processPendingChanges();
         EXPECT_EQ(itemsChanges, 1);

@@ -67,8 +67,8 @@ TEST_F(ExtensionHostTest, AnExtensionAskedToStayOnLoopbackConnectsNowhereElse) {
         const char* address;
         long port;
         bool confined;
-    } cases[] = {{"127.0.0.1", 8080, true},  {"127.9.9.9", 80, true},    {"::1", 443, true},
-                 {"192.168.0.1", 80, false}, {"224.0.0.251", 5353, false}, {"10.77.0.2", 80, false},
+    } cases[] = {{"127.0.0.1", 8080, true},        {"127.9.9.9", 80, true},      {"::1", 443, true},
+                 {"192.168.0.1", 80, false},       {"224.0.0.251", 5353, false}, {"10.77.0.2", 80, false},
                  {"::ffff:192.168.0.1", 80, false}};
     for (const bool asked : {true, false}) {
         pf::ExtensionHost::Configuration c = configuration();
@@ -84,7 +84,9 @@ TEST_F(ExtensionHostTest, AnExtensionAskedToStayOnLoopbackConnectsNowhereElse) {
 
 TEST_F(ExtensionHostTest, ACallTravelsFramedBothWaysWithTheHostsSettings) {
     pf::ExtensionHost host(configuration());
-    const pf::Dictionary nested{{"text", "é \u00fc"}, {"n", 42}, {"list", pf::Array{1, "two", pf::Data{0, 255}}},
+    const pf::Dictionary nested{{"text", "é \u00fc"},
+                                {"n", 42},
+                                {"list", pf::Array{1, "two", pf::Data{0, 255}}},
                                 {"inner", pf::Dictionary{{"$dollar", true}}}};
     const auto echoed = host.call("echo", nested);
     ASSERT_TRUE(echoed.result) << (echoed.error ? echoed.error->description() : "");
@@ -142,8 +144,9 @@ TEST_F(ExtensionHostTest, InputThatIsNoCallGetsAnErrorReplyAndTheChannelGoesOn) 
     };
     const std::vector<Case> cases{
         {"garbage bytes", frameOf(pf::Data{'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'}), -1},
-        {"a plain property list", frameOf(*pf::PropertyList::dataWithPropertyList(
-                                       pf::Value(pf::Dictionary{{"id", 7}}), pf::PropertyList::Format::Binary)),
+        {"a plain property list",
+         frameOf(*pf::PropertyList::dataWithPropertyList(pf::Value(pf::Dictionary{{"id", 7}}),
+                                                         pf::PropertyList::Format::Binary)),
          -1},
         {"an archive of no dictionary", frameOf(archiveOf(pf::Value("text"))), -1},
         {"a call without an id", frameOf(archiveOf(pf::Value(pf::Dictionary{{"call", "echo"}}))), -1},
@@ -345,8 +348,8 @@ TEST_F(FileProviderExtensionTest, TheDriverMakesEachCallAndPrintsItsReply) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);  // one call failed
     EXPECT_EQ(out, "open " + item + ": ok\n" + "placeholder " + item + ": ok\n" + "open " + lost + ": error " +
-                       pf::kExtensionErrorDomain + " 7\n" + "change " + item + ": ok\nseconds: " +
-                       out.substr(out.rfind("seconds: ") + 9));
+                       pf::kExtensionErrorDomain + " 7\n" + "change " + item +
+                       ": ok\nseconds: " + out.substr(out.rfind("seconds: ") + 9));
     EXPECT_EQ(pftest::readFile(item), "provided");
     EXPECT_TRUE(std::filesystem::exists(storage() + "/DEVICES/A/.driven.txt.placeholder"));
     EXPECT_TRUE(std::filesystem::exists(item + ".changed"));
@@ -365,7 +368,8 @@ TEST(FileProviderExtensionMapping, TheStorageIsInTheAppGroupAndIdentifiersMapBac
     EXPECT_EQ(provider.persistentIdentifierForItemAtURL(*item), "DEVICES/A/b/c.txt");
     EXPECT_FALSE(provider.URLForItemWithPersistentIdentifier("DEVICES/../../etc/passwd"));
     EXPECT_FALSE(provider.URLForItemWithPersistentIdentifier(""));
-    EXPECT_EQ(pf::FileProviderExtension::placeholderURLForURL(*item)->path(), storage->path() + "/DEVICES/A/b/.c.txt.placeholder");
+    EXPECT_EQ(pf::FileProviderExtension::placeholderURLForURL(*item)->path(),
+              storage->path() + "/DEVICES/A/b/.c.txt.placeholder");
 }
 
 }  // namespace

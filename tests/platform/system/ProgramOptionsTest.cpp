@@ -13,14 +13,14 @@
 namespace {
 
 const pf::ProgramHelp& testHelp() {
-    static const pf::ProgramHelp help{"tool",
-                                      "does one thing",
-                                      "[OPTION]... FILE",
-                                      "A longer word on the thing.",
-                                      {{"--with VALUE", "uses VALUE"}},
-                                      {{"TOOL_SETTING", "where the tool looks"},
-                                       {"A_VERY_LONG_VARIABLE_NAME", "its text on the next line"}},
-                                      "0 on success."};
+    static const pf::ProgramHelp help{
+        "tool",
+        "does one thing",
+        "[OPTION]... FILE",
+        "A longer word on the thing.",
+        {{"--with VALUE", "uses VALUE"}},
+        {{"TOOL_SETTING", "where the tool looks"}, {"A_VERY_LONG_VARIABLE_NAME", "its text on the next line"}},
+        "0 on success."};
     return help;
 }
 
@@ -45,10 +45,13 @@ protected:
 };
 
 TEST_F(ProgramOptionsTest, LevelsAreNamedAsTheVariableNamesThem) {
-    const std::vector<std::pair<std::string, std::optional<pf::LogLevel>>> cases{
-        {"error", pf::LogLevel::error}, {"warning", pf::LogLevel::warning}, {"info", pf::LogLevel::info},
-        {"debug", pf::LogLevel::debug}, {"", std::nullopt},                 {"Warning", std::nullopt},
-        {"verbose", std::nullopt}};
+    const std::vector<std::pair<std::string, std::optional<pf::LogLevel>>> cases{{"error", pf::LogLevel::error},
+                                                                                 {"warning", pf::LogLevel::warning},
+                                                                                 {"info", pf::LogLevel::info},
+                                                                                 {"debug", pf::LogLevel::debug},
+                                                                                 {"", std::nullopt},
+                                                                                 {"Warning", std::nullopt},
+                                                                                 {"verbose", std::nullopt}};
     for (const auto& [name, level] : cases) EXPECT_EQ(pf::SystemLog::levelNamed(name), level) << name;
     for (auto level : {pf::LogLevel::error, pf::LogLevel::warning, pf::LogLevel::info, pf::LogLevel::debug})
         EXPECT_EQ(pf::SystemLog::levelNamed(pf::SystemLog::nameOf(level)), level);
@@ -96,19 +99,18 @@ TEST_F(ProgramOptionsTest, HelpAndVersionAreAnsweredOnStandardOutputWithZero) {
 TEST_F(ProgramOptionsTest, TheHelpIsLaidOutForTheManualPage) {
     const std::string text = pf::helpText(testHelp());
     EXPECT_EQ(text.rfind("Usage: tool [OPTION]... FILE\ndoes one thing\n", 0), 0u) << text;
-    for (const char* part :
-         {"\nOptions:\n", "  --with VALUE          uses VALUE\n", "  -v, --verbose         ", "  --version             ",
-          "\nEnvironment:\n", "  PELLORAN_LOG          ", "  TOOL_SETTING          where the tool looks\n",
-          "  A_VERY_LONG_VARIABLE_NAME\n                        its text on the next line\n",
-          "\nExit status:\n0 on success.\n"})
+    for (const char* part : {"\nOptions:\n", "  --with VALUE          uses VALUE\n", "  -v, --verbose         ",
+                             "  --version             ", "\nEnvironment:\n", "  PELLORAN_LOG          ",
+                             "  TOOL_SETTING          where the tool looks\n",
+                             "  A_VERY_LONG_VARIABLE_NAME\n                        its text on the next line\n",
+                             "\nExit status:\n0 on success.\n"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
 TEST_F(ProgramOptionsTest, AUsageErrorGoesToStandardErrorWithTwo) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(pf::usageError(testHelp()), 2);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "usage: tool [OPTION]... FILE\nTry 'tool --help' for more.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "usage: tool [OPTION]... FILE\nTry 'tool --help' for more.\n");
 }
 
 TEST_F(ProgramOptionsTest, TheConsoleHoldsBackLinesAboveItsLevel) {

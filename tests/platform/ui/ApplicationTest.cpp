@@ -129,9 +129,8 @@ TEST_F(ApplicationTest, BackgroundTasksAreBegunAndEndedFromAnyThread) {
     worker.join();
     // An expiration handler may end its task on another thread and wait for it.
     BackgroundTaskIdentifier handedOver = kBackgroundTaskInvalid;
-    handedOver = app->beginBackgroundTaskWithName("handed over", [&] {
-        std::thread([&] { app->endBackgroundTask(handedOver); }).join();
-    });
+    handedOver = app->beginBackgroundTaskWithName(
+        "handed over", [&] { std::thread([&] { app->endBackgroundTask(handedOver); }).join(); });
     app->expireBackgroundTasks();
     EXPECT_TRUE(app->backgroundTaskNames().empty());
 }

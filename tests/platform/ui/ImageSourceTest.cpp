@@ -65,7 +65,8 @@ TEST_F(ImageSourceTest, DecodesEveryFormatAtItsSize) {
         auto thumbnail = source->createThumbnailAtIndex(0, 50);
         ASSERT_TRUE(thumbnail);
         EXPECT_EQ(thumbnail->size(), (pf::Size{50, 35}));
-        EXPECT_TRUE(near(thumbnail->bitmap()->pixel(25, 17), 255, 0, 0)) << std::hex << thumbnail->bitmap()->pixel(25, 17);
+        EXPECT_TRUE(near(thumbnail->bitmap()->pixel(25, 17), 255, 0, 0))
+            << std::hex << thumbnail->bitmap()->pixel(25, 17);
         // A file's image, as uploads and the viewer open it.
         auto fromFile = pf::Image::imageWithContentsOfFile(path(c.file));
         ASSERT_TRUE(fromFile && fromFile->bitmap());
@@ -253,9 +254,8 @@ TEST_F(ImageSourceTest, BadInputGivesNoImage) {
     write(path("empty.jpg"), {});
     write(path("text.png"), {'h', 'e', 'l', 'l', 'o'});
 
-    for (const char* file :
-         {"truncated.jpg", "badcrc.png", "truncated.gif", "truncated.webp", "truncated.heic", "brand.heic", "empty.jpg",
-          "text.png"}) {
+    for (const char* file : {"truncated.jpg", "badcrc.png", "truncated.gif", "truncated.webp", "truncated.heic",
+                             "brand.heic", "empty.jpg", "text.png"}) {
         SCOPED_TRACE(file);
         auto source = ImageSource::createWithPath(path(file));
         ASSERT_TRUE(source);

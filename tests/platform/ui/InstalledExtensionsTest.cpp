@@ -97,17 +97,19 @@ TEST_F(InstalledExtensionsTest, ABundleThatCannotBeInstalledIsLeftOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string bundle = writeExtensionBundle(root_, std::string("com.example.") + c.name, c.entry);
-        EXPECT_TRUE(pf::InstalledExtensions::install({{bundle, c.withProgram ? program_ : program_ + ".missing"}}).empty());
+        EXPECT_TRUE(
+            pf::InstalledExtensions::install({{bundle, c.withProgram ? program_ : program_ + ".missing"}}).empty());
     }
     EXPECT_TRUE(pf::InstalledExtensions::install({{(root_ / "nowhere").string(), program_}}).empty());
     EXPECT_TRUE(pf::InstalledExtensions::all().empty());
 }
 
 TEST_F(InstalledExtensionsTest, AStorageFolderOutsideTheContainerIsNotTaken) {
-    const std::string bundle = writeExtensionBundle(
-        root_, "com.example.escape",
-        "<key>PFExtensionPoint</key><string>document-provider</string><key>PFExtensionTitle</key><string>Escape</string>"
-        "<key>PFExtensionDocumentStorage</key><string>../../elsewhere</string>");
+    const std::string bundle =
+        writeExtensionBundle(root_, "com.example.escape",
+                             "<key>PFExtensionPoint</key><string>document-provider</string><key>PFExtensionTitle</"
+                             "key><string>Escape</string>"
+                             "<key>PFExtensionDocumentStorage</key><string>../../elsewhere</string>");
     const auto installed = pf::InstalledExtensions::install({{bundle, program_}});
     ASSERT_EQ(installed.size(), 1u);
     EXPECT_TRUE(installed[0].storagePath.empty());
@@ -120,8 +122,8 @@ TEST_F(InstalledExtensionsTest, TheModelledNetworksServicesTravelAsText) {
     device.port = 8080;
     device.addresses = {"127.0.0.1", "::1"};
     device.withTXT({{"pelloranSerial", std::string("SER-1")}});
-    const auto back = pf::InMemoryServiceRegistry::announcementsOfText(
-        pf::InMemoryServiceRegistry::textOfAnnouncements({device}));
+    const auto back =
+        pf::InMemoryServiceRegistry::announcementsOfText(pf::InMemoryServiceRegistry::textOfAnnouncements({device}));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].name, device.name);
     EXPECT_EQ(back[0].type, device.type);

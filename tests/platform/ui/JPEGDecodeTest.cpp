@@ -202,8 +202,8 @@ TEST_F(JPEGDecodeTest, ADisplayDecodeKeepsTheOrientationAndRefusesBrokenFiles) {
     // Cut short: no image.
     auto whole = read(file);
     const std::string cut = path("cut.jpg");
-    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()),
-                                               static_cast<std::streamsize>(whole.size() / 2));
+    std::ofstream(cut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size() / 2));
     auto source = ImageSource::createWithPath(cut);
     EXPECT_FALSE(source && source->createDisplayImageAtIndex(0));
 }

@@ -59,7 +59,6 @@ public:
     }
 };
 
-
 class KeyWindowRendererTest : public pftest::UITest {
 protected:
     void SetUp() override {
@@ -132,7 +131,7 @@ TEST_F(KeyWindowRendererTest, AnAlertWithTwoActions) {
     auto root = showScreen({240, 220});
     root->view()->addSubview(label(Rect(10, 10, 200, 20), "Behind the alert"));
     auto alert = pf::AlertController::alertControllerWithTitle("Delete the file?", "It cannot be undone.",
-                                                                pf::AlertControllerStyle::Alert);
+                                                               pf::AlertControllerStyle::Alert);
     alert->addAction(pf::AlertAction::actionWithTitle("Cancel", pf::AlertActionStyle::Cancel));
     alert->addAction(pf::AlertAction::actionWithTitle("Delete", pf::AlertActionStyle::Destructive));
     root->presentViewController(alert, false);

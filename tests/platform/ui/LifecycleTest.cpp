@@ -297,8 +297,7 @@ TEST_F(LifecycleTest, AContainersAppearanceReachesWhatItShowsHoweverItIsHosted) 
              popover->presentPopoverFromRect(Rect(100, 100, 40, 40), below->view(), kPopoverArrowDirectionUp, false);
          },
          [&](const auto&, const auto&) { popover->dismissPopoverAnimated(false); }},
-        {"a presentation",
-         [](const auto& below, const auto& shown) { below->presentViewController(shown, false); },
+        {"a presentation", [](const auto& below, const auto& shown) { below->presentViewController(shown, false); },
          [](const auto& below, const auto&) { below->dismissViewControllerAnimated(false, nullptr); }},
     };
     for (const auto& host : hosts) {
@@ -314,9 +313,9 @@ TEST_F(LifecycleTest, AContainersAppearanceReachesWhatItShowsHoweverItIsHosted) 
         EXPECT_EQ(log.lines, (Lines{"Panel.viewDidLoad", "Panel.viewWillAppear", "Panel.viewDidAppear"}));
         log.clear();
         nav->pushViewController(make("List", log), false);
-        EXPECT_EQ(log.lines, (Lines{"List.willMoveToParent", "List.viewDidLoad", "Panel.viewWillDisappear",
-                                    "List.viewWillAppear", "Panel.viewDidDisappear", "List.viewDidAppear",
-                                    "List.didMoveToParent"}));
+        EXPECT_EQ(log.lines,
+                  (Lines{"List.willMoveToParent", "List.viewDidLoad", "Panel.viewWillDisappear", "List.viewWillAppear",
+                         "Panel.viewDidDisappear", "List.viewDidAppear", "List.didMoveToParent"}));
         log.clear();
         host.hide(below, nav);
         EXPECT_EQ(log.lines, (Lines{"List.viewWillDisappear", "List.viewDidDisappear"}));

@@ -92,7 +92,8 @@ protected:
         scene = std::make_shared<ConsoleScene>();
         scene->show(scene);
         console = pf::ScreenConsole::create(
-            "test", [this](const std::string& s) { out.push_back(s); }, [this](const std::string& s) { err.push_back(s); });
+            "test", [this](const std::string& s) { out.push_back(s); },
+            [this](const std::string& s) { err.push_back(s); });
     }
     void TearDown() override {
         console.reset();
@@ -150,11 +151,11 @@ TEST_F(ScreenConsoleTest, WhatIsNotOnScreenIsReportedAndChangesNothing) {
         const char* line;
         const char* printed;
     };
-    for (const Case& c : {Case{"tap Close", "test: no Close on screen"}, Case{"long Close", "test: no Close on screen"},
-                          Case{"row 101", "test: no row 101 on screen"}, Case{"row 0", "test: no row 0 on screen"},
-                          Case{"row Song 200", "test: no row Song 200 on screen"},
-                          Case{"type hello", "test: no text field on screen"},
-                          Case{"alert OK", "test: no alert on screen"}}) {
+    for (const Case& c :
+         {Case{"tap Close", "test: no Close on screen"}, Case{"long Close", "test: no Close on screen"},
+          Case{"row 101", "test: no row 101 on screen"}, Case{"row 0", "test: no row 0 on screen"},
+          Case{"row Song 200", "test: no row Song 200 on screen"}, Case{"type hello", "test: no text field on screen"},
+          Case{"alert OK", "test: no alert on screen"}}) {
         SCOPED_TRACE(c.line);
         const pf::Point offset = scene->table->contentOffset();
         EXPECT_FALSE(run(c.line));
@@ -182,7 +183,8 @@ TEST_F(ScreenConsoleTest, UnknownCommandsPrintTheUsageOnTheErrorOutput) {
 TEST_F(ScreenConsoleTest, RowsAreTakenByNumberOrTextAndScrolledOnScreenFirst) {
     ASSERT_TRUE(run("row Song 80"));
     ASSERT_TRUE(run("row 3"));
-    EXPECT_TRUE(pf::UITestDriver::isOnScreen(scene->table->cellForRowAtIndexPath(pf::IndexPath::indexPathForRow(2, 0))));
+    EXPECT_TRUE(
+        pf::UITestDriver::isOnScreen(scene->table->cellForRowAtIndexPath(pf::IndexPath::indexPathForRow(2, 0))));
     ASSERT_TRUE(run("row 100"));
     EXPECT_EQ(scene->log, (std::vector<std::string>{"selected 80", "selected 3", "selected 100"}));
 }
@@ -194,9 +196,9 @@ TEST_F(ScreenConsoleTest, ScrollDragsTheFrontScrollView) {
         const char* line;
         double expected;
     };
-    for (const Case& c : {Case{"scroll down", top + page}, Case{"scroll down", top + 2 * page}, Case{"scroll up", top + page},
-                          Case{"scroll bottom", bottom}, Case{"scroll down", bottom}, Case{"scroll top", top},
-                          Case{"scroll up", top}}) {
+    for (const Case& c : {Case{"scroll down", top + page}, Case{"scroll down", top + 2 * page},
+                          Case{"scroll up", top + page}, Case{"scroll bottom", bottom}, Case{"scroll down", bottom},
+                          Case{"scroll top", top}, Case{"scroll up", top}}) {
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(run(c.line));
         pf::UITestDriver::advance(3);

@@ -75,10 +75,9 @@ struct InputScene : pf::TableViewDataSource, pf::TableViewDelegate, pf::TextFiel
         root->view()->addSubview(field);
         root->view()->addSubview(second);
         root->view()->addSubview(pressable);
-        pressable->addGestureRecognizer(
-            pf::LongPressGestureRecognizer::create([this](pf::GestureRecognizer& r) {
-                if (r.state() == pf::GestureRecognizer::State::Began) log.push_back("long press began");
-            }));
+        pressable->addGestureRecognizer(pf::LongPressGestureRecognizer::create([this](pf::GestureRecognizer& r) {
+            if (r.state() == pf::GestureRecognizer::State::Began) log.push_back("long press began");
+        }));
         pf::UITestDriver::showRoot(root);
     }
 };
@@ -225,8 +224,8 @@ TEST_F(ScreenInputTest, EventSequencesReachTheKit) {
          {scene([&handled](InputScene& s) {
               auto alert = pf::AlertController::alertControllerWithTitle("Sure?", "", pf::AlertControllerStyle::Alert);
               alert->addAction(pf::AlertAction::actionWithTitle("No", pf::AlertActionStyle::Cancel));
-              alert->addAction(pf::AlertAction::actionWithTitle(
-                  "Yes", pf::AlertActionStyle::Default, [&handled](const pf::AlertActionPtr&) { ++handled; }));
+              alert->addAction(pf::AlertAction::actionWithTitle("Yes", pf::AlertActionStyle::Default,
+                                                                [&handled](const pf::AlertActionPtr&) { ++handled; }));
               s.root->presentViewController(alert, false);
               pf::UITestDriver::runUntilIdle();
               s.log.push_back("rows " + std::to_string(alert->actionRowFrames().size()));

@@ -95,8 +95,8 @@ inline void expectMatchesReference(const pf::Bitmap& frame, const std::string& n
         return;
     }
     auto image = pf::Image::imageWithContentsOfFile(reference.string());
-    ASSERT_TRUE(image && image->bitmap()) << "no reference " << reference
-                                          << " (PELLORAN_UPDATE_REFERENCES=1 writes it)";
+    ASSERT_TRUE(image && image->bitmap())
+        << "no reference " << reference << " (PELLORAN_UPDATE_REFERENCES=1 writes it)";
     std::shared_ptr<pf::Bitmap> difference;
     const Comparison c = compareFrames(frame, *image->bitmap(), &difference);
     if (c.matches()) return;

@@ -50,12 +50,12 @@ private:
 
 TEST_F(StoryboardSeguesTest, EmbedSeguesMakeChildrenBeforeTheContainerHearsItsViewLoaded) {
     pftest::Log log;
-    Storyboard::registerStoryboard(
-        "Embeds", {"Container",
-                   {{"Container", [&log] { return std::make_shared<SegueScene>(&log, "container"); }},
-                    {"Child", [&log] { return std::make_shared<SegueScene>(&log, "child"); }}},
-                   {{"Container", "embedStart", "Child", SegueKind::Embed, {}},
-                    {"Container", "embedEnd", "Child", SegueKind::Embed, {}}}});
+    Storyboard::registerStoryboard("Embeds",
+                                   {"Container",
+                                    {{"Container", [&log] { return std::make_shared<SegueScene>(&log, "container"); }},
+                                     {"Child", [&log] { return std::make_shared<SegueScene>(&log, "child"); }}},
+                                    {{"Container", "embedStart", "Child", SegueKind::Embed, {}},
+                                     {"Container", "embedEnd", "Child", SegueKind::Embed, {}}}});
     auto container = Storyboard::storyboardWithName("Embeds")->instantiateInitialViewController();
     ASSERT_TRUE(container);
     EXPECT_TRUE(container->childViewControllers().empty()) << "nothing is embedded before the view loads";

@@ -28,9 +28,9 @@ public:
 };
 
 class SheetRecorder : public DocumentInteractionControllerDelegate,
-                 public DocumentMenuDelegate,
-                 public DocumentPickerDelegate,
-                 public MailComposeViewControllerDelegate {
+                      public DocumentMenuDelegate,
+                      public DocumentPickerDelegate,
+                      public MailComposeViewControllerDelegate {
 public:
     pftest::Log log;
     std::shared_ptr<ViewController> previewFrom;
@@ -176,9 +176,10 @@ TEST_F(SystemSheetsTest, TheShareSheetOffersTheSystemsActivitiesAndReportsTheCho
 TEST_F(SystemSheetsTest, AShareExtensionGetsFilesAsPathsAndEverythingElseAsTypedBytes) {
     const Data bytes{1, 2, 3};
     auto loaded = ItemProvider::scripted({"public.jpeg"}, ProvidedItem{nullptr, Data{9, 8}, nullptr});
-    auto failing = ItemProvider::scripted({"public.jpeg"}, ProvidedItem{nullptr, Data{7}, nullptr},
-                                          Error::create("Host", 1, {}));
-    auto fileProvider = ItemProvider::scripted({"public.file-url"}, ProvidedItem{URL::fileURLWithPath("/h/b.pdf"), {}, nullptr});
+    auto failing =
+        ItemProvider::scripted({"public.jpeg"}, ProvidedItem{nullptr, Data{7}, nullptr}, Error::create("Host", 1, {}));
+    auto fileProvider =
+        ItemProvider::scripted({"public.file-url"}, ProvidedItem{URL::fileURLWithPath("/h/b.pdf"), {}, nullptr});
     GraphicsBeginImageContextWithOptions(Size{2, 2}, false, 1);
     GraphicsGetCurrentContext()->setFillColor(*Color::redColor());
     GraphicsGetCurrentContext()->fillRect(Rect(0, 0, 2, 2));
@@ -195,8 +196,9 @@ TEST_F(SystemSheetsTest, AShareExtensionGetsFilesAsPathsAndEverythingElseAsTyped
         const char* type;
         const char* path;  // "" for bytes
     };
-    const Expected expected[] = {{"public.file-url", "/h/a.pdf"}, {"public.data", ""}, {"public.plain-text", ""},
-                                 {"public.jpeg", ""},           {"public.file-url", "/h/b.pdf"}, {"public.png", ""}};
+    const Expected expected[] = {{"public.file-url", "/h/a.pdf"}, {"public.data", ""},
+                                 {"public.plain-text", ""},       {"public.jpeg", ""},
+                                 {"public.file-url", "/h/b.pdf"}, {"public.png", ""}};
     for (std::size_t i = 0; i < shared.size(); ++i) {
         SCOPED_TRACE(i);
         const Value& entry = shared[i];
@@ -217,8 +219,8 @@ TEST_F(SystemSheetsTest, AShareExtensionGetsFilesAsPathsAndEverythingElseAsTyped
     EXPECT_EQ(png[1], 'P');
 
     // Registered, the extension is offered after the system's activities, under its title.
-    ActivityViewController::registerShareExtension("com.example.share",
-                                                   {std::make_shared<ExtensionHost>(ExtensionHost::Configuration{}), "Drives"});
+    ActivityViewController::registerShareExtension(
+        "com.example.share", {std::make_shared<ExtensionHost>(ExtensionHost::Configuration{}), "Drives"});
     auto sheet = ActivityViewController::create({});
     EXPECT_EQ(sheet->offeredActivityTypes().back(), "com.example.share");
     EXPECT_EQ(ActivityViewController::titleForActivityType("com.example.share"), "Drives");

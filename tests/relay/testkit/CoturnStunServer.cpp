@@ -97,7 +97,8 @@ bool CoturnStunServer::waitAnswering() const {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(port_);
     // A bare Binding Request: type 1, length 0, the magic cookie, a transaction ID.
-    const uint8_t request[20] = {0, 1, 0, 0, 0x21, 0x12, 0xA4, 0x42, 'w', 'a', 'i', 't', 'i', 'n', 'g', '.', '.', '.', '.', '.'};
+    const uint8_t request[20] = {0,   1,   0,   0,   0x21, 0x12, 0xA4, 0x42, 'w', 'a',
+                                 'i', 't', 'i', 'n', 'g',  '.',  '.',  '.',  '.', '.'};
     bool answered = false;
     for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
         ::sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);

@@ -281,9 +281,8 @@ void FakeMuxDevice::handleAdmin(const MuxAdmin& a) {
                 if (n <= 0) break;
                 size_t size = 0;
                 for (size_t at = 0; at < static_cast<size_t>(n); at += kPayload)
-                    size = at / kPayload * kStride +
-                           muxFinishFrame(frames.data() + at / kPayload * kStride, slot,
-                                          std::min(kPayload, static_cast<size_t>(n) - at));
+                    size = at / kPayload * kStride + muxFinishFrame(frames.data() + at / kPayload * kStride, slot,
+                                                                    std::min(kPayload, static_cast<size_t>(n) - at));
                 frames.resize(size);
                 if (!out->send(std::move(frames), true)) return;
             }

@@ -38,10 +38,10 @@ IcePeer::IcePeer(const std::string& ownUfrag, const std::string& ownPassword, co
         close(toChild[1]);
         return;
     }
-    const std::vector<std::string> argv = {"python3",   pftest::fixturePath("relay/ice_peer.py"),
-                                           ownUfrag,    ownPassword,
-                                           peerUfrag,   peerPassword,
-                                           address,     std::to_string(sockets)};
+    const std::vector<std::string> argv = {"python3", pftest::fixturePath("relay/ice_peer.py"),
+                                           ownUfrag,  ownPassword,
+                                           peerUfrag, peerPassword,
+                                           address,   std::to_string(sockets)};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);

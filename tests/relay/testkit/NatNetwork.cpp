@@ -58,16 +58,16 @@ NatNetwork::NatNetwork() {
     home_ = "kesp-home-" + id;
     router_ = "kesp-router-" + id;
     const std::string h = " -n " + home_ + " ", r = " -n " + router_ + " ";
-    const bool built =
-        run("ip link set lo up") && run("ip netns add " + home_) && run("ip netns add " + router_) &&
-        run("ip link add p0 type veth peer name r1 netns " + router_) &&
-        run("ip link add en0 netns " + home_ + " type veth peer name r0 netns " + router_) &&
-        run("ip addr add 203.0.113.2/24 dev p0") && run("ip link set p0 up") &&
-        run("ip" + r + "addr add 203.0.113.1/24 dev r1") && run("ip" + r + "addr add 10.9.0.1/24 dev r0") &&
-        run("ip" + r + "link set r1 up") && run("ip" + r + "link set r0 up") && run("ip" + r + "link set lo up") &&
-        run("ip netns exec " + router_ + " sysctl -qw net.ipv4.ip_forward=1") &&
-        run("ip" + h + "addr add 10.9.0.2/24 dev en0") && run("ip" + h + "link set en0 up") &&
-        run("ip" + h + "link set lo up") && run("ip" + h + "route add default via 10.9.0.1");
+    const bool built = run("ip link set lo up") && run("ip netns add " + home_) && run("ip netns add " + router_) &&
+                       run("ip link add p0 type veth peer name r1 netns " + router_) &&
+                       run("ip link add en0 netns " + home_ + " type veth peer name r0 netns " + router_) &&
+                       run("ip addr add 203.0.113.2/24 dev p0") && run("ip link set p0 up") &&
+                       run("ip" + r + "addr add 203.0.113.1/24 dev r1") &&
+                       run("ip" + r + "addr add 10.9.0.1/24 dev r0") && run("ip" + r + "link set r1 up") &&
+                       run("ip" + r + "link set r0 up") && run("ip" + r + "link set lo up") &&
+                       run("ip netns exec " + router_ + " sysctl -qw net.ipv4.ip_forward=1") &&
+                       run("ip" + h + "addr add 10.9.0.2/24 dev en0") && run("ip" + h + "link set en0 up") &&
+                       run("ip" + h + "link set lo up") && run("ip" + h + "route add default via 10.9.0.1");
     if (!built) {
         reason_ = "cannot build the namespaces (is iproute2 installed?)";
         return;

@@ -10,9 +10,8 @@ namespace {
 class MissingServiceFailure final : public ::testing::Environment {
 public:
     void SetUp() override {
-        VLSetMissingServiceHandler([](const std::string& name) {
-            ADD_FAILURE() << "required service " << name << " is not installed";
-        });
+        VLSetMissingServiceHandler(
+            [](const std::string& name) { ADD_FAILURE() << "required service " << name << " is not installed"; });
     }
     void TearDown() override { VLSetMissingServiceHandler(nullptr); }
 };

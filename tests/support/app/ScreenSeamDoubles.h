@@ -70,7 +70,8 @@ public:
         if (failure) failure();
     }
     bool hasQueueCapabilities() const override { return false; }
-    void playItems(const std::vector<std::shared_ptr<VLBaseItem>>& items, long index, std::function<void()> success, std::function<void()> failure) override {
+    void playItems(const std::vector<std::shared_ptr<VLBaseItem>>& items, long index, std::function<void()> success,
+                   std::function<void()> failure) override {
         (void)items;
         (void)index;
         (void)success;

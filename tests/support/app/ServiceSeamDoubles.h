@@ -66,14 +66,18 @@ public:
 
 class NullAlertNotifications : public VLAlertNotifications {
 public:
-    void addNotification(const std::string& title, const std::string& message, const std::vector<std::string>& titleParameters, const std::vector<std::string>& messageParameters, long type, long identifierType) override {
+    void addNotification(const std::string& title, const std::string& message,
+                         const std::vector<std::string>& titleParameters,
+                         const std::vector<std::string>& messageParameters, long type, long identifierType) override {
         (void)title, (void)message, (void)titleParameters, (void)messageParameters, (void)type, (void)identifierType;
     }
 };
 
 class NullBaseScreenRouting : public VLBaseScreenRouting {
 public:
-    void alertViewDidDismissWithButtonIndex(const std::shared_ptr<pf::ViewController>& receiver, const std::shared_ptr<pf::AlertView>& alertView, long buttonIndex) override {
+    void alertViewDidDismissWithButtonIndex(const std::shared_ptr<pf::ViewController>& receiver,
+                                            const std::shared_ptr<pf::AlertView>& alertView,
+                                            long buttonIndex) override {
         (void)receiver, (void)alertView, (void)buttonIndex;
     }
 };
@@ -100,9 +104,7 @@ public:
     Controller currentViewController() const override { return nullptr; }
     long activeControllerType() const override { return 0; }
     void setFirstRunDoneForGettingStartedView(bool) override {}
-    std::string googleAnalyticsDescriptionForScreen(const std::string& screenName) const override {
-        return screenName;
-    }
+    std::string googleAnalyticsDescriptionForScreen(const std::string& screenName) const override { return screenName; }
     std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const override {
         return pf::Analytics::defaultTracker();
     }

@@ -148,12 +148,12 @@ struct FakeBridge : VLRemoteAccessBridge, Recorder {
 
 inline std::shared_ptr<VLRADevice> relayDevice(const std::string& id, const std::string& serial, long port = 57000,
                                                const std::string& deviceName = "", const std::string& name = "") {
-    auto device = VLRADevice::createWithDictionary(pf::Dictionary{
-        {"AgentId", id},
-        {"DeviceName", deviceName.empty() ? "Relay " + id : deviceName},
-        {"DeviceSerialNumber", serial},
-        {"Name", name.empty() ? "Own " + id : name},
-        {"RemoteAccessType", 1LL}});
+    auto device =
+        VLRADevice::createWithDictionary(pf::Dictionary{{"AgentId", id},
+                                                        {"DeviceName", deviceName.empty() ? "Relay " + id : deviceName},
+                                                        {"DeviceSerialNumber", serial},
+                                                        {"Name", name.empty() ? "Own " + id : name},
+                                                        {"RemoteAccessType", 1LL}});
     device->setNewPort(pf::Value(static_cast<long long>(port)));
     return device;
 }
@@ -210,12 +210,13 @@ public:
         port_ = static_cast<std::uint16_t>(std::stoi(line));
         ::setenv("SSL_CERT_FILE", certificate_.certificatePath.c_str(), 1);
         const auto port = static_cast<long long>(port_);
-        pf::ProxySettings::setSystemProxySettings(pf::Dictionary{{pf::kProxySettingsHTTPEnable, 1LL},
-                                                                 {pf::kProxySettingsHTTPProxy, std::string("127.0.0.1")},
-                                                                 {pf::kProxySettingsHTTPPort, port},
-                                                                 {pf::kProxySettingsHTTPSEnable, 1LL},
-                                                                 {pf::kProxySettingsHTTPSProxy, std::string("127.0.0.1")},
-                                                                 {pf::kProxySettingsHTTPSPort, port}});
+        pf::ProxySettings::setSystemProxySettings(
+            pf::Dictionary{{pf::kProxySettingsHTTPEnable, 1LL},
+                           {pf::kProxySettingsHTTPProxy, std::string("127.0.0.1")},
+                           {pf::kProxySettingsHTTPPort, port},
+                           {pf::kProxySettingsHTTPSEnable, 1LL},
+                           {pf::kProxySettingsHTTPSProxy, std::string("127.0.0.1")},
+                           {pf::kProxySettingsHTTPSPort, port}});
     }
     ~HostedService() {
         pf::ProxySettings::setSystemProxySettings(std::nullopt);
@@ -288,7 +289,9 @@ protected:
         VLRemoteAccessEnvironmentProvider::setCurrent(nullptr);
     }
     static std::shared_ptr<pf::UserDefaults> defaults() { return pf::UserDefaults::standardUserDefaults(); }
-    std::shared_ptr<VLRemoteAccessConnectionManager> relay() { return VLRemoteAccessConnectionManager::sharedInstance(); }
+    std::shared_ptr<VLRemoteAccessConnectionManager> relay() {
+        return VLRemoteAccessConnectionManager::sharedInstance();
+    }
     std::shared_ptr<VLVorrelConnectionManager> hosted() { return VLVorrelConnectionManager::sharedInstance(); }
 
     pf::test::ManualClockScope clock;

@@ -110,7 +110,8 @@ protected:
     void TearDown() override {
         dropAlerts();
         pf::NotificationCenter::defaultCenter()->removeObserver(this);
-        VLSettingsAdministrationNeighboursProvider::setCurrent(std::make_shared<VLSettingsAdministrationAppNeighbours>());
+        VLSettingsAdministrationNeighboursProvider::setCurrent(
+            std::make_shared<VLSettingsAdministrationAppNeighbours>());
         pf::PhotoLibrary::setAuthorizationStatus(pf::PhotoAuthorizationStatus::NotDetermined);
         pf::LocationManager::resetForTesting();
         device.setRefusing(false);

@@ -80,7 +80,8 @@ protected:
         for (const auto& gate : gates)
             for (const auto& name : gateCalls(gate)) calls.push_back(settingstest::call(name));
         pf::Array listed;
-        for (const auto& name : baseCalls(settingstest::Kind::drive)) listed.push_back(pf::Value(settingstest::call(name)));
+        for (const auto& name : baseCalls(settingstest::Kind::drive))
+            listed.push_back(pf::Value(settingstest::call(name)));
         for (const auto& c : calls) listed.push_back(pf::Value(c));
         device.familyControl("apiversions", pf::Dictionary{{"reset", true},
                                                            {"revision", revision},
@@ -100,11 +101,8 @@ protected:
     void networks(const pf::Array& list) { device.familyControl("wireless", pf::Dictionary{{"networks", list}}); }
     static pf::Value network(const std::string& ssid, long encryption = 4, long rssi = 4, bool hidden = false,
                              const std::string& password = "pw-" + std::string("x")) {
-        return pf::Value(pf::Dictionary{{"ssid", ssid},
-                                        {"encryption", encryption},
-                                        {"rssi", rssi},
-                                        {"hidden", hidden},
-                                        {"password", password}});
+        return pf::Value(pf::Dictionary{
+            {"ssid", ssid}, {"encryption", encryption}, {"rssi", rssi}, {"hidden", hidden}, {"password", password}});
     }
 
     /// The list presented modally in its own navigation controller over a root screen.
@@ -123,10 +121,12 @@ protected:
     }
     /// Until no scan or network query of the list is outstanding and the overlay is down.
     bool listSettled() {
-        const bool ok = wstest::runMainUntil([&] {
-            pf::test::runUntilIdle();
-            return list && !list->isUpdatingAvailableNetworks() && !overlayShown(list->activityOverlay());
-        }, 5);
+        const bool ok = wstest::runMainUntil(
+            [&] {
+                pf::test::runUntilIdle();
+                return list && !list->isUpdatingAvailableNetworks() && !overlayShown(list->activityOverlay());
+            },
+            5);
         if (!ok) {
             std::string seen;
             for (const auto& e : endpoints()) seen += e + " ";

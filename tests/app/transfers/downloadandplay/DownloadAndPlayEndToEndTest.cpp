@@ -69,32 +69,42 @@ protected:
     /// The file's local URL once the proxy started it (asked on the worker thread).
     std::string localURLOf(const pf::URLPtr& url, double seconds = 20) {
         std::string local;
-        pf::test::runUntil([&] {
-            manager->performOnWorker([&] {
-                for (const auto& f : manager->downloadAndPlayFiles()) {
-                    if (f->remoteURLOriginal->absoluteString() == url->absoluteString() &&
-                        f->downloadStatus >= kDownloadAndPlayStarted && f->localURL)
-                        local = *f->localURL;
-                }
-            }, true);
-            return !local.empty();
-        }, seconds);
+        pf::test::runUntil(
+            [&] {
+                manager->performOnWorker(
+                    [&] {
+                        for (const auto& f : manager->downloadAndPlayFiles()) {
+                            if (f->remoteURLOriginal->absoluteString() == url->absoluteString() &&
+                                f->downloadStatus >= kDownloadAndPlayStarted && f->localURL)
+                                local = *f->localURL;
+                        }
+                    },
+                    true);
+                return !local.empty();
+            },
+            seconds);
         return local;
     }
     bool completeOnWorker(const pf::URLPtr& url, double seconds = 60) {
-        return pf::test::runUntil([&] {
-            bool done = false;
-            manager->performOnWorker([&] {
-                for (const auto& f : manager->downloadAndPlayFiles()) {
-                    if (f->remoteURLOriginal->absoluteString() == url->absoluteString()) done = f->isCompletelyDownloaded();
-                }
-            }, true);
-            return done;
-        }, seconds);
+        return pf::test::runUntil(
+            [&] {
+                bool done = false;
+                manager->performOnWorker(
+                    [&] {
+                        for (const auto& f : manager->downloadAndPlayFiles()) {
+                            if (f->remoteURLOriginal->absoluteString() == url->absoluteString())
+                                done = f->isCompletelyDownloaded();
+                        }
+                    },
+                    true);
+                return done;
+            },
+            seconds);
     }
 
     pftest::TempDir folder;
-    std::unique_ptr<pftest::SimDevice> device = std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{folder.path()});
+    std::unique_ptr<pftest::SimDevice> device =
+        std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{folder.path()});
     std::shared_ptr<ProxyManagerImpl> manager;
 };
 
@@ -103,14 +113,17 @@ TEST_F(DnpEndToEndTest, FfmpegDecodesAndCurlReadsTheOriginsBytesWhileTheProxyDow
     pftest::runFFmpeg({"-f", "lavfi", "-i", "testsrc=duration=20:size=160x120:rate=25", "-c:v", "libx264", "-preset",
                        "ultrafast", "-pix_fmt", "yuv420p", "-movflags", "+faststart", movie});
     const std::string origin = pftest::readFile(movie);
-    device->impairFile("h264.mp4", pftest::SimDevice::FileImpairment::throttled(static_cast<double>(origin.size()) / 3), 1);
+    device->impairFile("h264.mp4", pftest::SimDevice::FileImpairment::throttled(static_cast<double>(origin.size()) / 3),
+                       1);
     auto url = pf::URL::URLWithString(device->baseURL() + "/static/Data/h264.mp4");
     manager->addDownloadAndPlayURL(url, false, false, false, false);
     const std::string local = localURLOf(url);
     ASSERT_FALSE(local.empty());
     EXPECT_TRUE(manager->isWorking());
     // While it still downloads.
-    EXPECT_EQ(dnpRun("ffmpeg -nostdin -v error -i '" + local + "' -f null - 2> " + folder.file("ffmpeg.err"), folder.path()), 0);
+    EXPECT_EQ(
+        dnpRun("ffmpeg -nostdin -v error -i '" + local + "' -f null - 2> " + folder.file("ffmpeg.err"), folder.path()),
+        0);
     EXPECT_EQ(pftest::readFile(folder.file("ffmpeg.err")), "") << "decoded without an error";
     EXPECT_TRUE(manager->seenRecentActivity());
     EXPECT_EQ(dnpRun("curl -s -o " + folder.file("whole") + " '" + local + "'", folder.path()), 0);
@@ -153,8 +166,8 @@ TEST_F(DnpEndToEndTest, TwoHundredRangesAtOnceAreEachAnsweredWithTheirBytes) {
         for (int r = 0; r < 10; ++r) {
             const std::size_t first = (static_cast<std::size_t>(c) * 10 + static_cast<std::size_t>(r)) * (size / 200);
             ranges += std::string(r ? " --next" : "") + " -s -r " + std::to_string(first) + "-" +
-                      std::to_string(first + 999) + " -o " + folder.file("p" + std::to_string(c) + "_" + std::to_string(r)) +
-                      " '" + local + "'";
+                      std::to_string(first + 999) + " -o " +
+                      folder.file("p" + std::to_string(c) + "_" + std::to_string(r)) + " '" + local + "'";
         }
         line += "curl" + ranges + " & ";
     }
@@ -184,13 +197,16 @@ TEST_F(DnpEndToEndTest, ResidentMemoryStaysFlatWhileAWholeLargeFileGoesThrough) 
     const long long before = dnpResidentBytes();
     long long peak = before;
     const std::string rc = folder.file("big.rc");
-    pftest::ChildProcess curl({"/bin/sh", "-c", "curl -s -o /dev/null -w '%{size_download}' '" + local + "' > " +
-                                                    folder.file("big.size") + "; echo $? > " + rc},
+    pftest::ChildProcess curl({"/bin/sh", "-c",
+                               "curl -s -o /dev/null -w '%{size_download}' '" + local + "' > " +
+                                   folder.file("big.size") + "; echo $? > " + rc},
                               false);
-    pf::test::runUntil([&] {
-        peak = std::max(peak, dnpResidentBytes());
-        return !curl.running();
-    }, 600);
+    pf::test::runUntil(
+        [&] {
+            peak = std::max(peak, dnpResidentBytes());
+            return !curl.running();
+        },
+        600);
     EXPECT_EQ(std::atoi(pftest::readFile(rc).c_str()), 0);
     EXPECT_EQ(std::atoll(pftest::readFile(folder.file("big.size")).c_str()), kDnpBigFile);
     if (kDnpResidentMeaningful) {

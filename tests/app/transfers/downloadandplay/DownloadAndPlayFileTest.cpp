@@ -27,12 +27,16 @@ protected:
         a.send(get(f, "Range: bytes=0-\r\n"));
         b.send(get(f, "Range: bytes=100000-\r\n"));
         const std::size_t wantA = size, wantB = size - 100000;
-        ASSERT_TRUE(pf::test::runUntil([&] {
-            a.pump(30000);
-            b.pump(50000);
-            auto bodyOf = [](const std::string& r) { return r.size() - std::min(r.size(), r.find("\r\n\r\n") + 4); };
-            return bodyOf(a.received) >= wantA && bodyOf(b.received) >= wantB;
-        }, 60));
+        ASSERT_TRUE(pf::test::runUntil(
+            [&] {
+                a.pump(30000);
+                b.pump(50000);
+                auto bodyOf = [](const std::string& r) {
+                    return r.size() - std::min(r.size(), r.find("\r\n\r\n") + 4);
+                };
+                return bodyOf(a.received) >= wantA && bodyOf(b.received) >= wantB;
+            },
+            60));
         const std::string bodyA = a.received.substr(a.received.find("\r\n\r\n") + 4);
         const std::string bodyB = b.received.substr(b.received.find("\r\n\r\n") + 4);
         EXPECT_EQ(bodyA.size(), wantA);
@@ -63,9 +67,9 @@ protected:
         Client client(port());
         std::string all;
         for (const auto& c : cases) {
-            all += get(f, c.last == size ? "Range: bytes=" + std::to_string(c.first) + "-\r\n"
-                                         : "Range: bytes=" + std::to_string(c.first) + "-" + std::to_string(c.last) +
-                                               "\r\n");
+            all += get(f, c.last == size
+                              ? "Range: bytes=" + std::to_string(c.first) + "-\r\n"
+                              : "Range: bytes=" + std::to_string(c.first) + "-" + std::to_string(c.last) + "\r\n");
         }
         all += get(f, "");
         client.send(all);
@@ -99,12 +103,14 @@ protected:
         return out;
     }
     bool sawDeviceRange(const std::string& name, const std::string& range) {
-        return pf::test::runUntil([&] {
-            for (const auto& r : deviceRanges(name)) {
-                if (r == range) return true;
-            }
-            return false;
-        }, 10);
+        return pf::test::runUntil(
+            [&] {
+                for (const auto& r : deviceRanges(name)) {
+                    if (r == range) return true;
+                }
+                return false;
+            },
+            10);
     }
 };
 
@@ -138,9 +144,11 @@ TEST_F(DnpFileTest, TheAnswersCarryTheExactHeadersForEachKindOfRequest) {
              "\r\nContent-Range: bytes 299990-299999/300000\r\n\r\n",
          origin.substr(299990)},
         {get(f, "Range: bytes=300000-300010\r\n"),
-         "HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Length: 0\r\nContent-Range: bytes */300000\r\n\r\n", ""},
+         "HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Length: 0\r\nContent-Range: bytes */300000\r\n\r\n",
+         ""},
         {get(f, "Range: bytes=50-10\r\n"),
-         "HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Length: 0\r\nContent-Range: bytes */300000\r\n\r\n", ""},
+         "HTTP/1.1 416 Requested Range Not Satisfiable\r\nContent-Length: 0\r\nContent-Range: bytes */300000\r\n\r\n",
+         ""},
         {get(f, "Range: bytes=10-19\r\n", "HEAD"),
          "HTTP/1.1 206 Partial Content\r\nContent-Length: 10\r\nContent-Type: " + type +
              "\r\nContent-Range: bytes 10-19/300000\r\n\r\n",
@@ -236,7 +244,8 @@ TEST_F(DnpFileTest, TwoWaitingRequestsCloseTogetherOnASlowLinkShareOneDownload) 
     ASSERT_TRUE(f);
     Client one(port()), two(port());
     one.send(get(f, "Range: bytes=1000000-1000099\r\n"));
-    ASSERT_TRUE(sawDeviceRange("slow.mp4", "bytes=1000000-2999999")) << ::testing::PrintToString(deviceRanges("slow.mp4"));
+    ASSERT_TRUE(sawDeviceRange("slow.mp4", "bytes=1000000-2999999"))
+        << ::testing::PrintToString(deviceRanges("slow.mp4"));
     // The second comes while the first one's download is on its way (two connections sent at once may be read
     // in either order).
     two.send(get(f, "Range: bytes=1000100-1000199\r\n"));
@@ -300,7 +309,8 @@ TEST_F(DnpFileTest, AnAnswerFromAnotherStartIsWrittenWhereItSaysItStarts) {
     const std::string origin = dnptest::pattern(size, 5);
     pftest::writeFile(folder.file("early/file.mp4"), origin);
     pftest::writeFile(folder.file("early/server.py"), kDnpEarlyStartServer);
-    pftest::ChildProcess server({"/usr/bin/python3", folder.file("early/server.py"), folder.file("early/file.mp4")}, true);
+    pftest::ChildProcess server({"/usr/bin/python3", folder.file("early/server.py"), folder.file("early/file.mp4")},
+                                true);
     const std::string portLine = server.readLine();
     ASSERT_FALSE(portLine.empty());
     auto url = pf::URL::URLWithString("http://127.0.0.1:" + portLine + "/file.mp4");
@@ -445,7 +455,8 @@ TEST_F(DnpBadDeviceTest, GarbageFromTheDeviceFailsItsDownloadsWhileOtherFilesAre
 TEST_F(DnpBadDeviceTest, ALengthThatChangesBetweenAnswersIsRefusedAndNoByteOfItWritten) {
     auto f = startFile(badURL("/shifty.mp4"), true);
     ASSERT_TRUE(f);
-    ASSERT_TRUE(pf::test::runUntil([&] { return f->contiguousPrefix() == 300000 && f->activeDownloads().empty(); }, 10));
+    ASSERT_TRUE(
+        pf::test::runUntil([&] { return f->contiguousPrefix() == 300000 && f->activeDownloads().empty(); }, 10));
     Client seek(port());
     seek.send(get(f, "Range: bytes=400000-400999\r\n"));
     pf::test::runUntil([] { return false; }, 3);

@@ -71,10 +71,12 @@ TEST_F(DnpManagerTest, PendingStartsWaitUntilEveryStopHasClosedThePlayer) {
     EXPECT_EQ(file->downloadStatus, kDownloadAndPlayStopped) << "two stops still to come back";
     EXPECT_TRUE(file->startDownloadAndPlayPending);
     bool startedEarly = false;
-    ASSERT_TRUE(pf::test::runUntil([&] {
-        startedEarly |= !file->startDownloadAndPlayPending && manager->stopPendingCount() > 0;
-        return manager->stopPendingCount() == 0 && !file->startDownloadAndPlayPending;
-    }, 10));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            startedEarly |= !file->startDownloadAndPlayPending && manager->stopPendingCount() > 0;
+            return manager->stopPendingCount() == 0 && !file->startDownloadAndPlayPending;
+        },
+        10));
     EXPECT_FALSE(startedEarly);
     EXPECT_NE(file->downloadStatus, kDownloadAndPlayStopped);
 }
@@ -86,7 +88,8 @@ TEST_F(DnpManagerTest, DeletingAllButOneURLComparesRelativePathsAndRemovesTheOth
     ASSERT_TRUE(keep);
     auto drop = startFile(deviceURL("drop.mp4"), true);
     ASSERT_TRUE(drop);
-    ASSERT_TRUE(pf::test::runUntil([&] { return pf::FileManager::defaultManager()->fileExistsAtPath(drop->downloadedPath); }, 10));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] { return pf::FileManager::defaultManager()->fileExistsAtPath(drop->downloadedPath); }, 10));
     int closed = 0;
     auto token = pf::NotificationCenter::defaultCenter()->addObserverForName(
         "VLDownloadAndPlayMovieClosedNotification", nullptr, [&](const pf::Notification&) { ++closed; });

@@ -32,7 +32,8 @@ protected:
         std::filesystem::create_directories(gDnpMovie->library.file("Data"));
         const std::string movie = gDnpMovie->library.file("Data/long.mp4");
         pftest::runFFmpeg({"-f", "lavfi", "-i", "testsrc=duration=180:size=160x120:rate=15", "-c:v", "libx264",
-                           "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p", "-movflags", "+faststart", movie});
+                           "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+                           movie});
         gDnpMovie->size = static_cast<long>(pftest::readFile(movie).size());
         gDnpMovie->device = std::make_unique<pftest::SimDevice>(pftest::SimDevice::Options{gDnpMovie->library.path()});
     }
@@ -71,7 +72,8 @@ protected:
 
 TEST_F(DnpMovieTest, TheMoviePlayerStartsStallsGoesOnSeeksAheadAndBackAndEnds) {
     // Held after about five seconds of the movie.
-    gDnpMovie->device->impairFile("long.mp4", pftest::SimDevice::FileImpairment::stalling(gDnpMovie->size * 5 / 180), 1);
+    gDnpMovie->device->impairFile("long.mp4", pftest::SimDevice::FileImpairment::stalling(gDnpMovie->size * 5 / 180),
+                                  1);
     auto url = pf::URL::URLWithString(gDnpMovie->device->baseURL() + "/static/Data/long.mp4");
     auto controller = pf::MoviePlayerViewController::create();
     auto player = controller->moviePlayer();
@@ -80,9 +82,12 @@ TEST_F(DnpMovieTest, TheMoviePlayerStartsStallsGoesOnSeeksAheadAndBackAndEnds) {
         pf::MPMoviePlayerPlaybackDidFinishNotification, player, [&](const pf::Notification&) { ++finished; });
     manager->setPlayer(controller, nullptr, nullptr, nullptr, nullptr, true);
     manager->addDownloadAndPlayURL(url, false, false, true, false);
-    ASSERT_TRUE(pf::test::runUntilWoken([&] {
-        return player->contentURL() && player->contentURL()->absoluteString().rfind("http://localhost:", 0) == 0;
-    }, 20)) << "the player is given the proxy's URL";
+    ASSERT_TRUE(pf::test::runUntilWoken(
+        [&] {
+            return player->contentURL() && player->contentURL()->absoluteString().rfind("http://localhost:", 0) == 0;
+        },
+        20))
+        << "the player is given the proxy's URL";
     EXPECT_NE(player->contentURL()->absoluteString().find("/ProxyFile_"), std::string::npos);
     player->play();
     ASSERT_TRUE(fed(player));
@@ -166,9 +171,8 @@ TEST_F(DnpMovieTest, TheAudioPlayerPlaysAProxiedSongOnceItsFirstSecondsAreOnTheP
     EXPECT_LT(callbacks->sizes[0], total) << "told while the song still downloads";
     audio->replaceCurrentItemWithPlayerItem(pf::PlayerItem::playerItemWithURL(callbacks->localURL));
     audio->play();
-    ASSERT_TRUE(pf::test::runUntilWoken([&] {
-        return audio->currentItem() && audio->currentItem()->status() != pf::PlayerItemStatus::Unknown;
-    }, 20));
+    ASSERT_TRUE(pf::test::runUntilWoken(
+        [&] { return audio->currentItem() && audio->currentItem()->status() != pf::PlayerItemStatus::Unknown; }, 20));
     ASSERT_EQ(audio->currentItem()->status(), pf::PlayerItemStatus::ReadyToPlay);
     manager->onMusicStatusChanged(1, url);
     advance(5);

@@ -128,15 +128,30 @@ TEST_F(DnpRangesTest, RecordingGrowsTheRangeUpToTheNextStartAndTellsWhenItJoined
     } cases[] = {
         {"first bytes", {{0, 999, -1}}, 0, 0, 99, {{0, 999, 99}}, false},
         {"into the next range's data", {{0, 99, 49}, {100, 199, 149}}, 0, 50, 99, {{0, 99, 99}, {100, 199, 149}}, true},
-        {"growth stops at the next start", {{0, 99, 99}, {200, 399, 199}}, 0, 100, 299,
-         {{0, 199, 199}, {200, 399, 299}}, false},
+        {"growth stops at the next start",
+         {{0, 99, 99}, {200, 399, 199}},
+         0,
+         100,
+         299,
+         {{0, 199, 199}, {200, 399, 299}},
+         false},
         {"growth past the last range", {{0, 99, 99}}, 0, 100, 149, {{0, 149, 149}}, false},
         {"no range of its own: the one it continues", {{0, 999, 499}}, -1, 500, 599, {{0, 999, 599}}, false},
         {"no range it continues: not recorded", {{0, 999, 499}}, -1, 700, 799, {{0, 999, 499}}, false},
-        {"bytes from another start than its range: not recorded", {{1000, 1999, 999}}, 0, 1500, 1599,
-         {{1000, 1999, 999}}, false},
-        {"bytes from before its range continue the one in front", {{0, 499, 299}, {1000, 1999, 999}}, 1, 300, 399,
-         {{0, 499, 399}, {1000, 1999, 999}}, false},
+        {"bytes from another start than its range: not recorded",
+         {{1000, 1999, 999}},
+         0,
+         1500,
+         1599,
+         {{1000, 1999, 999}},
+         false},
+        {"bytes from before its range continue the one in front",
+         {{0, 499, 299}, {1000, 1999, 999}},
+         1,
+         300,
+         399,
+         {{0, 499, 399}, {1000, 1999, 999}},
+         false},
     };
     for (const auto& c : cases) {
         file->deleteAllRanges();
@@ -190,12 +205,9 @@ TEST_F(DnpRangesTest, EstimatesUseTheDefaultsUntilSomethingIsMeasured) {
         std::int64_t offset;
         double expected;
     } cases[] = {
-        {false, 0, 0, 0, -1, 1001000, 1.0 + 0.5},
-        {true, 0, 0, 0, -1, 1001000, 1.0 + 30.0},
-        {false, 0, 0, 1, -1, 1001000, 1.0 + 0.25},
-        {false, 500000, 0, 0, 5000, 1001000, 2.0},
-        {false, 500000, 2000000, 0, 5000, 1001000, 0.5},
-        {false, 0, 0, 0, 5000, 500, DBL_MAX},
+        {false, 0, 0, 0, -1, 1001000, 1.0 + 0.5},        {true, 0, 0, 0, -1, 1001000, 1.0 + 30.0},
+        {false, 0, 0, 1, -1, 1001000, 1.0 + 0.25},       {false, 500000, 0, 0, 5000, 1001000, 2.0},
+        {false, 500000, 2000000, 0, 5000, 1001000, 0.5}, {false, 0, 0, 0, 5000, 500, DBL_MAX},
         {false, 0, 0, 0, 5000, 6000000, DBL_MAX},
     };
     for (const auto& c : cases) {

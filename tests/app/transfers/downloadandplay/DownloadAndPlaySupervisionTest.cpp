@@ -237,8 +237,8 @@ TEST_F(DnpSuperviseTest, TheDevicesOwnModeIsTurnedOnOnlyWithMoreThanThreeMinutes
 }
 
 TEST_F(DnpSuperviseTest, LeftoverFilesGoByTheirPrefixOnly) {
-    for (const char* name : {"ProxyFile_1.mov", "ProxyFile_", "ProxyFile_22.mov", "XProxyFile_2.mov", "proxyfile_3.mov",
-                             "other.mov"})
+    for (const char* name :
+         {"ProxyFile_1.mov", "ProxyFile_", "ProxyFile_22.mov", "XProxyFile_2.mov", "proxyfile_3.mov", "other.mov"})
         pftest::writeFile(folder.file(name), "x");
     manager->deleteAllDownloadAndPlayFilesFromTempFolder();
     auto left = pf::FileManager::defaultManager()->contentsOfDirectoryAtPath(folder.path());
@@ -289,14 +289,17 @@ TEST_F(DnpSuperviseDeviceTest, AStarvedPlayerIsPausedAfterTwoSecondsAndASilentCo
     Client silent(port(), 4096);
     silent.send(get(f, "Range: bytes=0-5999999\r\n"));
     // Both requests taken (a self-test request may still be on its way out).
-    ASSERT_TRUE(dnptest::waitUntil([&] {
-        int taken = 0;
-        for (const auto& u : f->uploadRequests) {
-            if (u->pendingRequestRangeStart == 7000000 || (u->pendingRequestRangeStart == 0 && u->pendingRequestRangeEnd == 5999999))
-                ++taken;
-        }
-        return taken == 2;
-    }, 10));
+    ASSERT_TRUE(dnptest::waitUntil(
+        [&] {
+            int taken = 0;
+            for (const auto& u : f->uploadRequests) {
+                if (u->pendingRequestRangeStart == 7000000 ||
+                    (u->pendingRequestRangeStart == 0 && u->pendingRequestRangeEnd == 5999999))
+                    ++taken;
+            }
+            return taken == 2;
+        },
+        10));
     advanceTicks(1);
     EXPECT_EQ(player->count("pause"), 0);
     advanceTicks(2);
@@ -305,10 +308,13 @@ TEST_F(DnpSuperviseDeviceTest, AStarvedPlayerIsPausedAfterTwoSecondsAndASilentCo
     advanceTicks(3);
     EXPECT_EQ(player->count("pause"), 1) << "once while it stays paused";
     advanceTicks(6);
-    EXPECT_TRUE(dnptest::waitUntil([&] {
-        silent.pump();
-        return silent.closed;
-    }, 10)) << "no progress for 10 s: closed";
+    EXPECT_TRUE(dnptest::waitUntil(
+        [&] {
+            silent.pump();
+            return silent.closed;
+        },
+        10))
+        << "no progress for 10 s: closed";
     device.reset();
     device.releaseStalled();
     std::string head, body;
@@ -356,10 +362,12 @@ TEST_F(DnpSuperviseDeviceTest, ASelfTestRequestTheServerSeesAndThatFailsIsSentAg
     device.holdUnanswered("held.mp4", 1);
     manager->addDownloadAndPlayURL(deviceURL("held.mp4"), false, false, true, false);
     DownloadAndPlayFilePtr f;
-    ASSERT_TRUE(dnptest::waitUntil([&] {
-        if (!manager->downloadAndPlayFiles().empty()) f = manager->downloadAndPlayFiles()[0];
-        return f && f->gotInternalRequest && !f->uploadRequests.empty();
-    }, 20));
+    ASSERT_TRUE(dnptest::waitUntil(
+        [&] {
+            if (!manager->downloadAndPlayFiles().empty()) f = manager->downloadAndPlayFiles()[0];
+            return f && f->gotInternalRequest && !f->uploadRequests.empty();
+        },
+        20));
     auto server = manager->httpServer();
     EXPECT_EQ(f->numInternalRequestAttempts, 1);
     f->examineAllConnectionsAndCloseAllIncoming(true, false, false);
@@ -397,7 +405,8 @@ TEST_F(DnpSelfTestUnseenTest, TwoUnseenSelfTestsGiveUpTheProxyAndOnlyALocalDevic
         player->calls.clear();
         player->startedURLs.clear();
         manager->addDownloadAndPlayURL(deviceURL("unseen.mp4"), false, vorrel, true, false);
-        ASSERT_TRUE(dnptest::waitUntil([&] { return player->count("close") > 0 && manager->downloadAndPlayFiles().empty(); }, 20))
+        ASSERT_TRUE(dnptest::waitUntil(
+            [&] { return player->count("close") > 0 && manager->downloadAndPlayFiles().empty(); }, 20))
             << vorrel;
         if (!vorrel) {
             ASSERT_EQ(player->startedURLs.size(), 1u);
@@ -406,7 +415,8 @@ TEST_F(DnpSelfTestUnseenTest, TwoUnseenSelfTestsGiveUpTheProxyAndOnlyALocalDevic
         } else {
             EXPECT_TRUE(player->startedURLs.empty()) << "over remote access the device's URL is not played";
         }
-        for (const auto& r : device.requests()) EXPECT_EQ(r.path.find("unseen.mp4"), std::string::npos) << "nothing fetched";
+        for (const auto& r : device.requests())
+            EXPECT_EQ(r.path.find("unseen.mp4"), std::string::npos) << "nothing fetched";
     }
 }
 

@@ -81,17 +81,22 @@ public:
     }
     /// Runs the main loop until `want` bytes came, the peer closed, or the time is up.
     bool waitFor(std::size_t want, double seconds = 20) {
-        return waitUntil([&] {
-            pump();
-            return closed || received.size() >= want;
-        }, seconds) && received.size() >= want;
+        return waitUntil(
+                   [&] {
+                       pump();
+                       return closed || received.size() >= want;
+                   },
+                   seconds) &&
+               received.size() >= want;
     }
     /// One whole answer with a Content-Length, taken off what was received.
     bool takeAnswer(std::string* head, std::string* body, double seconds = 20, bool headOnly = false) {
-        if (!waitUntil([&] {
-                pump();
-                return received.find("\r\n\r\n") != std::string::npos || closed;
-            }, seconds))
+        if (!waitUntil(
+                [&] {
+                    pump();
+                    return received.find("\r\n\r\n") != std::string::npos || closed;
+                },
+                seconds))
             return false;
         const auto end = received.find("\r\n\r\n");
         if (end == std::string::npos) return false;
@@ -148,14 +153,16 @@ protected:
     DownloadAndPlayFilePtr startFile(const pf::URLPtr& url, bool playNow = false, bool vorrel = false) {
         manager->addDownloadAndPlayURL(url, false, vorrel, playNow, false);
         DownloadAndPlayFilePtr file;
-        waitUntil([&] {
-            for (const auto& f : manager->downloadAndPlayFiles()) {
-                if (f->remoteURLOriginal->absoluteString() == url->absoluteString() &&
-                    f->downloadStatus >= kDownloadAndPlayStarted)
-                    file = f;
-            }
-            return file != nullptr;
-        }, 20);
+        waitUntil(
+            [&] {
+                for (const auto& f : manager->downloadAndPlayFiles()) {
+                    if (f->remoteURLOriginal->absoluteString() == url->absoluteString() &&
+                        f->downloadStatus >= kDownloadAndPlayStarted)
+                        file = f;
+                }
+                return file != nullptr;
+            },
+            20);
         return file;
     }
     std::uint16_t port() const { return manager->httpServer() ? manager->httpServer()->port() : 0; }
@@ -163,7 +170,8 @@ protected:
     static std::string localPath(const DownloadAndPlayFilePtr& f) {
         return f->localURL ? pf::URL::URLWithString(*f->localURL)->path() : std::string();
     }
-    static std::string get(const DownloadAndPlayFilePtr& f, const std::string& extra, const std::string& method = "GET") {
+    static std::string get(const DownloadAndPlayFilePtr& f, const std::string& extra,
+                           const std::string& method = "GET") {
         return method + " " + localPath(f) + " HTTP/1.1\r\nHost: localhost\r\n" + extra + "\r\n";
     }
 

@@ -37,7 +37,8 @@ public:
     std::int64_t didReceiveData(const std::uint8_t* bytes, std::int64_t length, std::int64_t offset) override {
         blockLengths.push_back(length);
         if (length <= 0) return 0;
-        if (file.size() < static_cast<std::size_t>(offset + length)) file.resize(static_cast<std::size_t>(offset + length));
+        if (file.size() < static_cast<std::size_t>(offset + length))
+            file.resize(static_cast<std::size_t>(offset + length));
         file.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(length),
                      reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
         return length;
@@ -61,7 +62,9 @@ protected:
         pftest::writeFile(library.file("Data/" + name), bytes);
         return bytes;
     }
-    pf::URLPtr url(const std::string& name) { return pf::URL::URLWithString(device.baseURL() + "/static/Data/" + name); }
+    pf::URLPtr url(const std::string& name) {
+        return pf::URL::URLWithString(device.baseURL() + "/static/Data/" + name);
+    }
 
     pftest::TempDir library;
     pftest::SimDevice device{pftest::SimDevice::Options{library.path()}};
@@ -84,7 +87,8 @@ TEST_F(DownloaderTest, TheThreeRangeFormsAndTheExtraHeaderGoOutAndTheBodyLandsAt
     for (const Case& c : cases) {
         DownloadRecorder r;
         device.clearRequests();
-        ASSERT_TRUE(downloader->startReceive(url("clip.mp4"), &r, 0, c.start, c.end, std::string("X-VLPelloranProxy"), "1"));
+        ASSERT_TRUE(
+            downloader->startReceive(url("clip.mp4"), &r, 0, c.start, c.end, std::string("X-VLPelloranProxy"), "1"));
         EXPECT_EQ(downloader->ordinal(), 7);
         EXPECT_TRUE(downloader->inProgress());
         ASSERT_TRUE(r.ended());
@@ -107,8 +111,9 @@ TEST_F(DownloaderTest, TheThreeRangeFormsAndTheExtraHeaderGoOutAndTheBodyLandsAt
 }
 
 TEST_F(DownloaderTest, ARedirectIsTakenAsItIsAndErrorStatusesFailBeforeAnyBody) {
-    pftest::Nginx nginx("location = /moved { return 302 /elsewhere; }\n"
-                        "location = /broken { return 500; }\n");
+    pftest::Nginx nginx(
+        "location = /moved { return 302 /elsewhere; }\n"
+        "location = /broken { return 500; }\n");
     struct Case {
         std::string path;
         std::vector<std::int64_t> ends;
@@ -120,7 +125,8 @@ TEST_F(DownloaderTest, ARedirectIsTakenAsItIsAndErrorStatusesFailBeforeAnyBody) 
     };
     for (const Case& c : cases) {
         DownloadRecorder r;
-        ASSERT_TRUE(downloader->startReceive(pf::URL::URLWithString(nginx.url(c.path)), &r, 0, -1, -1, std::nullopt, ""));
+        ASSERT_TRUE(
+            downloader->startReceive(pf::URL::URLWithString(nginx.url(c.path)), &r, 0, -1, -1, std::nullopt, ""));
         ASSERT_TRUE(r.ended()) << c.path;
         EXPECT_EQ(r.ends, c.ends) << c.path;
         ASSERT_EQ(r.headers.size(), c.headers) << c.path;
@@ -262,8 +268,8 @@ TEST_F(DownloaderTest, A401FromTheHostedServiceIsAnsweredOnceWithItsCredentials)
     auto access = std::make_shared<DownloadHostedAccess>();
     access->hostedPrefix = "https://127.0.0.1:" + std::to_string(hosted.port) + "/hosted/";
     VLConnectionRemoteAccessProvider::setCurrent(access);
-    ASSERT_TRUE(downloader->startReceive(pf::URL::URLWithString(hosted.url("/hosted/file")), &recorder, 0, -1,
-                                         -1, std::nullopt, ""));
+    ASSERT_TRUE(downloader->startReceive(pf::URL::URLWithString(hosted.url("/hosted/file")), &recorder, 0, -1, -1,
+                                         std::nullopt, ""));
     ASSERT_TRUE(recorder.ended());
     EXPECT_EQ(recorder.ends, std::vector<std::int64_t>{kHTTPDownloaderEnded});
     ASSERT_EQ(recorder.headers.size(), 1u) << "only the second answer's header";
@@ -277,8 +283,8 @@ TEST_F(DownloaderTest, A401FromTheHostedServiceIsAnsweredOnceWithItsCredentials)
     // Without a stored password nothing is sent.
     access->password.reset();
     DownloadRecorder refused;
-    EXPECT_FALSE(downloader->startReceive(pf::URL::URLWithString(hosted.url("/hosted/file")), &refused, 0, -1,
-                                          -1, std::nullopt, ""));
+    EXPECT_FALSE(downloader->startReceive(pf::URL::URLWithString(hosted.url("/hosted/file")), &refused, 0, -1, -1,
+                                          std::nullopt, ""));
     EXPECT_TRUE(refused.ends.empty());
     EXPECT_EQ(hosted.requests().size(), 2u);
 

@@ -80,7 +80,8 @@ public:
     void finishedRequest(HTTPConnection&, HTTPServerRequest&) override { finished = true; }
     bool processOutgoingBytesWithStream(pf::SocketOutputStream& stream) override {
         while (sent_ < body_.size() && stream.hasSpaceAvailable()) {
-            const long n = stream.write(reinterpret_cast<const std::uint8_t*>(body_.data()) + sent_, body_.size() - sent_);
+            const long n =
+                stream.write(reinterpret_cast<const std::uint8_t*>(body_.data()) + sent_, body_.size() - sent_);
             if (n <= 0) return false;
             sent_ += static_cast<std::size_t>(n);
         }
@@ -199,7 +200,8 @@ TEST_F(DnpServerTest, PipelinedRequestsAreAnsweredInTheirOrder) {
     EXPECT_EQ(dnpReceived(c, nullptr, 1, 0.2), "") << "nothing before the first answer";
     auto first = delegate->answer(delegate->got[0], "first");
     const std::string wire = dnpReceived(c, nullptr, 2 * 38 + 11);
-    EXPECT_EQ(wire, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirstHTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond");
+    EXPECT_EQ(wire,
+              "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirstHTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond");
     EXPECT_TRUE(connection->requests().empty());
     delegate->got.clear();
     EXPECT_TRUE(first->finished && second->finished) << "each body writer hears its request go";
@@ -226,8 +228,7 @@ TEST_F(DnpServerTest, WhatNobodyHandlesGetsTheDefaultAnswers) {
         dnpSend(c, k.request + k.request);  // the connection goes on after a default answer
         const std::string expected = k.statusLine + "\r\nContent-Length: 0\r\n\r\n";
         bool closed = false;
-        EXPECT_EQ(dnpReceived(c, &closed, 2 * expected.size(), 10),
-                  k.answers == 1 ? expected : expected + expected)
+        EXPECT_EQ(dnpReceived(c, &closed, 2 * expected.size(), 10), k.answers == 1 ? expected : expected + expected)
             << k.what;
         EXPECT_EQ(closed, k.answers == 1) << k.what;
         ::close(c);
@@ -297,9 +298,11 @@ TEST_F(DnpServerTest, HostileRequestsGetAClearStatusAndTheServerServesOthers) {
         std::string bytes;
         std::string statusLine;
     } cases[] = {
-        {"a request line of 70 KiB", "GET /" + std::string(70 * 1024, 'a') + " HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"a request line of 70 KiB", "GET /" + std::string(70 * 1024, 'a') + " HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
         {"a header that never ends", "GET / HTTP/1.1\r\nX: " + std::string(70 * 1024, 'h'), "HTTP/1.1 400 Bad Request"},
-        {"a body of 10 GB", "POST / HTTP/1.1\r\nContent-Length: 10000000000\r\n\r\nabc", "HTTP/1.1 413 Request Entity Too Large"},
+        {"a body of 10 GB", "POST / HTTP/1.1\r\nContent-Length: 10000000000\r\n\r\nabc",
+         "HTTP/1.1 413 Request Entity Too Large"},
         {"binary garbage", std::string("\x16\x03\x01\x00\xff\x01\r\n\r\n", 10), "HTTP/1.1 400 Bad Request"},
     };
     const int silent = dnpConnect(server->port());
@@ -325,8 +328,9 @@ TEST_F(DnpServerTest, HostileRequestsGetAClearStatusAndTheServerServesOthers) {
 TEST_F(DnpServerTest, WithATokenOnlyPathsThatNameItReachTheDelegate) {
     server->setPathToken(std::string("f00d"));
     const int c = dnpConnect(server->port());
-    dnpSend(c, "GET /ProxyFile_1.mov HTTP/1.1\r\n\r\nGET /f00dx/ProxyFile_1.mov HTTP/1.1\r\n\r\n"
-               "GET /f00d/ProxyFile_1.mov HTTP/1.1\r\n\r\n");
+    dnpSend(c,
+            "GET /ProxyFile_1.mov HTTP/1.1\r\n\r\nGET /f00dx/ProxyFile_1.mov HTTP/1.1\r\n\r\n"
+            "GET /f00d/ProxyFile_1.mov HTTP/1.1\r\n\r\n");
     const std::string notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
     EXPECT_EQ(dnpReceived(c, nullptr, 2 * notFound.size()), notFound + notFound);
     ASSERT_TRUE(pf::test::runUntil([&] { return delegate->got.size() == 1; }, 10));

@@ -109,8 +109,8 @@ public:
         if (uploads) {
             // The kill where the device has the whole file and its record is not yet cleared.
             if (status == 6 && killAt("uploaded")) ::raise(SIGKILL);
-            std::string line = "activity " + std::to_string(status) + " " +
-                               info[kVLNotificationActivitySourceFilesKey].stringValue();
+            std::string line =
+                "activity " + std::to_string(status) + " " + info[kVLNotificationActivitySourceFilesKey].stringValue();
             if (auto error = std::dynamic_pointer_cast<pf::Error>(info[kVLErrorKey].object()))
                 line += ": " + error->localizedDescription();
             say(line);

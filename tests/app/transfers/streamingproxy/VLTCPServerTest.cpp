@@ -241,11 +241,14 @@ protected:
         const int times = std::get<1>(pendingCuts);
         const std::size_t index = std::get<2>(pendingCuts);
         for (std::uint64_t attempt = 1; attempt <= static_cast<std::uint64_t>(times); ++attempt) {
-            ASSERT_TRUE(pf::test::runUntil([&] {
-                const auto& c = server->connections();
-                return c.size() > index && !c[index]->httpRequests().empty() &&
-                       c[index]->httpRequests().front()->deliveredBodyBytes() >= attempt * static_cast<std::uint64_t>(n);
-            }, 20));
+            ASSERT_TRUE(pf::test::runUntil(
+                [&] {
+                    const auto& c = server->connections();
+                    return c.size() > index && !c[index]->httpRequests().empty() &&
+                           c[index]->httpRequests().front()->deliveredBodyBytes() >=
+                               attempt * static_cast<std::uint64_t>(n);
+                },
+                20));
             ASSERT_EQ(device.waitStalled(1), 1);
             device.releaseStalled();
         }
@@ -316,8 +319,10 @@ TEST_F(StreamingProxyTest, APathWithSpacesAndAmpersandsReachesTheDeviceEncoded) 
 TEST_F(StreamingProxyTest, PipelinedRequestsAreAnsweredInOrderAndHeadHasNoBody) {
     const std::string bytes = addFile("clip.mp4", 70000);
     const std::string head = "HEAD /" + VLTCPServer::pathToken() + "/static/Data/clip.mp4 HTTP/1.1\r\nHost: x\r\n\r\n";
-    ProxyPlayer player(server->port(),
-                       get("/static/Data/clip.mp4", "Range: bytes=0-9\r\n") + get("/static/Data/clip.mp4", "Range: bytes=60000-\r\n"), 2);
+    ProxyPlayer player(
+        server->port(),
+        get("/static/Data/clip.mp4", "Range: bytes=0-9\r\n") + get("/static/Data/clip.mp4", "Range: bytes=60000-\r\n"),
+        2);
     ASSERT_TRUE(player.finish());
     ASSERT_EQ(player.responses.size(), 2u);
     EXPECT_EQ(player.responses[0].body, bytes.substr(0, 10));
@@ -340,7 +345,8 @@ TEST_F(StreamingProxyTest, OnlyTokenPathsAndGetOrHeadAreServed) {
         {"no token", "GET /static/Data/clip.mp4 HTTP/1.1\r\nHost: x\r\n\r\n", 404},
         {"another token", "GET /" + std::string(32, 'a') + "/static/Data/clip.mp4 HTTP/1.1\r\n\r\n", 404},
         {"the token as a prefix", "GET /" + VLTCPServer::pathToken() + "x/static/Data/clip.mp4 HTTP/1.1\r\n\r\n", 404},
-        {"POST", "POST /" + VLTCPServer::pathToken() + "/static/Data/clip.mp4 HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", 405},
+        {"POST", "POST /" + VLTCPServer::pathToken() + "/static/Data/clip.mp4 HTTP/1.1\r\nContent-Length: 2\r\n\r\nab",
+         405},
         {"binary garbage", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\r\n\r\n", 14), 400},
         {"a request line of 70 KiB", "GET /" + std::string(70 * 1024, 'a') + " HTTP/1.1\r\n\r\n", 400},
         {"a header that never ends", "GET / HTTP/1.1\r\nX: " + std::string(70 * 1024, 'h'), 400},
@@ -436,9 +442,10 @@ TEST_F(StreamingProxyTest, ALostDeviceWithNoRelayStopsTheServerWithTheAlertWhose
     auto alert = std::dynamic_pointer_cast<pf::AlertView>(alerts[0]);
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "Connection failed.");
-    EXPECT_EQ(alert->message(),
-              "Confirm that your Drive device is powered on. Also, make sure that the mobile device is connected to the "
-              "HomeNet device's Wi-Fi or, that they are both connected to the same Wi-Fi.");
+    EXPECT_EQ(
+        alert->message(),
+        "Confirm that your Drive device is powered on. Also, make sure that the mobile device is connected to the "
+        "HomeNet device's Wi-Fi or, that they are both connected to the same Wi-Fi.");
     server->clickedButtonAtIndex(alert, 0);  // Continue
     EXPECT_TRUE(neighbours->stopped.empty());
     server->clickedButtonAtIndex(alert, 1);  // Close Player
@@ -497,11 +504,12 @@ TEST_F(StreamingProxyTest, ADropWhenTheDeviceThenIgnoresTheRangeClosesThePlayers
 TEST_F(StreamingProxyTest, ASlowReaderGetsEveryByteWhileTheQueueStaysBounded) {
     const std::string bytes = addFile("big.mp4", 8 * 1024 * 1024);
     std::size_t most = 0;
-    ProxyPlayer player(server->port(), get("/static/Data/big.mp4"), 1, false,
-                       [](std::size_t total) {
-                           if (total < 4 * 1024 * 1024) std::this_thread::sleep_for(1ms);
-                       },
-                       16384);
+    ProxyPlayer player(
+        server->port(), get("/static/Data/big.mp4"), 1, false,
+        [](std::size_t total) {
+            if (total < 4 * 1024 * 1024) std::this_thread::sleep_for(1ms);
+        },
+        16384);
     ASSERT_TRUE(pf::test::runUntil(
         [&] {
             for (const auto& c : server->connections()) most = std::max(most, c->pendingOutputBytes());
@@ -584,11 +592,13 @@ TEST_F(StreamingProxyTest, FailuresBeforeTheReconnectCompletesAskForOneReconnect
     neighbours->relaySelected = true;
     ProxyPlayer a(server->port(), get("/static/Data/a.mp4"));
     ProxyPlayer b(server->port(), get("/static/Data/b.mp4"));
-    ASSERT_TRUE(pf::test::runUntil([&] {
-        std::size_t paused = 0;
-        for (const auto& c : server->connections()) paused += c->isPaused();
-        return paused == 2;
-    }, 10));
+    ASSERT_TRUE(pf::test::runUntil(
+        [&] {
+            std::size_t paused = 0;
+            for (const auto& c : server->connections()) paused += c->isPaused();
+            return paused == 2;
+        },
+        10));
     EXPECT_EQ(neighbours->reconnects, 1);
     EXPECT_TRUE(server->connectionFailed());
     // Back, but neither had received a byte: nothing to resume.
@@ -695,11 +705,11 @@ TEST_F(StreamingProxyTest, AMediaReaderSeesTheSameStreamsAndDurationThroughThePr
                                   movie + "' </dev/null")
                                      .c_str());
     ASSERT_EQ(made, 0) << "ffmpeg could not make the movie";
-    const std::string probe = "ffprobe -v error -show_entries format=duration:stream=codec_type,codec_name,nb_frames "
-                              "-of compact '";
+    const std::string probe =
+        "ffprobe -v error -show_entries format=duration:stream=codec_type,codec_name,nb_frames "
+        "-of compact '";
     const std::string direct = proxyRunCommand(probe + device.baseURL() + "/static/Data/movie%20one.mp4'");
-    const std::string proxied =
-        proxyRunCommand(probe + server->localURLForPath("/static/Data/movie%20one.mp4") + "'");
+    const std::string proxied = proxyRunCommand(probe + server->localURLForPath("/static/Data/movie%20one.mp4") + "'");
     EXPECT_NE(direct.find("codec_type=video"), std::string::npos) << direct;
     EXPECT_NE(direct.find("codec_type=audio"), std::string::npos) << direct;
     EXPECT_NE(direct.find("duration=3.0"), std::string::npos) << direct;

@@ -42,7 +42,7 @@ struct DeviceFacts {
     bool internal = false;  // ... with an internal address
     Bytes directAddress{10, 1, 0, 9};
     uint16_t directPort = 4433;
-    uint16_t relayPort = 0;    // 0: the relay request gets an error reply
+    uint16_t relayPort = 0;  // 0: the relay request gets an error reply
     Bytes relayAddress{127, 0, 0, 1};
     bool dropOnRelay = false;  // the server closes the connection on the relay request
     /// The device's answer to the app's ICE offer (request 66); unset: an error reply.

@@ -92,7 +92,8 @@ TEST_F(IceConnectTest, TheTunnelAndMultiplexerRunOverThePeerToPeerStream) {
     ASSERT_NE(0, port);
     kesptest::TempDir out;
     const kesptest::CommandResult got =
-        autotest::runWhileServing({"curl", "-s", "--max-time", "60", "-o", out.file("got"), "http://127.0.0.1:" + std::to_string(port) + "/file.bin"});
+        autotest::runWhileServing({"curl", "-s", "--max-time", "60", "-o", out.file("got"),
+                                   "http://127.0.0.1:" + std::to_string(port) + "/file.bin"});
     EXPECT_EQ(0, got.status) << got.err;
     EXPECT_TRUE(kesptest::readFile(out.file("got")) == file);
     client.disconnect();

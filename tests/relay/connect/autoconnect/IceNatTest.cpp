@@ -89,8 +89,7 @@ TEST_F(IceNatTest, TheAppBehindTheNatReachesTheDeviceThroughTheMappedPort) {
     caps.capabilities = tqRemoteAutoConnect::kIce | tqRemoteAutoConnect::kRelay;
     tqRemoteConnection connection;
     kesptest::CapturingHandler log;
-    ASSERT_EQ(0, tqRemoteAutoConnect::autoConnect(device, caps, connection, clientCert_, clientKey_))
-        << logText(log);
+    ASSERT_EQ(0, tqRemoteAutoConnect::autoConnect(device, caps, connection, clientCert_, clientKey_)) << logText(log);
     EXPECT_EQ(int32_t(tqRemoteAutoConnect::kIce), connection.connectionType);
     EXPECT_TRUE(ice.connected());
     // The device saw the router's public address beside the home one.
@@ -103,8 +102,9 @@ TEST_F(IceNatTest, TheAppBehindTheNatReachesTheDeviceThroughTheMappedPort) {
     const uint16_t port = connection.client->mapRemotePortToLocalPort(80, 0);
     ASSERT_NE(0, port);
     kesptest::TempDir out;
-    const kesptest::CommandResult got = autotest::runWhileServing({"curl", "-s", "--max-time", "60", "-o", out.file("got"),
-                                               "http://127.0.0.1:" + std::to_string(port) + "/file.bin"});
+    const kesptest::CommandResult got =
+        autotest::runWhileServing({"curl", "-s", "--max-time", "60", "-o", out.file("got"),
+                                   "http://127.0.0.1:" + std::to_string(port) + "/file.bin"});
     EXPECT_EQ(0, got.status) << got.err;
     EXPECT_TRUE(kesptest::readFile(out.file("got")) == file);
     connection.cleanup();
@@ -134,8 +134,7 @@ TEST_F(IceNatTest, WithTheChecksBlockedTheAutomaticConnectionFallsBackToTheRelay
     caps.capabilities = tqRemoteAutoConnect::kIce | tqRemoteAutoConnect::kRelay;
     tqRemoteConnection connection;
     kesptest::CapturingHandler log;
-    ASSERT_EQ(0, tqRemoteAutoConnect::autoConnect(device, caps, connection, clientCert_, clientKey_))
-        << logText(log);
+    ASSERT_EQ(0, tqRemoteAutoConnect::autoConnect(device, caps, connection, clientCert_, clientKey_)) << logText(log);
     EXPECT_EQ(int32_t(tqRemoteAutoConnect::kRelay), connection.connectionType);
     EXPECT_EQ(1u, log.count("Step 4 : Negotiating ...")) << logText(log);
     EXPECT_GE(log.count("Failed to find a working UDP pair"), 1u);  // the device's side fails too
@@ -145,8 +144,8 @@ TEST_F(IceNatTest, WithTheChecksBlockedTheAutomaticConnectionFallsBackToTheRelay
     ASSERT_NE(nullptr, connection.client);
     const uint16_t port = connection.client->mapRemotePortToLocalPort(80, 0);
     ASSERT_NE(0, port);
-    const kesptest::CommandResult got =
-        autotest::runWhileServing({"curl", "-s", "--max-time", "20", "http://127.0.0.1:" + std::to_string(port) + "/hello.txt"});
+    const kesptest::CommandResult got = autotest::runWhileServing(
+        {"curl", "-s", "--max-time", "20", "http://127.0.0.1:" + std::to_string(port) + "/hello.txt"});
     EXPECT_EQ("through the relay\n", got.out);
     connection.cleanup();
 }

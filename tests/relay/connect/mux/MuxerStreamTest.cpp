@@ -232,7 +232,8 @@ struct TwoStreamPeer {
             if (what == "CNTQ") {
                 using namespace kesptest;
                 const uint32_t id = recordU32(muxAdmin(f), "ID  ");
-                conn.write(muxAdminFrame("CNTR", cat({tlvU32("STTS", 0), tlvU16("SLOT", nextSlot++), tlvU32("ID  ", id)})));
+                conn.write(
+                    muxAdminFrame("CNTR", cat({tlvU32("STTS", 0), tlvU16("SLOT", nextSlot++), tlvU32("ID  ", id)})));
             }
             if (what == "CLSQ") return;
         }

@@ -47,8 +47,8 @@ const std::string kOffer =
 
 TEST(IceOfferTest, SerializeWritesPublicThenLocalLinesAndAFinalNul) {
     tqDynaByteBuffer out;
-    ASSERT_TRUE(tqStunned::serializeOffer("LoGi", "PaSs", {candidate("203.0.113.7", 40000, "192.168.1.20", 50000)},
-                                          out, true));
+    ASSERT_TRUE(
+        tqStunned::serializeOffer("LoGi", "PaSs", {candidate("203.0.113.7", 40000, "192.168.1.20", 50000)}, out, true));
     ASSERT_EQ(static_cast<int>(kOffer.size()) + 1, out.size());
     EXPECT_EQ(kOffer, std::string(reinterpret_cast<const char*>(out.getPointer()), kOffer.size()));
     EXPECT_EQ(0, out.getPointer()[kOffer.size()]);
@@ -56,7 +56,8 @@ TEST(IceOfferTest, SerializeWritesPublicThenLocalLinesAndAFinalNul) {
     tqDynaByteBuffer publicOnly;
     ASSERT_TRUE(tqStunned::serializeOffer("LoGi", "PaSs", {candidate("203.0.113.7", 40000, "192.168.1.20", 50000)},
                                           publicOnly, false));
-    EXPECT_EQ("LoGi\nPaSs\n4,838861311,203.0.113.7,40000,srflx\n", std::string(reinterpret_cast<const char*>(publicOnly.getPointer())));
+    EXPECT_EQ("LoGi\nPaSs\n4,838861311,203.0.113.7,40000,srflx\n",
+              std::string(reinterpret_cast<const char*>(publicOnly.getPointer())));
 }
 
 TEST(IceOfferTest, ReadingSkips192And10AddressesUnlessPrivateOnesAreAccepted) {
@@ -83,7 +84,8 @@ TEST(IceOfferTest, BlankLinesAndBytesAfterTheNulChangeNothing) {
     std::string login, password;
     listOfStunnedPairs plain, spaced;
     ASSERT_TRUE(tqStunned::deserializeOffer(offerText(kOffer), login, password, plain, true));
-    std::string text = "\n\nLoGi\n\nPaSs\n\n\n4,838861311,203.0.113.7,40000,srflx\n\n4,838861311,192.168.1.20,50000,srflx\n\n";
+    std::string text =
+        "\n\nLoGi\n\nPaSs\n\n\n4,838861311,203.0.113.7,40000,srflx\n\n4,838861311,192.168.1.20,50000,srflx\n\n";
     text += '\0';
     text += "4,838861311,198.51.100.1,1,srflx\n";  // after the NUL: not part of the offer
     ASSERT_TRUE(tqStunned::deserializeOffer(tqDynaByteBuffer(text.data(), static_cast<int>(text.size())), login,
@@ -139,8 +141,8 @@ TEST(IceOfferTest, TooFewLinesOrNoCandidateLeftFail) {
     EXPECT_FALSE(tqStunned::deserializeOffer(tqDynaByteBuffer(), login, password, found, true));
     EXPECT_EQ(2u, log.count("Not enough data"));
     // Only private candidates, not accepted: nothing left.
-    EXPECT_FALSE(tqStunned::deserializeOffer(offerText("a\nb\n4,838861311,10.1.1.1,9,srflx\n"), login, password, found,
-                                             false));
+    EXPECT_FALSE(
+        tqStunned::deserializeOffer(offerText("a\nb\n4,838861311,10.1.1.1,9,srflx\n"), login, password, found, false));
 }
 
 TEST(IceOfferTest, OneTimeCredentialsUseTheAlphabetOnly) {
@@ -165,7 +167,8 @@ namespace {
 const uint8_t kTxid[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 // A Binding Success Response with the given address attributes (type, address, port).
-tqDynaByteBuffer response(const uint8_t* txid, std::initializer_list<std::tuple<uint16_t, const char*, uint16_t>> blocks,
+tqDynaByteBuffer response(const uint8_t* txid,
+                          std::initializer_list<std::tuple<uint16_t, const char*, uint16_t>> blocks,
                           uint16_t type = STUN_BINDING_SUCCESS) {
     tqStunnedMessageWrite message(type, txid);
     for (const auto& [kind, address, port] : blocks) {
@@ -193,10 +196,12 @@ TEST(IceOfferTest, ProbeAnswerTakesThePreStandardXorAddressOverThePlainOne) {
         {"pre-standard XOR only", response(kTxid, {{STUN_ATTR_XOR_MAPPED_OLD, "198.51.100.2", 2000}}), true,
          "198.51.100.2", 2000},
         {"plain then pre-standard",
-         response(kTxid, {{STUN_MAPPED_ADDRESS, "198.51.100.1", 1000}, {STUN_ATTR_XOR_MAPPED_OLD, "198.51.100.2", 2000}}),
+         response(kTxid,
+                  {{STUN_MAPPED_ADDRESS, "198.51.100.1", 1000}, {STUN_ATTR_XOR_MAPPED_OLD, "198.51.100.2", 2000}}),
          true, "198.51.100.2", 2000},
         {"pre-standard then plain",
-         response(kTxid, {{STUN_ATTR_XOR_MAPPED_OLD, "198.51.100.2", 2000}, {STUN_MAPPED_ADDRESS, "198.51.100.1", 1000}}),
+         response(kTxid,
+                  {{STUN_ATTR_XOR_MAPPED_OLD, "198.51.100.2", 2000}, {STUN_MAPPED_ADDRESS, "198.51.100.1", 1000}}),
          true, "198.51.100.2", 2000},
         {"standard XOR only", response(kTxid, {{STUN_ATTR_XOR_MAPPED2, "198.51.100.3", 3000}}), false, "", 0},
         {"no address", response(kTxid, {}), false, "", 0},

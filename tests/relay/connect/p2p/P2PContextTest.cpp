@@ -108,10 +108,9 @@ TEST(P2PBindingsTest, CheckListPairsEveryLocalWithEveryRemoteStaggeredOverTheWho
     tqGlobalP2PContext context(true);
     const uint16_t a = kesptest::freeLoopbackUdpPort(), b = kesptest::freeLoopbackUdpPort();
     ASSERT_TRUE(context.addLocalBindings(kLocalUfrag, kLocalPassword, {localCandidate(a), localCandidate(b)}));
-    ASSERT_TRUE(context.addRemoteBindings(
-        kRemoteUfrag, kRemotePassword,
-        {remoteCandidate("198.51.100.1", 1001), remoteCandidate("198.51.100.2", 1002),
-         remoteCandidate("198.51.100.3", 1003)}));
+    ASSERT_TRUE(context.addRemoteBindings(kRemoteUfrag, kRemotePassword,
+                                          {remoteCandidate("198.51.100.1", 1001), remoteCandidate("198.51.100.2", 1002),
+                                           remoteCandidate("198.51.100.3", 1003)}));
     ASSERT_TRUE(context.populatePairList());
     ASSERT_EQ(6u, context.pairs().size());
     const int expectedLocal[] = {a, a, a, b, b, b};
@@ -130,10 +129,9 @@ TEST(P2PBindingsTest, CheckListPairsEveryLocalWithEveryRemoteStaggeredOverTheWho
 TEST(P2PBindingsTest, RemoteCandidatesWithoutPortOrNotIPv4GetNoBinding) {
     kesptest::CapturingHandler log_;
     tqGlobalP2PContext context(true);
-    ASSERT_TRUE(context.addRemoteBindings(
-        kRemoteUfrag, kRemotePassword,
-        {remoteCandidate("198.51.100.1", 0), remoteCandidate("2001:db8::1", 4000),
-         remoteCandidate("198.51.100.2", 4001)}));
+    ASSERT_TRUE(context.addRemoteBindings(kRemoteUfrag, kRemotePassword,
+                                          {remoteCandidate("198.51.100.1", 0), remoteCandidate("2001:db8::1", 4000),
+                                           remoteCandidate("198.51.100.2", 4001)}));
     ASSERT_EQ(1u, context.remoteBindings().size());
     EXPECT_EQ(4001, context.remoteBindings()[0]->candidate.publicPort);
 
@@ -191,8 +189,7 @@ TEST_F(P2PContextTest, UnansweredChecksGoOutOnTheRetransmitScheduleWithOneTransa
 TEST_F(P2PContextTest, ThirdResponseNominatesAndTheNominatingCheckGoesOutAtOnce) {
     make(true);
     tqUdpBindingPair& pair = context_->pairs()[0];
-    const int32_t states[] = {tqUdpBindingPair::CONFIRMING, tqUdpBindingPair::CONFIRMING,
-                              tqUdpBindingPair::NOMINATED};
+    const int32_t states[] = {tqUdpBindingPair::CONFIRMING, tqUdpBindingPair::CONFIRMING, tqUdpBindingPair::NOMINATED};
     for (int32_t state : states) {
         ASSERT_NE(0u, nextSend(pair));
         ASSERT_EQ("1", peer_.receive(0, 2000)["type"]);
@@ -316,10 +313,10 @@ TEST(P2PNegotiationTest, NoNominationFailsAtTheLimit) {
     kesptest::IcePeer silent{kRemoteUfrag, kRemotePassword, kLocalUfrag, kLocalPassword, 1};
     ASSERT_TRUE(silent.ok());
     tqGlobalP2PContext context(true);
-    ASSERT_TRUE(context.addLocalBindings(kLocalUfrag, kLocalPassword,
-                                         {localCandidate(kesptest::freeLoopbackUdpPort())}));
-    ASSERT_TRUE(context.addRemoteBindings(kRemoteUfrag, kRemotePassword,
-                                          {remoteCandidate("127.0.0.1", silent.port(0))}));
+    ASSERT_TRUE(
+        context.addLocalBindings(kLocalUfrag, kLocalPassword, {localCandidate(kesptest::freeLoopbackUdpPort())}));
+    ASSERT_TRUE(
+        context.addRemoteBindings(kRemoteUfrag, kRemotePassword, {remoteCandidate("127.0.0.1", silent.port(0))}));
     tqUdpBindingPair* selected = reinterpret_cast<tqUdpBindingPair*>(1);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(context.negotiateUdpPair(selected));

@@ -40,8 +40,8 @@ protected:
 TEST_F(DeviceListBlob, IsTheDefaultKeyBlockOfTheListRecord) {
     tqDynaByteBuffer blob;
     ASSERT_TRUE(DeviceList::saveToBinary(kItems, blob, nullptr));
-    const Bytes plain = kesptest::opensslAes(kesptest::pythonKeyAndIV(fromHex(kesptest::kTestDefaultKeyHex)),
-                                             listBytesOf(blob), true);
+    const Bytes plain =
+        kesptest::opensslAes(kesptest::pythonKeyAndIV(fromHex(kesptest::kTestDefaultKeyHex)), listBytesOf(blob), true);
     const Bytes expected = pythonPlaintext(
         "print(tlist('LIST', item(b'KRP-0000000000000000000000000000001f-0000000000000002', b'Office', b'Drive Pro')"
         " + item(b'KRP-00000000000000010000000000000002-0000000000000003', b'n' * 300, b'')).hex())\n");

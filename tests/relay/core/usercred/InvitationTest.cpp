@@ -109,7 +109,8 @@ TEST(Invitation, RefusesItemsOfAnyOtherShape) {
 
 TEST(Invitation, ListKeepsTheGoodItemsInOrder) {
     auto items = pythonItems(Bytes(256, 0xCD));
-    std::vector<tqDynaByteBuffer> list = {invitationBufferOf(items["good"]), invitationBufferOf(items["sixth"]), invitationBufferOf(items["good"])};
+    std::vector<tqDynaByteBuffer> list = {invitationBufferOf(items["good"]), invitationBufferOf(items["sixth"]),
+                                          invitationBufferOf(items["good"])};
     std::vector<Invitation> invitations;
     EXPECT_FALSE(loadInvitationListFromByfferList(list, invitations));
     ASSERT_EQ(invitations.size(), 2u);

@@ -126,10 +126,11 @@ protected:
         EXPECT_TRUE(Kesp::tqUCGenerateCKey(kFlowPassword.c_str(), ckey));
         FakeCredentialsServer::Account a;
         a.accessKey = flowBytesOf(akey);
-        a.certificate =
-            kesptest::makeCertificate(kesptest::keyFixture("user.pem"), kFlowUserId, kesptest::keyFixture("issuer.pem"));
+        a.certificate = kesptest::makeCertificate(kesptest::keyFixture("user.pem"), kFlowUserId,
+                                                  kesptest::keyFixture("issuer.pem"));
         tqDynaByteBuffer blob, list;
-        EXPECT_TRUE(Kesp::tqUcBlockCipher(flowBufferOf(kesptest::readFile(kesptest::keyFixture("user.der"))), blob, &ckey));
+        EXPECT_TRUE(
+            Kesp::tqUcBlockCipher(flowBufferOf(kesptest::readFile(kesptest::keyFixture("user.der"))), blob, &ckey));
         EXPECT_TRUE(Kesp::DeviceList::saveToBinary({}, list, &ckey));
         a.privateKeyBlob = flowBytesOf(blob);
         a.deviceList = flowBytesOf(list);
@@ -269,7 +270,8 @@ TEST_F(InviteListTest, OnlyAVerifiedInviterCanBeAcceptedOnTheDevice) {
         if (!e) break;
         if (e->json.find("setRemoteInfos") == std::string::npos) continue;
         sawRemote = true;
-        EXPECT_NE(e->json.find(std::string("[9, 21, \"") + kFlowUserId + "\", \"" + kFlowAnn + "\"]"), std::string::npos)
+        EXPECT_NE(e->json.find(std::string("[9, 21, \"") + kFlowUserId + "\", \"" + kFlowAnn + "\"]"),
+                  std::string::npos)
             << e->json;
     }
     EXPECT_TRUE(sawRemote);
@@ -297,8 +299,8 @@ protected:
     void SetUp() override {
         kesptest::installOemConfiguration(dir_, kesptest::testOemSettings());
         ASSERT_TRUE(Kesp::OEMConfiguration::load()) << Kesp::OEMConfiguration::lastError();
-        const Bytes der =
-            kesptest::makeCertificate(kesptest::keyFixture("user.pem"), kFlowUserId, kesptest::keyFixture("issuer.pem"));
+        const Bytes der = kesptest::makeCertificate(kesptest::keyFixture("user.pem"), kFlowUserId,
+                                                    kesptest::keyFixture("issuer.pem"));
         ASSERT_TRUE(cert_.readFromBuffer(der.data(), static_cast<int>(der.size())));
         ASSERT_TRUE(key_.fromByteBuffer(flowBufferOf(kesptest::readFile(kesptest::keyFixture("user.der"))), true));
         invite_.inviteId = 31;

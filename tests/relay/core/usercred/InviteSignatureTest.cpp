@@ -26,7 +26,8 @@ TEST(InviteSignature, VerifiesWithOpensslOverBThenA) {
     const std::string token = "token-0123456789";
     const std::string userAndDevice = "someone@example.comDEVICE-UID-42";
     tqDynaByteBuffer signature;
-    ASSERT_TRUE(tqUCCreateInviteSignature(token.c_str(), userAndDevice.c_str(), loadSignatureKey("user.der", true), signature));
+    ASSERT_TRUE(
+        tqUCCreateInviteSignature(token.c_str(), userAndDevice.c_str(), loadSignatureKey("user.der", true), signature));
     ASSERT_EQ(signature.size(), 256);
 
     kesptest::TempDir dir;
@@ -43,8 +44,8 @@ TEST(InviteSignature, VerifiesWithOpensslOverBThenA) {
     const Bytes theirs =
         kesptest::checkedOutput({"openssl", "dgst", "-sha256", "-sign", keyFixture("user.pem"), "-binary", message});
     tqDynaByteBuffer theirSignature(theirs.data(), static_cast<int>(theirs.size()));
-    EXPECT_TRUE(tqUCVerifyInviteSignature(token.c_str(), userAndDevice.c_str(), loadSignatureKey("user-public.der", false),
-                                          theirSignature));
+    EXPECT_TRUE(tqUCVerifyInviteSignature(token.c_str(), userAndDevice.c_str(),
+                                          loadSignatureKey("user-public.der", false), theirSignature));
 }
 
 TEST(InviteSignature, RejectsWhatItDidNotSign) {
