@@ -106,7 +106,8 @@ TEST_F(VLImageViewerScreenInputTest, TurningTheDeviceRunsTheViewersRotationRules
                   static_cast<long>(turn));
         const bool landscape = turn == pf::DeviceOrientation::LandscapeLeft;
         const pf::Size size = viewer->view()->bounds().size;
-        EXPECT_EQ(size, landscape ? pf::Size(portrait.height, portrait.width) : portrait);
+        const pf::Size turned{portrait.height, portrait.width};
+        EXPECT_EQ(size, landscape ? turned : portrait);
         EXPECT_EQ(viewer->containerView()->frame(), viewer->frameForComponent(0));
         EXPECT_EQ(viewer->containerView()->contentOffset().x,
                   viewer->containerView()->frame().width() * static_cast<double>(viewer->currentPage()));
