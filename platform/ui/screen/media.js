@@ -30,7 +30,8 @@
   let gain = null;
   let muted = false;
   let sendToApp = null;
-  const state = { on: false, played: 0, playing: false, mediaTime: -1, reportedAt: 0, messages: 0 };
+  const state = { on: false, played: 0, playing: false, mediaTime: -1, reportedAt: 0, messages: 0,
+                  queued: 0, dropped: 0 };
 
   function applyVolume() {
     if (gain) gain.gain.value = muted ? 0 : Number(volume.value) / 100;
@@ -57,6 +58,8 @@
         state.playing = event.data.playing;
         state.mediaTime = event.data.mediaTime;
         state.reportedAt = event.data.at;
+        state.queued = event.data.queued;
+        state.dropped = event.data.dropped;
         document.body.dataset.soundPlayed = String(state.played);
       };
       await context.resume();

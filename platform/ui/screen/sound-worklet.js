@@ -1,7 +1,12 @@
 // The page's sound device: one queue of samples per stream of the
 // application, mixed; a stream starts once a little is queued, so that the
-// samples' arrival may jitter, and drops what it holds when told.
+// samples' arrival may jitter, and drops what it holds when told. The
+// application sends samples as they are due, so what a stream never ran
+// below for a while is late (a burst, or this thread or the device held up):
+// its oldest go unheard rather than play on behind the picture.
 const STREAM_START_FRAMES = 2048;  // about 46 ms at 44.1 kHz
+const STREAM_SPARE_FRAMES = 1024;  // about 23 ms kept against the jitter
+const STREAM_WATCH_FRAMES = 11025;  // about 250 ms
 const REPORT_EVERY_FRAMES = 2205;  // about 50 ms
 
 class PelloranSound extends AudioWorkletProcessor {
@@ -11,13 +16,14 @@ class PelloranSound extends AudioWorkletProcessor {
     this.played = 0;
     this.sinceReport = 0;
     this.mediaTime = -1;
+    this.dropped = 0;
     this.port.onmessage = (event) => this.take(event.data);
   }
 
   stream(id) {
     let s = this.streams.get(id);
     if (!s) {
-      s = { chunks: [], offset: 0, queued: 0, started: false, mediaTime: -1 };
+      s = { chunks: [], offset: 0, queued: 0, started: false, mediaTime: -1, lowest: Infinity, watched: 0 };
       this.streams.set(id, s);
     }
     return s;
@@ -31,6 +37,31 @@ class PelloranSound extends AudioWorkletProcessor {
     const s = this.stream(message.stream);
     s.chunks.push({ samples: message.samples, mediaTime: message.mediaTime });
     s.queued += message.samples.length / 2;
+  }
+
+  dropOldest(s, frames) {
+    while (frames > 0 && s.chunks.length > 0) {
+      const left = s.chunks[0].samples.length / 2 - s.offset;
+      const n = Math.min(left, frames);
+      s.offset += n;
+      s.queued -= n;
+      this.dropped += n;
+      frames -= n;
+      if (n === left) {
+        s.chunks.shift();
+        s.offset = 0;
+      }
+    }
+  }
+
+  // What the stream held at its lowest over the last while, less the spare, is dropped.
+  watch(s, frames) {
+    s.lowest = Math.min(s.lowest, s.queued);
+    s.watched += frames;
+    if (s.watched < STREAM_WATCH_FRAMES) return;
+    if (s.lowest > STREAM_SPARE_FRAMES) this.dropOldest(s, s.lowest - STREAM_SPARE_FRAMES);
+    s.lowest = Infinity;
+    s.watched = 0;
   }
 
   process(inputs, outputs) {
@@ -65,13 +96,22 @@ class PelloranSound extends AudioWorkletProcessor {
       }
       if (i > 0) heard = true;
       // Run dry: it starts again once enough is queued.
-      if (s.chunks.length === 0) s.started = false;
+      if (s.chunks.length === 0) {
+        s.started = false;
+        s.lowest = Infinity;
+        s.watched = 0;
+      } else {
+        this.watch(s, frames);
+      }
       if (i > 0) this.played += i;
     }
     this.sinceReport += frames;
     if (this.sinceReport >= REPORT_EVERY_FRAMES) {
       this.sinceReport = 0;
-      this.port.postMessage({ played: this.played, playing: heard, mediaTime: this.mediaTime, at: currentTime });
+      let queued = 0;
+      for (const s of this.streams.values()) queued += s.queued;
+      this.port.postMessage({ played: this.played, playing: heard, mediaTime: this.mediaTime, at: currentTime,
+                              queued: queued, dropped: this.dropped });
     }
     return true;
   }

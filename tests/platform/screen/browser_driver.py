@@ -362,7 +362,9 @@ window.screenCheck = (function () {
     for (let i = 0; i < data.length; i += 4) { r += data[i]; g += data[i + 1]; }
     r /= w; g /= w;
     const frame = Math.round(g / 12) * 25 + Math.round(r / 10);
-    return { video: frame / 25, audio: window.screenMedia ? window.screenMedia.heardTime() : -1, r: r, g: g };
+    const media = window.screenMedia;
+    return { video: frame / 25, audio: media ? media.heardTime() : -1, r: r, g: g,
+             queued: media ? media.state.queued : 0, dropped: media ? media.state.dropped : 0 };
   }
   return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum, servedRegionSum, regionLook, sync,
            sound: () => window.screenMedia ? window.screenMedia.state : null,
@@ -908,11 +910,14 @@ def sync_step(page, picture, scale):
     """The sound heard and the picture shown tell the same media time, within SYNC_TOLERANCE."""
     band = {"x": picture["x"], "y": picture["y"], "width": picture["width"], "height": picture["height"] * 16 / 240}
     gaps = []
+    # In the order read: the gap and the sound the page held then (frames), to tell a queue from a clock.
+    read = []
     for _ in range(SYNC_READINGS * 2):
         reading = page.browser.evaluate("screenCheck.sync(%s, %s)" % (json.dumps(band), scale))
         # A frame shows for 40 ms: its middle against the sound.
         if reading["audio"] >= 0 and reading["video"] > 0:
             gaps.append(reading["audio"] - (reading["video"] + 0.02))
+            read.append("%+.0f/%d" % (gaps[-1] * 1e3, reading["queued"]))
         if len(gaps) >= SYNC_READINGS:
             break
         sleep_ms(page, 97)
@@ -922,11 +927,12 @@ def sync_step(page, picture, scale):
     median = gaps[len(gaps) // 2]
     if abs(median) > SYNC_TOLERANCE:
         page.keep_shot("the movie out of sync")
-        raise CheckFailed("the sound is %.0f ms %s the picture (readings %s)" %
-                          (abs(median) * 1e3, "ahead of" if median > 0 else "behind",
-                           [round(g * 1e3) for g in gaps]))
+        raise CheckFailed("the sound is %.0f ms %s the picture (readings in ms / frames held, in order: %s; "
+                          "%d frames dropped late)" % (abs(median) * 1e3, "ahead of" if median > 0 else "behind",
+                                                       " ".join(read), reading["dropped"]))
     say("the sound and the picture keep together: the sound %+.0f ms from the picture (median of %d, %+.0f to "
-        "%+.0f)" % (median * 1e3, len(gaps), gaps[0] * 1e3, gaps[-1] * 1e3))
+        "%+.0f; %d frames dropped late)" % (median * 1e3, len(gaps), gaps[0] * 1e3, gaps[-1] * 1e3,
+                                            reading["dropped"]))
 
 
 def now_playing_play_button(page):
