@@ -41,9 +41,11 @@ const std::string kMenu = "\"Media Libraries\"";
 const std::string kMenuBack = "button image:arrow-back";
 const std::string kSettingsMenu = "VLSettingsMenuTableViewControllerViewController \"Settings\"";
 
-/// A content screen opened from the menu, and back to the menu.
-Path menuRow(const std::string& row, const std::string& screen) {
-    return {"menu row " + row, {{"tap " + row, {screen}}, {"back", {kMenu, kMenuBack}}}};
+/// A content screen opened from the menu (holding `content` once loaded, when named), and back to the menu.
+Path menuRow(const std::string& row, const std::string& screen, const std::string& content = {}) {
+    std::vector<std::string> shown{screen};
+    if (!content.empty()) shown.push_back(content);
+    return {"menu row " + row, {{"tap " + row, shown}, {"back", {kMenu, kMenuBack}}}};
 }
 
 /// A settings row from the settings menu, and back once the pushed screen has gone.
@@ -64,7 +66,8 @@ std::vector<Path> phonePaths() {
         menuRow("Music", "VLItemMusicBaseViewControlleriPhone"),
         menuRow("Documents", "VLItemDocumentsViewControlleriPhone"),
         menuRow("Recent", "VLRecentlyViewedViewControlleriPhone"),
-        menuRow("On SimDrive", "VLItemFolderBrowseViewControlleriPhone"),
+        // The back comes once the device's folders are listed, as a person's would.
+        menuRow("On SimDrive", "VLItemFolderBrowseViewControlleriPhone", "label \"Documents\""),
         {"menu More > Settings, each settings row",
          [&] {
              std::vector<Step> steps{moreFromMenu,
