@@ -40,7 +40,8 @@ namespace {
 
 constexpr char kPickerProcessProvider[] = "Pelloran";
 constexpr char kPickerProcessIdentifier[] = "com.halvorn.pelloran.picker";
-constexpr double kPickerProcessBound = 30;
+// Only against a hang: a sanitizer build on a loaded machine once took over 30 s to list the service's device.
+constexpr double kPickerProcessBound = 90;
 constexpr char kPickerProcessConnections[] = "PELLORAN_EXTENSION_CONNECTIONS";
 
 /// The host app's delegate: the granted file or the cancel.
