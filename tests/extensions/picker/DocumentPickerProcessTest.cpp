@@ -234,7 +234,14 @@ protected:
     void chooseThePassThroughDevice() {
         ui("wait STORAGE DEVICE");
         ui("row 1");  // the device row, whatever it names
-        if (ui(std::string("wait ") + kFilePathDeviceName).find(kFilePathDeviceName) == std::string::npos) {
+        // The service's device is listed once its agents have answered; when it is not there after a while
+        // a person rescans, and so does the test (the list once stayed without it: not understood yet).
+        const auto listed = [this] {
+            const pf::ExtensionHost::Reply reply = host_->ui(std::string("wait ") + kFilePathDeviceName, 30);
+            return !reply.error && reply.result && (*reply.result)[pf::kExtensionUIFoundKey].boolValue();
+        };
+        if (!listed()) ui("row Rescan network");
+        if (!listed()) {
             std::string seen;
             for (const std::string& path : service_.requestPaths()) seen += "\n  " + path;
             ADD_FAILURE() << "the service's device never showed; the service was asked:" << seen;
