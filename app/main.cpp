@@ -35,6 +35,7 @@
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "platform/foundation/DataFile.h"
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
@@ -129,15 +130,6 @@ const pf::ProgramHelp& help() {
         "0 when ended by a signal or the application, 1 when the screen or the audio file\n"
         "cannot be opened, 2 for a usage error."};
     return text;
-}
-
-bool writeWhole(const std::string& path, const std::string& text) {
-    const std::string part = path + ".part";
-    std::FILE* file = std::fopen(part.c_str(), "w");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0 || !written) return false;
-    return std::rename(part.c_str(), path.c_str()) == 0;
 }
 
 int usage() {
@@ -283,7 +275,8 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         // Written whole under its name at once: a reader never sees half an address.
-        if (urlFile && !writeWhole(*urlFile, servedScreen->server->url() + "\n")) {
+        const std::string url = servedScreen->server->url() + "\n";
+        if (urlFile && !pf::writeToFile(pf::Data(url.begin(), url.end()), *urlFile, true)) {
             std::fprintf(stderr, "pelloran: cannot write %s\n", urlFile->c_str());
             return 1;
         }
