@@ -9,6 +9,7 @@
 #include "app/connection/VLDeviceStatusNeighbours.h"
 #include "app/connection/VLFerrowynNeighbours.h"
 #include "app/connection/VLFirmwareNeighbours.h"
+#include "app/connection/VLRemoteAccessDevice.h"
 #include "app/connection/VLRemoteAccessEnvironment.h"
 #include "app/content/VLContentRequests.h"
 #include "app/content/VLContentServices.h"
@@ -157,6 +158,7 @@ void VLForEachRequiredService(const std::function<void(const std::string& name, 
     visitRequired<VLRatingPromptServicesProvider>(visit);
     visitRequired<VLRatingServicesProvider>(visit);
     visitRequired<VLRelayStreamingProxyFactoryProvider>(visit);
+    visitRequired<VLRemoteAccessDeviceStatusSourceProvider>(visit);
     visitRequired<VLRemoteAccessEnvironmentProvider>(visit);
     visitRequired<VLRenameServicesProvider>(visit);
     visitRequired<VLRequestBuilderServicesProvider>(visit);

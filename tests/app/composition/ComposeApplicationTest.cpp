@@ -10,6 +10,7 @@
 
 #include "app/composition/VLComposeApplication.h"
 #include "app/composition/VLRequiredServices.h"
+#include "app/connection/VLRemoteAccessServices.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLServiceProvider.h"
 #include "support/TestSupport.h"
@@ -41,6 +42,9 @@ void expectComposedWhole(VLApplicationIdiom idiom) {
     std::vector<std::string> reported;
     EXPECT_TRUE(checkHearingReports(reported).empty());
     EXPECT_TRUE(reported.empty()) << composedNames(reported);
+    // The relay devices' status is the relay manager's, not a fallback of the device's own.
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLRemoteAccessRelayStatusSource>(
+        VLServiceProvider<VLRemoteAccessDeviceStatusSource>::current()));
 }
 
 class ComposePhoneTest : public pftest::HomeTest {};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/connection/VLRemoteAccessServices.h"
 #include "support/app/ServiceSeamDoubles.h"
 
 namespace {
@@ -27,6 +28,8 @@ public:
         fillServiceSeam<VLAlertNotifications, NullAlertNotifications>();
         fillServiceSeam<VLBackgroundPlaybackServices, NullBackgroundPlaybackServices>();
         fillServiceSeam<VLBaseScreenRouting, NullBaseScreenRouting>();
+        // The application's own: the relay manager of the moment, which tests reset and steer.
+        fillServiceSeam<VLRemoteAccessDeviceStatusSource, VLRemoteAccessRelayStatusSource>();
     }
 };
 
