@@ -72,8 +72,7 @@ TEST_F(RelayProxyClosePlayerTest, ClosePlayerOnTheConnectionFailedAlertClosesThe
     auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
     ASSERT_TRUE(delegate);
     // The device's address refuses: every forwarded request fails.
-    VLPelloranConnectionManager::sharedInstance()->updateIP("127.0.0.1:" +
-                                                            std::to_string(pftest::freeLoopbackPort()));
+    VLPelloranConnectionManager::sharedInstance()->updateIP("127.0.0.1:" + std::to_string(pftest::freeLoopbackPort()));
 
     // A movie plays in the movie player screen.
     pftest::TempDir folder;
@@ -101,9 +100,7 @@ TEST_F(RelayProxyClosePlayerTest, ClosePlayerOnTheConnectionFailedAlertClosesThe
     ClosePlayerProxyClient client(proxy->port(), "GET " + local->path() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
 
     // No relay device is selected: the proxy stops and the alert shows.
-    const auto alertOnScreen = [] {
-        return pf::UITestDriver::screenText().find("Close Player") != std::string::npos;
-    };
+    const auto alertOnScreen = [] { return pf::UITestDriver::screenText().find("Close Player") != std::string::npos; };
     ASSERT_TRUE(pf::test::runUntilWoken([&] { return client.closed() && alertOnScreen(); }, 60))
         << pf::UITestDriver::screenText();
     const std::string shown = pf::UITestDriver::screenText();
@@ -112,9 +109,9 @@ TEST_F(RelayProxyClosePlayerTest, ClosePlayerOnTheConnectionFailedAlertClosesThe
         << "the movie plays on until the person chooses";
 
     ASSERT_TRUE(pf::UITestDriver::answerAlert("Close Player")) << pf::UITestDriver::screenText();
-    ASSERT_TRUE(pf::test::runUntilWoken([&] { return !player->presentingViewController(); }, 30))
-        << "the movie player screen stays:\n"
-        << pf::UITestDriver::screenText();
+    // At once: the movie (30 s) has long to play, so only the button can have closed it.
+    EXPECT_FALSE(player->presentingViewController()) << "the movie player screen stays:\n"
+                                                     << pf::UITestDriver::screenText();
     EXPECT_EQ(player->moviePlayer()->playbackState(), pf::MoviePlaybackState::Stopped);
     proxy->stop();
     VLAlertManager::sharedManager()->discardAllAlerts();

@@ -38,8 +38,8 @@ protected:
                                                                        {"album", "Night Ferry"},
                                                                        {"extensionName", "mp3"},
                                                                        {"entityID", "Coastline"}});
-        auto row = VLListStyleTableViewCell::create(pf::TableViewCellStyle::Value1,
-                                                    kVLListStyleTableViewCellIdentifier, song.get(), true);
+        auto row = VLListStyleTableViewCell::create(pf::TableViewCellStyle::Value1, kVLListStyleTableViewCellIdentifier,
+                                                    song.get(), true);
         row->setRepresentedItem(song);
         const auto& v = *row->listStyleCellView();
         return {v.representedItemDetailsLabel1->text(), v.representedItemDetailsLabel2->text(),
