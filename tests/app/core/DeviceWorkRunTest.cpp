@@ -201,6 +201,14 @@ TEST_F(DeviceWorkRunTest, ASongAddedThroughThePlaylistPickerReachesTheDevice) {
     ASSERT_TRUE(playlists && playlists->size() == 1u) << listed["data"].description();
     EXPECT_EQ((*playlists)[0]["noOfSongs"].integerValue(), 4);
     EXPECT_EQ((*playlists)[0]["versionNumber"].integerValue(), 2);
+    // And the person sees it: the playlist opened from Music ends with the song.
+    settle(app);
+    ASSERT_FALSE(tapUntil(app, "tap Playlists", {"Road Trip"}).empty()) << app.output;
+    settle(app);
+    const std::string opened =
+        tapUntil(app, "tap Road Trip", {"\"Far Signal\"", "\"Across the Bay\""}, {"Blue Lanterns", "Evening"});
+    ASSERT_FALSE(opened.empty()) << app.output;
+    EXPECT_LT(opened.find("\"Far Signal\""), opened.find("\"Across the Bay\"")) << opened;
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 
