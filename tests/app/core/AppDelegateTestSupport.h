@@ -35,6 +35,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
+#include "support/app/RecordingAppDelegateNeighbours.h"
 
 namespace delegatetest {
 
@@ -84,12 +85,17 @@ private:
     long type_;
 };
 
-class TracingNeighbours : public VLAppDelegateNeighbours {
+class TracingNeighbours : public RecordingAppDelegateNeighbours {
 public:
     void note(const std::string& call) override {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(call);
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(call);
+        }
+        if (heard) heard(call);
     }
+    /// Hears each call after it is recorded (set before the launch).
+    std::function<void(const std::string&)> heard;
     std::vector<std::string> calls() const {
         std::lock_guard lock(mutex_);
         return calls_;
