@@ -9,6 +9,7 @@ set(PELLORAN_TEST_KIND_slow
     DrawnScreensRunTest
     ManualUploadRunTest
     PelloranRunTest
+    PhoneBellRunTest
     PhoneBrowsingRunTest
     SoundRunTest
     TabletBrowsingRunTest

@@ -102,8 +102,6 @@ class DownloadedRowRunTest : public pftest::HomeTest {};
 TEST_F(DownloadedRowRunTest, AFolderRowShowsItsSizeAgainOnceItsDownloadIsWhole) {
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
-    // The file's body is held part way, so that the row is read while the download runs.
-    device.impairFile(kRowFile, pftest::SimDevice::FileImpairment::stalling(1000));
     runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"},
                          PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
@@ -112,7 +110,8 @@ TEST_F(DownloadedRowRunTest, AFolderRowShowsItsSizeAgainOnceItsDownloadIsWhole) 
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kRowStepBoundMs)) << app.output;
     ASSERT_FALSE(runtest::menuAfterLaunch(app, {"\"Media Libraries\"", "\"On SimDrive\""}, kRowStepBoundMs).empty())
         << app.output;
-    ASSERT_FALSE(rowAfter(app, "tap On SimDrive", {"VLItemFolderBrowseViewControlleriPhone", "label \"Videos\""}).empty())
+    ASSERT_FALSE(
+        rowAfter(app, "tap On SimDrive", {"VLItemFolderBrowseViewControlleriPhone", "label \"Videos\""}).empty())
         << app.output;
     const std::string listed = rowAfter(app, "row Videos", {"VLItemFolderBrowseViewControlleriPhone", kRowFile});
     ASSERT_FALSE(listed.empty()) << app.output;
@@ -122,6 +121,9 @@ TEST_F(DownloadedRowRunTest, AFolderRowShowsItsSizeAgainOnceItsDownloadIsWhole) 
     ASSERT_FALSE(runtest::longPressUntil(app, kRowFile, {"Select Items - 1 selected"}, kRowStepBoundMs).empty())
         << app.output;
     ASSERT_FALSE(rowAfter(app, "tap Actions", {"\"Download\""}).empty()) << app.output;
+    // The file's body is held part way, so that the row is read while the download runs
+    // (set once the list's thumbnails have come, which ask for the same file).
+    device.impairFile(kRowFile, pftest::SimDevice::FileImpairment::stalling(1000));
     ASSERT_FALSE(rowAfter(app, "tap Download", {kRowFile}, {"Select Items"}).empty()) << app.output;
     ASSERT_EQ(device.waitStalled(1, kRowStepBoundMs), 1) << app.output;
     const std::string running = rowAfter(app, "screen", {"img_progressBar_active"});
