@@ -56,8 +56,8 @@ std::string finishedActivity(runtest::Program& app, const std::string& title) {
                 .empty())
             return {};
     }
-    const std::string rows = runtest::screenWith(app, {"\"" + title + "\"", "label \"" + kUploadFile + "\""},
-                                                 kUploadStepBoundMs);
+    const std::string rows =
+        runtest::screenWith(app, {"\"" + title + "\"", "label \"" + kUploadFile + "\""}, kUploadStepBoundMs);
     if (rows.empty()) return {};
     if (uploadAfter(app, "tap icon-notif", {"button image:icon-notif"}, {"VLNotificationsViewController"}).empty())
         return {};
@@ -93,8 +93,8 @@ TEST_F(ManualUploadRunTest, AnUploadGoesIntoThePhonesOwnFolderAndEveryOutcomeIsA
 
     // From the phone's own Documents back to the device: into a folder named after the phone.
     ASSERT_FALSE(uploadAfter(app, "back", {"\"Media Libraries\"", "\"On Test Phone\""}).empty()) << app.output;
-    ASSERT_FALSE(uploadAfter(app, "tap On Test Phone", {"VLItemFolderBrowseViewControlleriPhone", "\"Documents\""})
-                     .empty())
+    ASSERT_FALSE(
+        uploadAfter(app, "tap On Test Phone", {"VLItemFolderBrowseViewControlleriPhone", "\"Documents\""}).empty())
         << app.output;
     ASSERT_FALSE(uploadAfter(app, "tap Documents", {"VLItemFolderBrowseViewControlleriPhone", kUploadFile}).empty())
         << app.output;
