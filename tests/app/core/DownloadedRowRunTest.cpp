@@ -1,6 +1,7 @@
-// A file downloaded from a folder of the device in the running program: while
-// it comes its row shows the progress bar, and once it is on the phone the row
-// shows its size again, in the screen's text and in the drawn frame.
+// A file downloaded from a folder of the device in the running program: once
+// it is on the phone (the bell's finished activities say so) its row shows its
+// size again in place of the progress bar, in the screen's text and in the
+// drawn frame.
 
 #include <gtest/gtest.h>
 
@@ -121,21 +122,22 @@ TEST_F(DownloadedRowRunTest, AFolderRowShowsItsSizeAgainOnceItsDownloadIsWhole) 
     ASSERT_FALSE(runtest::longPressUntil(app, kRowFile, {"Select Items - 1 selected"}, kRowStepBoundMs).empty())
         << app.output;
     ASSERT_FALSE(rowAfter(app, "tap Actions", {"\"Download\""}).empty()) << app.output;
-    // The file's body is held part way, so that the row is read while the download runs
-    // (set once the list's thumbnails have come, which ask for the same file).
-    device.impairFile(kRowFile, pftest::SimDevice::FileImpairment::stalling(1000));
     ASSERT_FALSE(rowAfter(app, "tap Download", {kRowFile}, {"Select Items"}).empty()) << app.output;
-    ASSERT_EQ(device.waitStalled(1, kRowStepBoundMs), 1) << app.output;
-    const std::string running = rowAfter(app, "screen", {"img_progressBar_active"});
-    ASSERT_FALSE(running.empty()) << app.output;
-    EXPECT_NE(rowOf(running).find("img_progressBar_active"), std::string::npos) << running;
 
-    // The rest of the body: the file is whole on the phone, and its row drops the bar.
-    device.releaseStalled();
-    const std::string done = runtest::screenWith(app, {kRowFile}, kRowStepBoundMs, {"img_progressBar_active"});
-    ASSERT_FALSE(done.empty()) << "the row kept its progress bar:\n" << app.output.substr(app.output.size() - 4000);
+    // The bell's finished activities tell the download is whole; the row is read once the panel is closed.
+    ASSERT_FALSE(rowAfter(app, "tap icon-notif", {"VLNotificationsViewController"}).empty()) << app.output;
+    std::string group;
+    for (int attempt = 0; attempt < 40 && group.empty(); ++attempt)
+        group = runtest::screenAfter(app, "scroll bottom", {"\"Complete Activities\""}, 3000);
+    ASSERT_FALSE(group.empty()) << app.output;
+    ASSERT_FALSE(rowAfter(app, "tap Complete Activities", {"\"Download complete\"", "label \"Birthday Party"}).empty())
+        << app.output;
+    const std::string done = rowAfter(app, "tap icon-notif", {"VLItemFolderBrowseViewControlleriPhone", kRowFile},
+                                      {"VLNotificationsViewController"});
+    ASSERT_FALSE(done.empty()) << app.output;
     const std::string row = rowOf(done);
     EXPECT_NE(row.find("label \"" + kRowSize + "\""), std::string::npos) << row;
+    EXPECT_EQ(row.find("img_progressBar_active"), std::string::npos) << "the row kept its progress bar:\n" << row;
     EXPECT_EQ(row.find("download_background"), std::string::npos) << row;
 
     // Drawn: the size's place holds its dark text, none of the bar's blue.

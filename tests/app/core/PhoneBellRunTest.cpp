@@ -55,8 +55,8 @@ TEST_F(PhoneBellRunTest, ThePanelListsTheRowsTheBadgeCounts) {
     runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address()}, PELLORAN_APP_BINARY, true);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kBellStepBoundMs)) << app.output;
-    ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "icon-notif badge"}, kBellStepBoundMs)
-                     .empty())
+    ASSERT_FALSE(
+        runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "icon-notif badge"}, kBellStepBoundMs).empty())
         << app.output;
     (void)app.readUntilLine([](const std::string&) { return false; }, 1000);
     ASSERT_FALSE(runtest::screenAfter(app, "tap icon-notif", {kBellPanel}, kBellStepBoundMs).empty()) << app.output;
