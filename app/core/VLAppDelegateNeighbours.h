@@ -56,6 +56,8 @@ public:
     virtual void showLocalContentSubfolder(const std::string& path) { (void)path; }
     /// Opens the category of a menu tag (the device's last main screen after a connection).
     virtual void handleSelectionWithTag(long tag, bool autoNavigate) { (void)tag, (void)autoNavigate; }
+    /// The now-playing screen's Done: dismissed and dropped.
+    virtual void doneButtonWasPressed() {}
 };
 
 /// What a content screen pushed into the current navigation controller offers.

@@ -302,7 +302,7 @@ public:
     void displayFauxPopoverWithViewController(const std::shared_ptr<pf::ViewController>& screen,
                                               const pf::ObjectPtr& sender, pf::Size size);
     void displayNotificationsPanel(const pf::ObjectPtr& sender);
-    void doneButtonWasPressed();
+    void doneButtonWasPressed() override;
     void didPerformConnectivityViewGesture(const pf::ObjectPtr& gesture);
     void connectToSomething(const pf::ObjectPtr& sender);
     void handleRefresh(const pf::ObjectPtr& sender);

@@ -54,11 +54,14 @@ public:
     void loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) override;
     void loadOnFolderDeviceCategory(const std::string& path) override;
     void showLocalContentSubfolder(const std::string& path) override;
+    void doneButtonWasPressed() override;
+    bool isLocalContent() const override { return local; }
     long activeControllerType() const override { return activeType; }
     std::optional<bool> isDuringVideoPlayingFlow() const override { return videoFlow; }
     std::shared_ptr<pf::NavigationController> navigationControllerForScreens() const override { return screens; }
 
     long activeType = 0;
+    bool local = false;
     std::optional<bool> videoFlow;
     std::shared_ptr<pf::NavigationController> screens = pf::NavigationController::create(pf::ViewController::create());
 
@@ -164,6 +167,9 @@ inline void FakeRootScreen::loadOnFolderDeviceCategory(const std::string& path) 
 }
 inline void FakeRootScreen::showLocalContentSubfolder(const std::string& path) {
     trace_->note("root.showLocalContentSubfolder " + path);
+}
+inline void FakeRootScreen::doneButtonWasPressed() {
+    trace_->note("root.doneButtonWasPressed");
 }
 inline bool FakeContentScreen::refreshView() {
     trace_->note("screen.refreshView");
