@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ui/Label.h"
 #include "platform/ui/TextLayout.h"
 
 namespace pf {
@@ -120,6 +121,10 @@ bool wrapParagraph(std::string_view paragraph, const Font& font, double width, b
     return false;
 }
 
+// On a metric back-end; below.
+bool wrapMeasured(std::string_view paragraph, const Font& font, double width, bool byCharacter, bool truncating,
+                  const TextMetricsBackend& metrics, std::vector<std::string>& lines);
+
 }  // namespace
 
 std::size_t characterCount(std::string_view text) {
@@ -129,7 +134,11 @@ std::size_t characterCount(std::string_view text) {
     return n;
 }
 
+// Measurement follows the metric plain labels are laid out on (the drawn
+// faces' in the running program), so that what code measures fits where a
+// label draws it; the fixed metric when none is set.
 double textWidth(std::string_view text, const Font& font) {
+    if (const TextMetricsBackend* metrics = Label::layoutMetrics()) return textWidth(text, font, *metrics);
     return static_cast<double>(characterCount(text)) * font.advance();
 }
 
@@ -150,7 +159,14 @@ Rect boundingRectWithSize(std::string_view text, Size size, long options, const 
     }
     double width = size.width > 0 ? size.width : std::numeric_limits<double>::infinity();
     std::vector<std::string> lines;
-    for (auto paragraph : paragraphs(text)) wrapParagraph(paragraph, font, width, false, false, lines);
+    const TextMetricsBackend* metrics = Label::layoutMetrics();
+    for (auto paragraph : paragraphs(text)) {
+        if (metrics) {
+            wrapMeasured(paragraph, font, width, false, false, *metrics, lines);
+        } else {
+            wrapParagraph(paragraph, font, width, false, false, lines);
+        }
+    }
     std::size_t count = lines.size();
     if (size.height > 0) {
         auto fit = static_cast<std::size_t>(std::floor(size.height / lineHeight + 1e-9));

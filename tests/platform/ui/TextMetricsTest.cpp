@@ -97,7 +97,9 @@ TEST_F(TextMetricsTest, TruncationKeepsWholeWordsAndWrappingBreaksNoWordThatFits
             joined += (joined.empty() ? "" : " ") + line;
         }
         const bool cut = joined.ends_with("\u2026") || joined.starts_with("\u2026");
-        if (!cut && c.mode != LineBreakMode::WordWrapping) EXPECT_EQ(joined, c.text);
+        if (!cut && c.mode != LineBreakMode::WordWrapping) {
+            EXPECT_EQ(joined, c.text);
+        }
     }
 }
 
