@@ -74,9 +74,10 @@ std::vector<std::string_view> paragraphs(std::string_view text) {
     }
 }
 
-// Greedy wrapping of one paragraph. A truncating label does not break a word
-// across lines: a word wider than the line ends the text there, cut with an
-// ellipsis (true is returned).
+// Greedy wrapping of one paragraph. A truncating label of a few lines (a
+// title) does not break a word across lines: a word wider than the line ends
+// the text there, cut with an ellipsis (true is returned). Text of as many
+// lines as it needs breaks such a word where it must, so that all of it shows.
 bool wrapParagraph(std::string_view paragraph, const Font& font, double width, bool byCharacter, bool truncating,
                    std::vector<std::string>& lines) {
     auto chars = characters(paragraph);
@@ -213,7 +214,8 @@ std::vector<std::string> layoutLines(std::string_view text, const Font& font, do
         return lines;
     }
     for (auto paragraph : paragraphs(text))
-        if (wrapParagraph(paragraph, font, width, mode == LineBreakMode::CharWrapping, isTruncating(mode), lines))
+        if (wrapParagraph(paragraph, font, width, mode == LineBreakMode::CharWrapping,
+                          isTruncating(mode) && maxLines > 0, lines))
             break;
     auto shown = static_cast<std::size_t>(maxLines);
     if (maxLines > 0 && lines.size() > shown) {
@@ -377,8 +379,8 @@ std::vector<std::string> layoutLines(std::string_view text, const Font& font, do
         return lines;
     }
     for (auto paragraph : paragraphs(text))
-        if (wrapMeasured(paragraph, font, width, mode == LineBreakMode::CharWrapping, isTruncating(mode), metrics,
-                         lines))
+        if (wrapMeasured(paragraph, font, width, mode == LineBreakMode::CharWrapping,
+                         isTruncating(mode) && maxLines > 0, metrics, lines))
             break;
     auto shown = static_cast<std::size_t>(maxLines);
     if (maxLines > 0 && lines.size() > shown) {

@@ -76,9 +76,10 @@ TEST_F(TextMetricsTest, TruncationKeepsWholeWordsAndWrappingBreaksNoWordThatFits
         {"Alpine Crossing", LineBreakMode::TruncatingHead, 1, 10, {"\u2026Crossing"}},
         // One word too long for the line is cut inside it.
         {"Documents", LineBreakMode::TruncatingTail, 1, 6, {"Docum\u2026"}},
-        // A truncating label never carries the rest of a word to the next line.
+        // A truncating label of a few lines never carries the rest of a word to the next line; one of as many
+        // lines as it needs shows all of the word, broken where it must be.
         {"Documents", LineBreakMode::TruncatingTail, 2, 7, {"Docume\u2026"}},
-        {"Documents", LineBreakMode::TruncatingTail, 0, 7, {"Docume\u2026"}},
+        {"Documents", LineBreakMode::TruncatingTail, 0, 7, {"Documen", "ts"}},
         {"My Documents", LineBreakMode::TruncatingTail, 2, 7, {"My", "Docume\u2026"}},
         // Words that fit a line move to it whole.
         {"Home Videos", LineBreakMode::TruncatingTail, 2, 7, {"Home", "Videos"}},
@@ -97,7 +98,7 @@ TEST_F(TextMetricsTest, TruncationKeepsWholeWordsAndWrappingBreaksNoWordThatFits
             joined += (joined.empty() ? "" : " ") + line;
         }
         const bool cut = joined.ends_with("\u2026") || joined.starts_with("\u2026");
-        if (!cut && c.mode != LineBreakMode::WordWrapping) {
+        if (!cut && c.mode != LineBreakMode::WordWrapping && c.lines > 0) {
             EXPECT_EQ(joined, c.text);
         }
     }
