@@ -354,8 +354,10 @@ std::vector<std::string> quotedParts(const std::string& text) {
 /// Every label, titled button, row and header of the screen read back from
 /// the drawn frame: each text it shows is read there (within an OCR slip in
 /// six letters), none is cut with an ellipsis, and its ink stands out from
-/// what it is drawn on. `whole` are texts that must be read somewhere whole.
-void expectLabelsWhole(ScreenPage& page, const std::string& snapshot, const std::vector<std::string>& whole = {}) {
+/// what it is drawn on. `whole` are texts that must be read somewhere whole;
+/// the views within `skip` are not read.
+void expectLabelsWhole(ScreenPage& page, const std::string& snapshot, const std::vector<std::string>& whole = {},
+                       const std::optional<pf::Rect>& skip = std::nullopt) {
     ASSERT_EQ(::access(kTesseract, X_OK), 0) << kTesseract << " is missing: scripts/install-deps installs it";
     double scale = 0;
     auto screen = page.frame(&scale);
@@ -388,6 +390,7 @@ void expectLabelsWhole(ScreenPage& page, const std::string& snapshot, const std:
         if (f.origin.x < 0 || f.origin.y < 0 || f.origin.x + f.size.width > width + 0.5 ||
             f.origin.y + f.size.height > height + 0.5)
             continue;
+        if (skip && skip->containsRect(f)) continue;
         const ReadText read = readRegion(*screen, scale, f, snapshot + "-" + std::to_string(n++));
         const std::string got = lettersOf(read.text);
         everything += got + " ";
@@ -586,6 +589,40 @@ TEST_F(DrawnScreensRunTest, TheTabletsLabelsAreDrawnWholeAndItsHeaderCountsTheLi
     ASSERT_FALSE(
         runtest::screenAfter(app, "tap image:icon-menu", {"\"Videos\" \"7\" (checkmark)"}, kDrawnStepBoundMs).empty())
         << app.output;
+    EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
+}
+
+TEST_F(DrawnScreensRunTest, TheLetterIndexStandsBesideTheVideosGridNotOverItsLastColumn) {
+    pftest::SimDevice device(pftest::SimDevice::Options{}, {"videos=300"});
+    ASSERT_TRUE(device.running());
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"},
+                         PELLORAN_APP_BINARY, true);
+    ASSERT_TRUE(app.started());
+    const auto port = screenPort(app);
+    ASSERT_TRUE(port) << app.output;
+    ScreenPage page(*port);
+    ASSERT_FALSE(runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", " Clip\""}, kDrawnStepBoundMs).empty())
+        << app.output;
+    (void)app.readUntilLine([](const std::string&) { return false; }, 1500);
+    // A drag shows the strip, which slides out by itself a while later: read while it stands.
+    std::optional<pf::Rect> strip;
+    for (int attempt = 0; attempt < 5 && !strip; ++attempt) {
+        if (runtest::screenAfter(app, attempt % 2 ? "scroll up" : "scroll down", {"label \"Z\""}, 20000).empty())
+            continue;
+        for (const ShownView& view : page.views())
+            if (view.text == "label \"Z\"") strip = pf::Rect(view.frame.minX(), 0, view.frame.width(), 2000);
+        if (!strip) continue;
+        // Every title beside it reads whole, the last column's too; the strip's letters are not read.
+        expectLabelsWhole(page, "labels-letter-index", {}, strip);
+        std::size_t beside = 0;
+        for (const ShownView& view : page.views()) {
+            if (view.text.rfind("label \"Amber", 0) != 0 && view.text.find(" Clip\"") == std::string::npos) continue;
+            EXPECT_LE(view.frame.maxX(), strip->minX() + 0.5) << view.text << " stands under the strip";
+            ++beside;
+        }
+        EXPECT_GE(beside, 3u);
+    }
+    EXPECT_TRUE(strip) << "the letter index never showed" << app.output;
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 
