@@ -70,6 +70,9 @@ std::vector<pf::ObjectPtr> buildBrowseMenuNib(const pf::ObjectPtr& owner) {
     panel->setHidden(true);
     auto button = pf::Button::buttonWithType(pf::ButtonType::Custom);
     button->setFrame({w / 2 - 80, 10, 160, kBrowseConnectPanelHeight - 20});
+    // A custom button's title is white: it stands on the brand blue, not on the light grey behind it.
+    button->setBackgroundColor(halvornBlueColor());
+    button->layer()->setCornerRadius(6);
     panel->addSubview(button);
     view->addSubview(panel);
     auto table = pf::TableView::create({0, below, w, bounds.size.height - below}, pf::TableViewStyle::Plain);
