@@ -103,7 +103,8 @@ std::vector<pf::ObjectPtr> buildBrowseMenuNib(const pf::ObjectPtr& owner) {
     view->addSubview(table);
     if (auto screen = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(owner)) {
         screen->setOutlets(slot, table, panel, button);
-        if (auto diagram = VLConnectivityView::loadFromNib()) {
+        // A diagram given before (a test's) stays.
+        if (auto diagram = screen->connectivityView() ? nullptr : VLConnectivityView::loadFromNib()) {
             diagram->setFrame(slot->bounds());
             diagram->setAutoresizingMask(pf::kAutoresizingFlexibleWidth);
             slot->addSubview(diagram);

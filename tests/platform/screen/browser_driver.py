@@ -723,11 +723,14 @@ def menus_scenario(page, images):
         page.keep_shot("the settings' Close")
         raise CheckFailed("the settings' Close is not drawn at the bar's right end")
     page.click(close)
+    page.wait_until_gone(row("Application Settings"), "the settings")
     drawn_view(page, row("Videos"), "the browse menu after Settings")
     # The bell.
     open_from_menu(page, [(button_starting("button image:icon-notif"), "the bell")],
                    button("button image:icon-dismiss"), "the notifications")
+    settle(page)
     click_drawn(page, button_starting("button image:icon-notif"), "the bell again")
+    page.wait_until_gone(button("button image:icon-dismiss"), "the notifications")
     drawn_view(page, row("Videos"), "the browse menu after the notifications")
     # Search: the menu itself offers none; the Videos row leads to the list whose More has it.
     open_from_menu(page, [(row("Videos"), "the browse menu's Videos row"),
