@@ -37,6 +37,7 @@ set(PELLORAN_TEST_KIND_netns
     NetworkInterfaceRange
     NetworkInterfaceTest
     NetworkNamespacesTest
+    PhoneMenusRunTest
     PlaylistsTest
     ReachabilityAddressKind
     ReachabilityAddressTest

@@ -12,6 +12,7 @@
 
 #include "platform/foundation/Home.h"
 #include "support/MediaFixtures.h"
+#include "support/NetworkNamespaces.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
@@ -327,6 +328,59 @@ TEST_F(PhoneMenusRunTest, TheBellWarnsOfTheDrivesOpenWiFiOnlyWhenItIsOpen) {
         EXPECT_EQ(panel.find("label \"Secure Your Device\"") != std::string::npos, c.warned) << panel;
         EXPECT_EQ(app.stop(SIGTERM), 0);
     }
+}
+
+// The cast button of a list, with a real renderer (gmediarender, with
+// GStreamer's fake sinks) on the phone's Wi-Fi: the program runs in the phone
+// namespace of a pair, casting told that namespace's interface; the device and
+// the renderer are in the other. The button opens the list of cast devices,
+// which names the renderer.
+TEST_F(PhoneMenusRunTest, TheCastButtonOpensTheCastDevicesWithARendererOnTheWiFi) {
+    std::string why;
+    auto pair = pftest::NamespacePair::make(&why);
+    if (!pair) GTEST_SKIP() << "the renderer needs a namespace pair: " << why;
+    pftest::AnnouncingSimDevice device(*pair, "Menus Sim", {"--host", pftest::NamespacePair::kDeviceAddress});
+    ASSERT_TRUE(device.running());
+    pftest::TempDir scratch;
+    pftest::ChildProcess renderer(
+        pair->inDevice({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", "gmediarender", "-f", "Menus Renderer", "-I",
+                        pair->deviceInterface(), "-u", "7b2d0c51-4f0e-4a8e-b1f3-5c9e2a7d6e13", "--gstout-audiopipe",
+                        "fakesink", "--gstout-videosink", "fakesink", "--logfile", scratch.file("renderer.log")}),
+        true);
+    std::string line, said;
+    for (int i = 0; i < 1000 && line != "Ready for rendering."; ++i) {
+        line = renderer.readLine();
+        said += line + "\n";
+        if (line.empty() && !renderer.running()) break;
+    }
+    ASSERT_EQ(line, "Ready for rendering.") << "the renderer did not start: " << said;
+
+    const std::string address =
+        std::string(pftest::NamespacePair::kDeviceAddress) + ":" + std::to_string(device.port());
+    // A drive whose API list names its network information: one that can cast.
+    ASSERT_EQ(pftest::runCommand({"ip", "netns", "exec", pair->phoneNamespace(), "/usr/bin/python3", "-c",
+                                  "import sys, urllib.request; urllib.request.urlopen(urllib.request.Request("
+                                  "sys.argv[1], data=b'{\"revision\": \"4.0.0\"}', method='POST'))",
+                                  "http://" + address + "/__control/family/apiversions"}),
+              0);
+    ::setenv("PELLORAN_CAST_INTERFACE", pair->phoneInterface().c_str(), 1);
+    runtest::Program app(
+        pf::Home::root(),
+        {"netns", "exec", pair->phoneNamespace(), PELLORAN_APP_BINARY, "--screen-text", "--device", address},
+        "/usr/sbin/ip", true);
+    ::unsetenv("PELLORAN_CAST_INTERFACE");
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kMenusStepBoundMs)) << app.output;
+    // The menu's bar shows the cast button once the renderer is found.
+    ASSERT_FALSE(runtest::menuAfterLaunch(app, {kMenu, "button image:cast_off"}, kMenusStepBoundMs).empty())
+        << app.output;
+    walk(app,
+         {{"the cast button",
+           {{"tap cast_off",
+             {"VLStreamingDeviceListTableViewController \"Streaming\"", "row 0.1 \"Menus Renderer\" \"gmediarender\""}},
+            {"tap Done", {kMenu}, {"VLStreamingDeviceListTableViewController"}}}}});
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(app.stop(SIGTERM), 0);
 }
 
 }  // namespace
