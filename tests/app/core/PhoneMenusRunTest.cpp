@@ -378,7 +378,9 @@ TEST_F(PhoneMenusRunTest, TheCastButtonOpensTheCastDevicesWithARendererOnTheWiFi
          {{"the cast button",
            {{"tap cast_off",
              {"VLStreamingDeviceListTableViewController \"Streaming\"", "row 0.1 \"Menus Renderer\" \"gmediarender\""}},
-            {"tap Done", {kMenu}, {"VLStreamingDeviceListTableViewController"}}}}});
+            {"tap Done", {kMenu}, {"VLStreamingDeviceListTableViewController"}},
+            // A drive that can cast shows the button on its lists too.
+            {"tap Videos", {"VLItemVideosViewControlleriPhone", "Alpine Crossing", "button image:cast_off"}}}}});
     if (HasFatalFailure()) return;
     EXPECT_EQ(app.stop(SIGTERM), 0);
 }
