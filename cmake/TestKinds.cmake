@@ -40,6 +40,7 @@ set(PELLORAN_TEST_KIND_netns
     NetworkInterfaceRange
     NetworkInterfaceTest
     NetworkNamespacesTest
+    PhoneMenusRunTest
     PlaylistsTest
     ReachabilityAddressKind
     ReachabilityAddressTest

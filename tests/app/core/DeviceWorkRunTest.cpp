@@ -224,7 +224,7 @@ TEST_F(DeviceWorkRunTest, AutomaticUploadTurnedOnInTheSettingsUploadsTheCameraRo
 
     runtest::Program app(pf::Home::root(),
                          {"--screen-text", "--device", device.address(), "--tablet", "--camera-roll", roll.path()},
-                         PELLORAN_APP_BINARY, true);
+                         PELLORAN_APP_BINARY, true, pftest::GettingStarted::FirstRun);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: camera roll " + roll.path() + ", 2 items", kWorkStepBoundMs)) << app.output;
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kWorkStepBoundMs)) << app.output;
