@@ -80,7 +80,30 @@ void Label::setNumberOfLines(long n) {
 }
 
 FontPtr Label::displayedFont() const {
-    return fontForWidth(bounds().width());
+    return fontForSize(bounds().size);
+}
+
+FontPtr Label::fontForSize(Size size) const {
+    auto f = font();
+    if (!adjustsFont_ || text_.empty()) return f;
+    if (lines_ == 1) return fontForWidth(size.width);
+    // Several lines shrink together until the whole text fits the lines the height and the limit allow.
+    const auto allowed = [&](const Font& font) {
+        long lines = size.height > 0 ? static_cast<long>(std::floor(size.height / font.lineHeight() + 1e-9)) : 0;
+        if (lines_ > 0) lines = lines > 0 ? std::min(lines, lines_) : lines_;
+        return std::max(1L, lines);
+    };
+    const auto fits = [&](const Font& font) {
+        return static_cast<long>(lay(font, size.width, 0).size()) <= allowed(font);
+    };
+    if (size.width <= 0 || fits(*f)) return f;
+    double low = std::max(minimumScale_, 0.25), high = 1;
+    if (!fits(*f->fontWithSize(f->pointSize() * low))) return f->fontWithSize(f->pointSize() * low);
+    for (int step = 0; step < 12; ++step) {
+        const double middle = (low + high) / 2;
+        (fits(*f->fontWithSize(f->pointSize() * middle)) ? low : high) = middle;
+    }
+    return f->fontWithSize(f->pointSize() * low);
 }
 
 FontPtr Label::fontForWidth(double width) const {
@@ -98,7 +121,7 @@ std::vector<std::string> Label::displayedLines() const {
 }
 
 std::vector<std::string> Label::linesInSize(Size size) const {
-    auto f = fontForWidth(size.width);
+    auto f = fontForSize(size);
     auto lines = lay(*f, size.width, lines_);
     // Only the lines that fit the height are drawn.
     double h = size.height;
@@ -133,7 +156,7 @@ void Label::drawTextInRect(const Rect& rect) {
     if (!context || text_.empty()) return;
     // The text is laid out in the rectangle given, its block centred vertically there.
     const Rect b = rect;
-    const FontPtr f = fontForWidth(b.width());
+    const FontPtr f = fontForSize(b.size);
     const TextMetricsBackend* metrics = plainLabelMetrics();
     ShapedLines* kept = shaped_.get();
     if (!kept || kept->text != text_ || kept->fontName != f->fontName() || kept->pointSize != f->pointSize() ||

@@ -87,6 +87,7 @@ public:
 
 private:
     FontPtr fontForWidth(double width) const;
+    FontPtr fontForSize(Size size) const;
     std::vector<std::string> linesInSize(Size size) const;
     std::vector<std::string> lay(const Font& font, double width, long maxLines) const;
     double widthOf(std::string_view text, const Font& font) const;

@@ -38,15 +38,23 @@ void quoteInto(const std::string& title, std::string& out) {
 }
 
 // Front-most first, as the test driver's visible views.
+// Views are visited from the top down: a text wholly under an opaque view met
+// before it is not shown, and is not listed (a side menu under its screen).
 void collectShown(const std::shared_ptr<View>& view, const Window& window, const Rect& screenBounds,
-                  std::vector<ScreenRenderer::ShownText>& out) {
+                  std::vector<ScreenRenderer::ShownText>& out, std::vector<Rect>& covering) {
     if (view->isHidden() || view->alpha() < 0.01) return;
     const Rect inWindow = view->convertRectToView(view->bounds(), nullptr);
     const Rect onScreen = inWindow.offsetBy(window.frame().minX(), window.frame().minY());
     if (view->screenTextIncludesSubviews()) {
         const auto subs = view->subviews();
-        for (auto it = subs.rbegin(); it != subs.rend(); ++it) collectShown(*it, window, screenBounds, out);
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it) collectShown(*it, window, screenBounds, out, covering);
     }
+    const bool covered = !onScreen.isEmpty() && std::any_of(covering.begin(), covering.end(), [&](const Rect& above) {
+        return above.containsRect(onScreen);
+    });
+    const ColorPtr& fill = view->backgroundColor();
+    if (fill && fill->alpha() >= 0.99 && view->alpha() >= 0.99 && !onScreen.isEmpty()) covering.push_back(onScreen);
+    if (covered) return;
     // An alert's rows are its buttons.
     if (auto alert = std::dynamic_pointer_cast<AlertController>(view->owningViewController());
         alert && alert->view() == view) {
@@ -277,9 +285,10 @@ std::vector<ScreenRenderer::ShownText> ScreenRenderer::shownTexts() const {
         out.push_back({alert->screenText(), bounds});
     }
     auto windows = drawnWindows();
+    std::vector<Rect> covering;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const auto subs = (*it)->subviews();
-        for (auto s = subs.rbegin(); s != subs.rend(); ++s) collectShown(*s, **it, bounds, out);
+        for (auto s = subs.rbegin(); s != subs.rend(); ++s) collectShown(*s, **it, bounds, out, covering);
     }
     return out;
 }

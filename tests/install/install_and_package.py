@@ -11,6 +11,7 @@ file list and dependencies.
 
 import gzip
 import os
+import plistlib
 import select
 import signal
 import subprocess
@@ -32,6 +33,17 @@ def quiet_environment(home):
     env["PELLORAN_HOME"] = home
     env["LANG"] = "C.UTF-8"
     return env
+
+
+def seen_getting_started(home):
+    """The home's person has seen this version's getting-started pages, so the launch goes to the lists."""
+    with open(os.path.join(SOURCE, "resources", "Info.plist"), "rb") as f:
+        version = plistlib.load(f)["CFBundleVersion"]
+    folder = os.path.join(home, "Library", "Preferences")
+    os.makedirs(folder, exist_ok=True)
+    key = "com.halvorn.pelloran.userdefaults.kUserDefaultsDidAutoDisplayGettingStartedKey" + version
+    with open(os.path.join(folder, "com.halvorn.pelloran.plist"), "wb") as f:
+        plistlib.dump({key: True}, f)
 
 
 class Lines:
@@ -116,6 +128,7 @@ class InstalledSystem(unittest.TestCase):
     def test_the_installed_application_runs_against_the_device_from_the_installed_resources(self):
         home = os.path.join(self.work.name, "run-home")
         os.makedirs(home)
+        seen_getting_started(home)
         env = quiet_environment(home)
         library = os.path.join(self.work.name, "library")
         device = subprocess.Popen([sys.executable, os.path.join(SOURCE, "tests", "fixtures", "simdevice",

@@ -135,6 +135,29 @@ TEST_F(DeviceWorkRunTest, ARenameChosenOnAFileReachesTheDevice) {
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 
+// The song a person taps in the device's music list is the one Now Playing plays.
+TEST_F(DeviceWorkRunTest, TheTappedSongIsTheOneNowPlayingPlays) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address()}, PELLORAN_APP_BINARY, true);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kWorkStepBoundMs)) << app.output;
+    ASSERT_FALSE(
+        runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kWorkStepBoundMs).empty())
+        << app.output;
+    settle(app);
+    ASSERT_FALSE(tapUntil(app, "back", {"\"Media Libraries\"", "\"Music\""}).empty()) << app.output;
+    settle(app);
+    ASSERT_FALSE(tapUntil(app, "tap Music", {"VLItemMusicBaseViewControlleriPhone", "\"Across the Bay\""}).empty())
+        << app.output;
+    settle(app);
+    const std::string playing = tapUntil(app, "tap Across the Bay", {"VLNowPlayingViewControlleriPhone"});
+    ASSERT_FALSE(playing.empty()) << app.output;
+    EXPECT_NE(playing.find("\"Across the Bay\""), std::string::npos) << playing;
+    EXPECT_EQ(playing.find("\"Hollow Hill\""), std::string::npos) << playing;
+    EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
+}
+
 // A song's "Add to playlist", then "Add to existing Playlist": the picker lists
 // the device's playlists and the one chosen is sent to the device with its
 // songs and the new one after them.

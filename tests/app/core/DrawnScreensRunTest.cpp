@@ -563,7 +563,7 @@ TEST_F(DrawnScreensRunTest, TheTabletsLabelsAreDrawnWholeAndItsHeaderCountsTheLi
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
     runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet", "--screen", "0"},
-                         PELLORAN_APP_BINARY, true);
+                         PELLORAN_APP_BINARY, true, pftest::GettingStarted::FirstRun);
     ASSERT_TRUE(app.started());
     const auto port = screenPort(app);
     ASSERT_TRUE(port) << app.output;

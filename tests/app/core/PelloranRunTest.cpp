@@ -126,9 +126,12 @@ TEST_F(PelloranRunTest, AFullDiskAtTheFirstStartIsToldAndTheStoreIsMadeOnceThere
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
     const std::string home = pf::Home::root();
-    // The home is a small tmpfs of its own, filled before the program starts.
+    // The home is a small tmpfs of its own, filled before the program starts; the settings the test
+    // wrote into the home (the getting-started pages seen) are carried into it.
     const std::string script =
-        "mount -t tmpfs -o size=4m none \"$0\" && mkdir -p \"$0/Documents\" \"$0/Library\" \"$0/tmp\" && "
+        "seed=$(mktemp -d) && cp -a \"$0/.\" \"$seed\" && "
+        "mount -t tmpfs -o size=4m none \"$0\" && cp -a \"$seed/.\" \"$0\" && rm -rf \"$seed\" && "
+        "mkdir -p \"$0/Documents\" \"$0/Library\" \"$0/tmp\" && "
         "(dd if=/dev/zero of=\"$0/filler\" bs=16k >/dev/null 2>&1; true) && exec \"$@\"";
     runtest::Program app(
         home, {"-rm", "sh", "-c", script, home, PELLORAN_APP_BINARY, "--screen-text", "--device", device.address()},

@@ -84,7 +84,7 @@ std::vector<Path> phonePaths() {
         // The diagram of how the phone reaches the device: here through a router
         // (the device's address is on the machine's own network), so device selection.
         {"the connectivity diagram",
-         {{"tap Connected to Pelloran Wi-Fi netw\xE2\x80\xA6",
+         {{"tap Connected to Pelloran Wi-Fi network.",
            {"VLZRVConnectionsTableViewController \"Connect to a device\"", "\"SELECT A DEVICE TO CONNECT TO...\"",
             "row 2.0 \"Pelloran Wi-Fi\" image:_checkbox_checkOnly"}},
           {"tap Done", {kMenu}, {"VLZRVConnectionsTableViewController"}}}},

@@ -462,6 +462,29 @@ TEST_F(KeyWindowRendererTest, FramesFollowChangesAtMostThirtyASecond) {
     pf::internal::AlertBase::removeAllVisible();
 }
 
+// What the page lists as shown is what can be seen: a label wholly under an
+// opaque view above it (a side menu under its screen) is not listed; one under
+// a clear view, or only partly covered, is.
+TEST_F(KeyWindowRendererTest, ALabelUnderAnOpaqueViewIsNotListedAsShown) {
+    auto root = showScreen({300, 150});
+    for (const auto& [text, frame] :
+         {std::pair{"under", Rect(10, 10, 80, 20)}, std::pair{"beside", Rect(10, 100, 80, 20)},
+          std::pair{"partly", Rect(120, 10, 80, 20)}, std::pair{"glass", Rect(120, 100, 80, 20)}})
+        root->view()->addSubview(label(frame, text));
+    auto cover = std::make_shared<pf::View>(Rect(0, 0, 150, 50));
+    cover->setBackgroundColor(pf::Color::whiteColor());
+    root->view()->addSubview(cover);
+    auto glass = std::make_shared<pf::View>(Rect(110, 90, 120, 40));
+    glass->setBackgroundColor(pf::Color::clearColor());
+    root->view()->addSubview(glass);
+    pf::UITestDriver::advance(1);
+    std::string listed;
+    for (const auto& shown : renderer_->shownTexts()) listed += shown.text + "\n";
+    EXPECT_EQ(listed.find("\"under\""), std::string::npos) << listed;
+    for (const char* seen : {"\"beside\"", "\"partly\"", "\"glass\""})
+        EXPECT_NE(listed.find(seen), std::string::npos) << seen << " in\n" << listed;
+}
+
 TEST_F(KeyWindowRendererTest, ANewPictureRedrawsOnlyItsPartAndNoHandedFrameChanges) {
     auto root = showScreen({100, 60});
     auto picture = std::make_shared<pftest::MovingPictureView>(Rect(10, 10, 30, 20));

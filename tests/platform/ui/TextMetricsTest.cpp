@@ -130,4 +130,17 @@ TEST_F(TextMetricsTest, LabelsMeasureAndShowTheirLines) {
     label->setMinimumScaleFactor(0.5);
     label->setFrame(Rect(0, 0, 40, 24));
     EXPECT_DOUBLE_EQ(label->displayedFont()->pointSize(), 5);
+    // Two lines shrink together until the whole text shows in the height, not cut with an ellipsis.
+    label->setNumberOfLines(2);
+    label->setMinimumScaleFactor(0);
+    label->setFrame(Rect(0, 0, 50, 14));
+    const auto whole = label->displayedLines();
+    EXPECT_LT(label->displayedFont()->pointSize(), 10);
+    std::string shown;
+    for (const auto& line : whole) shown += (shown.empty() ? "" : " ") + line;
+    EXPECT_EQ(shown, "one two three four");
+    EXPECT_LE(static_cast<double>(whole.size()) * label->displayedFont()->lineHeight(), 14 + 1e-9);
+    // What fits stays at its size.
+    label->setFrame(Rect(0, 0, 200, 40));
+    EXPECT_DOUBLE_EQ(label->displayedFont()->pointSize(), 10);
 }
