@@ -226,7 +226,6 @@ void VLMainViewController::loadVideoCategoryForPlayAVideoLesson(bool lesson, boo
     bool force = true;
     if (neighbours->holdsGettingStartedScreen()) force = connection->isConnectedToRouter() && lesson;
     hideMenusAndMoments(force);
-    neighbours->note(std::string("setShouldShowPlayAVideoLesson ") + (lesson ? "YES" : "NO"));
     showCategory(kActiveVideos, 1, autoNavigate, true, [lesson](pf::ViewController& screen) {
         if (auto videos = dynamic_cast<VLMoviesCategoryViewController*>(&screen)) {
             videos->setShouldShowPlayAVideoLesson(lesson);

@@ -32,8 +32,5 @@ public:
 void installTabletRootScreen() {
     VLRootScreenFactoryProvider::setCurrent(std::make_shared<TabletRootScreenFactory>());
     VLTabletMainScreenProvider::setCurrent(std::make_shared<TabletMainScreenServices>());
-    // Neighbours installed before (a test's) stay.
-    if (!VLTabletNeighboursProvider::current()) {
-        VLTabletNeighboursProvider::setCurrent(std::make_shared<VLTabletAppNeighbours>());
-    }
+    VLTabletNeighboursProvider::setCurrent(std::make_shared<VLTabletAppNeighbours>());
 }

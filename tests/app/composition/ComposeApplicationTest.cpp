@@ -16,6 +16,7 @@
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLServiceProvider.h"
+#include "app/tablet/VLTabletAppNeighbours.h"
 #include "app/webservice/VLDeviceStatusServices.h"
 #include "app/webservice/VLFileOperationServices.h"
 #include "support/TestSupport.h"
@@ -59,6 +60,8 @@ void expectComposedWhole(VLApplicationIdiom idiom) {
     std::vector<std::string> reported;
     EXPECT_TRUE(checkHearingReports(reported).empty());
     EXPECT_TRUE(reported.empty()) << composedNames(reported);
+    // The tablet's screens ask the application's neighbours, not a stand-in.
+    EXPECT_TRUE(std::dynamic_pointer_cast<VLTabletAppNeighbours>(VLTabletNeighboursProvider::current()));
     // The relay devices' status is the relay manager's, not a fallback of the device's own.
     EXPECT_TRUE(std::dynamic_pointer_cast<VLRemoteAccessRelayStatusSource>(
         VLServiceProvider<VLRemoteAccessDeviceStatusSource>::current()));

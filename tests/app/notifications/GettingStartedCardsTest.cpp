@@ -18,7 +18,7 @@
 #include "app/notifications/VLConnectToInternetLessonsViewController.h"
 #include "app/settings/VLSettingsDialogTableViewControlleriPhone.h"
 #include "app/tablet/VLGettingStartedViewController.h"
-#include "app/tablet/VLTabletNeighbours.h"
+#include "app/tablet/VLTabletAppNeighbours.h"
 #include "app/toolkit/UIApplication_Additions.h"
 #include "app/toolkit/UIViewController_Additions+Router.h"
 #include "app/toolkit/VLScreenRouterServices.h"
@@ -280,8 +280,8 @@ TEST_F(GettingStartedCardsTest, TheSecureWirelessTitleNamesTheNetworkOrFallsBack
 }
 
 TEST_F(GettingStartedCardsTest, ThePageScreenMakesTheRealPagesAndIsTheirDelegate) {
-    // The due steps as the manager would give them; the pages are the default neighbours' own.
-    class AllSteps : public VLTabletNeighbours {
+    // The due steps as the manager would give them; the pages are the application's own.
+    class AllSteps : public VLTabletAppNeighbours {
     public:
         std::vector<long> gettingStartedSteps() override { return {1, 2, 3, 4, 7, 8}; }
     };

@@ -31,6 +31,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/Window.h"
+#include "support/app/RecordingTabletNeighbours.h"
 
 namespace tablettest {
 
@@ -53,27 +54,7 @@ inline void storeFilterSelection(long filterType, const std::string& category, c
     proxy->storeFiltersToLocalPersistedData();
 }
 
-/// Records every neighbour call in order; its answers are `facts`.
-class RecordingTabletNeighbours : public VLTabletNeighbours {
-public:
-    void note(const std::string& call) override { calls.push_back(call); }
-    bool called(const std::string& call) const {
-        for (const auto& c : calls) {
-            if (c == call) return true;
-        }
-        return false;
-    }
-    long count(const std::string& call) const {
-        long n = 0;
-        for (const auto& c : calls) n += c == call ? 1 : 0;
-        return n;
-    }
-    bool isVideoRemoteScreen(const std::shared_ptr<pf::ViewController>& screen) override {
-        return screen && screen == videoRemote;
-    }
-    std::vector<std::string> calls;
-    std::shared_ptr<pf::ViewController> videoRemote;
-};
+using ::RecordingTabletNeighbours;
 
 /// Items in the main context, titled as given, of a kind.
 inline pf::Array tabletItems(const std::vector<std::string>& titles) {

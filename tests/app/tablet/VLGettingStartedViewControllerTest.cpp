@@ -213,6 +213,8 @@ TEST_F(VLGettingStartedViewControllerTest, TheLessonsFollowInOrderByServiceAndAg
 
 TEST_F(VLGettingStartedViewControllerTest, TheAppWideFlagIsTheHeldScreensAndIsClearedAtTheEnd) {
     installTabletRootScreen();
+    // The case's steps over the application's neighbours the install put in.
+    VLTabletNeighboursProvider::setCurrent(gs);
     gs->steps = {1};
     gs->completed = {9, 10};
     auto app = VLAppDelegateProvider::current();

@@ -1,10 +1,14 @@
 // The tablet root screen with the running application's neighbours: the
 // device's last category reached through the real browse menu, the
 // getting-started screens at the first appearance, now playing in its three
-// cast states, and the moments timeline opened, closed by the next loader and
-// made again for another device.
+// cast states, the moments timeline opened, closed by the next loader and
+// made again for another device, and a category screen's screen view.
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLMomentsNavigationController.h"
@@ -28,13 +32,6 @@ namespace {
 
 using tablettest::TabletTest;
 
-/// The application's neighbours, recording the calls they note.
-class RecordingAppNeighbours : public VLTabletAppNeighbours {
-public:
-    void note(const std::string& call) override { calls.push_back(call); }
-    std::vector<std::string> calls;
-};
-
 /// A cast receiver whose state a case sets.
 class AppNeighboursCasting : public VLCastingServices {
 public:
@@ -50,7 +47,7 @@ class VLTabletAppNeighboursTest : public TabletTest {
 protected:
     void SetUp() override {
         TabletTest::SetUp();
-        app = std::make_shared<RecordingAppNeighbours>();
+        app = std::make_shared<VLTabletAppNeighbours>();
         VLTabletNeighboursProvider::setCurrent(app);
         casting = std::make_shared<AppNeighboursCasting>();
         VLCastingServicesProvider::setCurrent(casting);
@@ -77,7 +74,7 @@ protected:
         return stack.size() == 1 ? stack.front() : nullptr;
     }
 
-    std::shared_ptr<RecordingAppNeighbours> app;
+    std::shared_ptr<VLTabletAppNeighbours> app;
     std::shared_ptr<AppNeighboursCasting> casting;
     std::shared_ptr<VLMainViewController> root;
 };
@@ -235,6 +232,37 @@ TEST_F(VLTabletAppNeighboursTest, MomentsOpenOverTheRootAndTheNextLoaderClosesTh
     auto second = std::dynamic_pointer_cast<VLMomentsViewController>(app->momentsViewController());
     ASSERT_TRUE(second && second->momentsProxy);
     EXPECT_EQ(second->momentsProxy->zrvDeviceUniqueID, "SERIAL-2");
+}
+
+TEST_F(VLTabletAppNeighboursTest, ACategoryScreenComingOnScreenReportsItsScreenViewUnderTheRootsType) {
+    struct Case {
+        const char* name;
+        std::function<void(VLMainViewController&)> load;
+        const char* screenName;
+    };
+    const Case cases[] = {
+        {"music", [](VLMainViewController& r) { r.loadMusicCategoryAndAutoNavigate(false); }, "Music"},
+        {"documents", [](VLMainViewController& r) { r.loadDocumentsCategoryAndAutoNavigate(false); }, "Documents"},
+        {"device folders", [](VLMainViewController& r) { r.loadOnHalvornWirelessCategoryAndAutoNavigate(false); },
+         "Folder View"},
+    };
+    VLPelloranConnectionManager::sharedInstance()->setServiceOK(1);
+    showRoot();
+    std::shared_ptr<pf::AnalyticsTracker> tracker;
+    if (auto delegate = VLAppDelegateProvider::current()) tracker = delegate->googleDataFormatTracker();
+    if (!tracker) tracker = pf::Analytics::defaultTracker();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tracker->clearSentHits();
+        c.load(*root);
+        pf::UITestDriver::runUntilIdle();
+        std::vector<std::string> views;
+        for (const auto& hit : tracker->sentHits()) {
+            if (hit.type == pf::AnalyticsHit::Type::ScreenView)
+                views.push_back(hit.field(pf::kAnalyticsScreenName).value_or(""));
+        }
+        EXPECT_EQ(views, std::vector<std::string>{c.screenName});
+    }
 }
 
 TEST_F(VLTabletAppNeighboursTest, FavouritesAndThePhotoLibraryAreTheirLandedScreens) {

@@ -62,6 +62,7 @@ public:
         fillScreenSeam<DownloadAndPlayNeighbours, NullDownloadAndPlayNeighbours>();
         fillScreenSeam<VLFileBrowserOffer, NullFileBrowserOffer>();
         fillScreenSeam<VLTabletMainScreenServices, NullTabletMainScreenServices>();
+        fillScreenSeam<VLTabletNeighbours, NullTabletNeighbours>();
         fillScreenSeam<VLVorrelDownloadLookup, NullVorrelDownloadLookup>();
         fillScreenSeam<VLBrowseMenuNeighbours, NullBrowseMenuNeighbours>();
     }

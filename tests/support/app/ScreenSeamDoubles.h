@@ -17,12 +17,15 @@
 #include "app/phone/VLItemListNeighbours.h"
 #include "app/playback/VLStreamingServices.h"
 #include "app/playback/VLVideoPlayHandler.h"
+#include "app/tablet/VLTabletAppNeighbours.h"
 #include "app/toolkit/UIAlertController_AlertViews.h"
 #include "app/toolkit/UINavigationBar_Additions.h"
 #include "app/toolkit/VLNotificationsButton.h"
 #include "app/transfers/downloadandplay/DownloadAndPlayServices.h"
 #include "app/transfers/streamingproxy/VLStreamingProxyServices.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 #include "support/app/ServiceSeamDoubles.h"
 
 class NullNavigationBarThemeServices : public VLNavigationBarThemeServices {
@@ -130,6 +133,32 @@ public:
 class NullTabletMainScreenServices : public VLTabletMainScreenServices {
 public:
     void enableInteractivePopGesture(bool) override {}
+};
+
+/// The tablet's screens with nothing around them: the category screens,
+/// search, import, filters and getting-started pages as the application makes
+/// them; no moments modal, no getting-started flow, bare menus, panel and
+/// remotes, nothing cast, no hosted agent, no device notice, no screen view.
+class NullTabletNeighbours : public VLTabletAppNeighbours {
+public:
+    bool dismissMomentsModals() override { return false; }
+    void loadGettingStartedController() override {}
+    bool holdsGettingStartedScreen() override { return false; }
+    bool isVideoRemoteScreen(const std::shared_ptr<pf::ViewController>&) override { return false; }
+    std::shared_ptr<pf::ViewController> makeBrowseMenu() override { return pf::ViewController::create(); }
+    std::shared_ptr<pf::ViewController> makeNotificationsPanel() override { return pf::ViewController::create(); }
+    void markNotificationsLessonComplete() override {}
+    std::shared_ptr<pf::ViewController> makeLocalNowPlaying() override { return pf::ViewController::create(); }
+    std::shared_ptr<pf::ViewController> makeCastRemote() override {
+        return pf::NavigationController::create(pf::ViewController::create());
+    }
+    std::shared_ptr<pf::ViewController> makeVideoRemote() override { return pf::ViewController::create(); }
+    bool isCastConnected() override { return false; }
+    bool castHasQueueCapabilities() override { return false; }
+    bool castIsPlayingVideo() override { return false; }
+    bool isHostedAgentSelected() override { return false; }
+    void updateDeviceNotifications() override {}
+    void reportScreenView(unsigned long, long) override {}
 };
 
 /// No hosted-service download recorded.
