@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "app/composition/VLComposeApplication.h"
+#include "app/connection/VLFirmwareUpgradeManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -39,6 +40,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/net/InMemoryServiceRegistry.h"
@@ -60,6 +62,14 @@ class WifiUpModel final : public pf::NetworkReachabilityModel {
 public:
     std::optional<std::uint32_t> flagsForTarget(const pf::NetworkReachabilityTarget&) override {
         return pf::kNetworkReachabilityFlagsReachable | pf::kNetworkReachabilityFlagsIsDirect;
+    }
+};
+
+/// The phone away from home: on its data plan, no Wi-Fi network at all.
+class DataPlanModel final : public pf::NetworkReachabilityModel {
+public:
+    std::optional<std::uint32_t> flagsForTarget(const pf::NetworkReachabilityTarget&) override {
+        return pf::kNetworkReachabilityFlagsReachable | pf::kNetworkReachabilityFlagsIsWWAN;
     }
 };
 
@@ -116,6 +126,8 @@ const pf::ProgramHelp& help() {
         "SIGINT and SIGTERM end it through background and termination, with exit\n"
         "status 0.",
         {{"--device HOST:PORT", "the device's address (else the machine's gateway guess)"},
+         {"--away", "the phone is away from home, on its data plan: the device is reached by remote access only"},
+         {"--support-site HOST:PORT", "the maker's support site (the internet check, firmware feeds) at this address"},
          {"--screen PORT", "draw the screen and serve it on 127.0.0.1:PORT (0: a free port)"},
          {"--tablet", "run as a tablet held in landscape"},
          {"--audio-out FILE", "also write what the players play to FILE (WAV, 16-bit stereo, 44.1 kHz)"},
@@ -172,10 +184,16 @@ int main(int argc, char* argv[]) {
     std::optional<std::string> urlFile;
     std::optional<std::string> cameraRoll;
     bool tablet = false;
+    bool away = false;
+    std::optional<std::string> supportSite;
     if (auto answered = pf::takeCommonOptions(argc, argv, help())) return *answered;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tablet") == 0) {
             tablet = true;
+        } else if (std::strcmp(argv[i], "--away") == 0) {
+            away = true;
+        } else if (std::strcmp(argv[i], "--support-site") == 0 && i + 1 < argc) {
+            supportSite = argv[++i];
         } else if (std::strcmp(argv[i], "--screen-text") == 0) {
             screenText = true;
         } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
@@ -232,13 +250,32 @@ int main(int argc, char* argv[]) {
         std::printf("pelloran: camera roll %s, %zu items\n", cameraRoll->c_str(), seeded);
         std::fflush(stdout);
     }
-    // The world the phone is in: its Wi-Fi up.
-    pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
+    // Registered, not stored: the user's own setting wins, and nothing stays after the run.
+    if (supportSite) {
+        pf::Dictionary site;
+        site.set(VLPelloranConnectionManager::kSupportSiteHostKey, *supportSite);
+        site.set(kVLFirmwareSupportSiteURLKey, "http://" + *supportSite);
+        pf::UserDefaults::standardUserDefaults()->registerDefaults(site);
+    }
+    // The world the phone is in: its Wi-Fi up, or away on its data plan.
+    if (away && device) {
+        std::fprintf(stderr, "pelloran: --away reaches the device by remote access, not by --device\n");
+        return usage();
+    }
+    if (away) {
+        pf::NetworkReachability::setModel(std::make_shared<DataPlanModel>());
+    } else {
+        pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
+    }
     auto delegate = VLComposeApplication(tablet ? VLApplicationIdiom::tablet : VLApplicationIdiom::phone);
     // Every required service is installed, or each one missing is reported by name.
     (void)VLCheckComposition();
     auto connection = VLPelloranConnectionManager::sharedInstance();
-    if (device) {
+    if (away) {
+        // No network with a gateway: nothing local is asked for the device.
+        connection->setGatewayAddressProvider([] { return std::string(); });
+        connection->updateIP("");
+    } else if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });
         // The manager took the machine's guess when it was made.
         connection->updateIP(*device);
