@@ -1,0 +1,191 @@
+// Away from home in the running program: the phone on its data plan, no
+// Wi-Fi, the simulated device behind the remote-access world's relay. The
+// person signs in on Remote Access with the world's account; the device is
+// then found through the account and its folders are browsed through the
+// relay, which counts the streams it carried.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Home.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Value.h"
+#include "support/SimDevice.h"
+#include "support/TestSupport.h"
+#include "tests/app/core/ProgramUnderTest.h"
+
+#ifndef PELLORAN_APP_BINARY
+#error "PELLORAN_APP_BINARY names the application program"
+#endif
+#ifndef PELLORAN_REMOTE_WORLD
+#error "PELLORAN_REMOTE_WORLD names the remote-access world program"
+#endif
+
+namespace {
+
+/// Bound for each step, only against a hang.
+constexpr int kAwayStepBoundMs = 120000;
+
+/// The value of the first "key: value" line the program printed.
+std::string awayValue(const std::string& output, const std::string& key) {
+    const std::string start = key + ": ";
+    for (std::size_t at = 0; at < output.size();) {
+        const std::size_t end = output.find('\n', at);
+        const std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.rfind(start, 0) == 0) return line.substr(start.size());
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return {};
+}
+
+/// A screen that has just appeared ignores touches for half a second: the command is repeated until its screen comes.
+std::string awayUntil(runtest::Program& program, const std::string& command, const std::vector<std::string>& parts,
+                      const std::vector<std::string>& absent = {}) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::string shown = runtest::screenAfter(program, command, parts, 3000, absent);
+        if (!shown.empty()) return shown;
+    }
+    return {};
+}
+
+void awaySettle(runtest::Program& program, int ms = 700) {
+    (void)program.readUntilLine([](const std::string&) { return false; }, ms);
+}
+
+class RemoteAccessRunTest : public pftest::HomeTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(device_.running());
+        world_ = std::make_unique<runtest::Program>(
+            worldDir_.path(), std::vector<std::string>{"--backend", std::to_string(device_.port())},
+            PELLORAN_REMOTE_WORLD, true);
+        ASSERT_TRUE(world_->started());
+        ASSERT_TRUE(world_->readUntil("ready", 60000)) << world_->output;
+        account_ = awayValue(world_->output, "account");
+        password_ = awayValue(world_->output, "password");
+        site_ = awayValue(world_->output, "support site");
+        ASSERT_FALSE(account_.empty() || password_.empty() || site_.empty()) << world_->output;
+        // The application's remote-access settings are the world's (its servers, its keys).
+        ::setenv("KESP_OEM_CONFIGURATION", awayValue(world_->output, "settings").c_str(), 1);
+        // The firmware prompt was shown today, so it does not cover the screens.
+        const std::string home = pf::Home::root();
+        std::filesystem::create_directories(home + "/Library/Preferences");
+        pf::Dictionary shown;
+        shown.set("SIM-0001", pf::Date::now());
+        pf::Dictionary settings;
+        settings.set("com.halvorn.netmanager.kVLNetManProtcolInfoLastAlertKey", shown);
+        ASSERT_TRUE(pf::PropertyList::writePropertyList(pf::Value(settings),
+                                                        home + "/Library/Preferences/com.halvorn.pelloran.plist",
+                                                        pf::PropertyList::Format::XML, true));
+    }
+    void TearDown() override {
+        ::unsetenv("KESP_OEM_CONFIGURATION");
+        if (world_) EXPECT_EQ(world_->stop(SIGTERM), 0) << world_->output;
+    }
+
+    /// The phone away from home, on the sign-in screen of the relay account with `password` typed.
+    std::unique_ptr<runtest::Program> signInScreen(const std::string& password) {
+        auto app = std::make_unique<runtest::Program>(
+            pf::Home::root(), std::vector<std::string>{"--screen-text", "--away", "--support-site", site_},
+            PELLORAN_APP_BINARY, true);
+        EXPECT_TRUE(app->started());
+        // On the data plan the application asks first whether it may use it.
+        EXPECT_FALSE(runtest::screenWith(*app, {"cellular network. Data charges may apply.", "[Ok]"}, kAwayStepBoundMs)
+                         .empty())
+            << app->output;
+        EXPECT_FALSE(awayUntil(*app, "alert Ok", {"button \"CONNECT\""}, {"Data charges"}).empty()) << app->output;
+        EXPECT_FALSE(awayUntil(*app, "tap CONNECT", {"VLZRVConnectionsTableViewController", "Remote Accounts"}).empty())
+            << app->output;
+        EXPECT_FALSE(awayUntil(*app, "tap Remote Accounts", {"VLRemoteAccessTableViewController"}).empty())
+            << app->output;
+        EXPECT_FALSE(awayUntil(*app, "row 0.1", {"VLRemoteAccessLoginViewController", "field placeholder \"User name\""})
+                         .empty())
+            << app->output;
+        EXPECT_FALSE(awayUntil(*app, "tap User name", {"(editing)"}).empty()) << app->output;
+        EXPECT_FALSE(awayUntil(*app, "type " + account_, {"field \"" + account_ + "\""}).empty()) << app->output;
+        EXPECT_FALSE(awayUntil(*app, "tap Password", {"field placeholder \"Password\" (editing)"}).empty())
+            << app->output;
+        app->send("type " + password);
+        EXPECT_FALSE(runtest::screenWith(*app, {"button \"Sign in\""}, kAwayStepBoundMs, {"\"Sign in\" (disabled)"})
+                         .empty())
+            << app->output;
+        return app;
+    }
+    std::string counters() {
+        world_->send("counters");
+        if (!world_->readUntilLine([](const std::string& l) { return l.rfind("counters: ", 0) == 0; }, 30000))
+            return {};
+        const std::size_t at = world_->output.rfind("counters: ");
+        return world_->output.substr(at, world_->output.find('\n', at) - at);
+    }
+    /// The streams the relay carried so far.
+    long relayStreams() {
+        const std::string line = counters();
+        const std::size_t at = line.find("streams ");
+        return at == std::string::npos ? -1 : std::strtol(line.c_str() + at + 8, nullptr, 10);
+    }
+
+    pftest::SimDevice device_;
+    pftest::TempDir worldDir_;
+    std::unique_ptr<runtest::Program> world_;
+    std::string account_, password_, site_;
+};
+
+}  // namespace
+
+TEST_F(RemoteAccessRunTest, SigningInFindsTheDeviceAndItsFoldersAreBrowsedThroughTheRelay) {
+    auto app = signInScreen(password_);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(relayStreams(), 0);
+    app->send("tap Sign in");
+    // The only device of the account is connected through the relay by itself.
+    ASSERT_TRUE(app->readUntil("pelloran: serviceOK 1", kAwayStepBoundMs)) << app->output;
+    ASSERT_FALSE(runtest::menuAfterLaunch(*app, {"\"Media Libraries\"", "\"On Pelloran Drive\""}, kAwayStepBoundMs)
+                     .empty())
+        << app->output;
+    awaySettle(*app);
+    const long beforeBrowsing = relayStreams();
+    device_.clearRequests();
+    ASSERT_FALSE(
+        awayUntil(*app, "tap On Pelloran Drive", {"VLItemFolderBrowseViewControlleriPhone", "Documents"}).empty())
+        << app->output;
+    awaySettle(*app);
+    ASSERT_FALSE(runtest::screenAfter(*app, "row Documents", {"Budget 2021.txt", "Guest List.txt"}, kAwayStepBoundMs)
+                     .empty())
+        << app->output;
+    // The listing came to the device through the relay: its streams grew, and
+    // the device was asked at the tunnel's local end, not at its own address.
+    EXPECT_GT(relayStreams(), beforeBrowsing);
+    const auto record = device_.requests();
+    const auto listing = std::find_if(record.begin(), record.end(), [](const pftest::SimDeviceRequest& r) {
+        return r.endpoint == "folderViewAllFiles.psp" && r.param("url") &&
+               r.param("url")->value == "/static/Data/Documents/";
+    });
+    ASSERT_NE(listing, record.end()) << app->output;
+    const std::string host = listing->header("Host").value_or("");
+    EXPECT_EQ(host.rfind("127.0.0.1:", 0), 0u) << host;
+    EXPECT_NE(host, device_.address());
+    EXPECT_EQ(app->stop(SIGTERM), 0) << app->output;
+}
+
+TEST_F(RemoteAccessRunTest, AWrongPasswordIsRefusedAndReachesNoDevice) {
+    auto app = signInScreen(password_ + "-not");
+    ASSERT_FALSE(HasFailure());
+    app->send("tap Sign in");
+    const std::string shown = runtest::screenWith(
+        *app, {"VLRemoteAccessLoginViewController", "label \"Incorrect user name or", "button \"Sign in\""},
+        kAwayStepBoundMs);
+    ASSERT_FALSE(shown.empty()) << app->output;
+    // The password field is emptied, the name kept.
+    EXPECT_NE(shown.find("field \"" + account_ + "\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find("field placeholder \"Password\""), std::string::npos) << shown;
+    EXPECT_EQ(relayStreams(), 0);
+    EXPECT_EQ(app->output.find("serviceOK 1"), std::string::npos);
+    EXPECT_EQ(app->stop(SIGTERM), 0) << app->output;
+}
