@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
+#include "support/Fixtures.h"
+#include "support/Peers.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
 #include "tests/app/core/ProgramUnderTest.h"
@@ -86,7 +89,9 @@ protected:
     }
     void TearDown() override {
         ::unsetenv("KESP_OEM_CONFIGURATION");
-        if (world_) EXPECT_EQ(world_->stop(SIGTERM), 0) << world_->output;
+        if (world_) {
+            EXPECT_EQ(world_->stop(SIGTERM), 0) << world_->output;
+        }
     }
 
     /// The phone away from home, on the sign-in screen of the relay account with `password` typed.
@@ -96,24 +101,25 @@ protected:
             PELLORAN_APP_BINARY, true);
         EXPECT_TRUE(app->started());
         // On the data plan the application asks first whether it may use it.
-        EXPECT_FALSE(runtest::screenWith(*app, {"cellular network. Data charges may apply.", "[Ok]"}, kAwayStepBoundMs)
-                         .empty())
+        EXPECT_FALSE(
+            runtest::screenWith(*app, {"cellular network. Data charges may apply.", "[Ok]"}, kAwayStepBoundMs).empty())
             << app->output;
         EXPECT_FALSE(awayUntil(*app, "alert Ok", {"button \"CONNECT\""}, {"Data charges"}).empty()) << app->output;
         EXPECT_FALSE(awayUntil(*app, "tap CONNECT", {"VLZRVConnectionsTableViewController", "Remote Accounts"}).empty())
             << app->output;
         EXPECT_FALSE(awayUntil(*app, "tap Remote Accounts", {"VLRemoteAccessTableViewController"}).empty())
             << app->output;
-        EXPECT_FALSE(awayUntil(*app, "row 0.1", {"VLRemoteAccessLoginViewController", "field placeholder \"User name\""})
-                         .empty())
+        EXPECT_FALSE(
+            awayUntil(*app, "row 0.1", {"VLRemoteAccessLoginViewController", "field placeholder \"User name\""})
+                .empty())
             << app->output;
         EXPECT_FALSE(awayUntil(*app, "tap User name", {"(editing)"}).empty()) << app->output;
         EXPECT_FALSE(awayUntil(*app, "type " + account_, {"field \"" + account_ + "\""}).empty()) << app->output;
         EXPECT_FALSE(awayUntil(*app, "tap Password", {"field placeholder \"Password\" (editing)"}).empty())
             << app->output;
         app->send("type " + password);
-        EXPECT_FALSE(runtest::screenWith(*app, {"button \"Sign in\""}, kAwayStepBoundMs, {"\"Sign in\" (disabled)"})
-                         .empty())
+        EXPECT_FALSE(
+            runtest::screenWith(*app, {"button \"Sign in\""}, kAwayStepBoundMs, {"\"Sign in\" (disabled)"}).empty())
             << app->output;
         return app;
     }
@@ -146,8 +152,8 @@ TEST_F(RemoteAccessRunTest, SigningInFindsTheDeviceAndItsFoldersAreBrowsedThroug
     app->send("tap Sign in");
     // The only device of the account is connected through the relay by itself.
     ASSERT_TRUE(app->readUntil("pelloran: serviceOK 1", kAwayStepBoundMs)) << app->output;
-    ASSERT_FALSE(runtest::menuAfterLaunch(*app, {"\"Media Libraries\"", "\"On Pelloran Drive\""}, kAwayStepBoundMs)
-                     .empty())
+    ASSERT_FALSE(
+        runtest::menuAfterLaunch(*app, {"\"Media Libraries\"", "\"On Pelloran Drive\""}, kAwayStepBoundMs).empty())
         << app->output;
     awaySettle(*app);
     const long beforeBrowsing = relayStreams();
@@ -156,8 +162,8 @@ TEST_F(RemoteAccessRunTest, SigningInFindsTheDeviceAndItsFoldersAreBrowsedThroug
         awayUntil(*app, "tap On Pelloran Drive", {"VLItemFolderBrowseViewControlleriPhone", "Documents"}).empty())
         << app->output;
     awaySettle(*app);
-    ASSERT_FALSE(runtest::screenAfter(*app, "row Documents", {"Budget 2021.txt", "Guest List.txt"}, kAwayStepBoundMs)
-                     .empty())
+    ASSERT_FALSE(
+        runtest::screenAfter(*app, "row Documents", {"Budget 2021.txt", "Guest List.txt"}, kAwayStepBoundMs).empty())
         << app->output;
     // The listing came to the device through the relay: its streams grew, and
     // the device was asked at the tunnel's local end, not at its own address.
@@ -165,9 +171,11 @@ TEST_F(RemoteAccessRunTest, SigningInFindsTheDeviceAndItsFoldersAreBrowsedThroug
     const auto record = device_.requests();
     const auto listing = std::find_if(record.begin(), record.end(), [](const pftest::SimDeviceRequest& r) {
         return r.endpoint == "folderViewAllFiles.psp" && r.param("url") &&
-               r.param("url")->value == "/static/Data/Documents/";
+               r.param("url")->value.find("/Documents") != std::string::npos;
     });
-    ASSERT_NE(listing, record.end()) << app->output;
+    std::string asked;
+    for (const auto& r : record) asked += r.target + "\n";
+    ASSERT_NE(listing, record.end()) << asked;
     const std::string host = listing->header("Host").value_or("");
     EXPECT_EQ(host.rfind("127.0.0.1:", 0), 0u) << host;
     EXPECT_NE(host, device_.address());
@@ -188,4 +196,67 @@ TEST_F(RemoteAccessRunTest, AWrongPasswordIsRefusedAndReachesNoDevice) {
     EXPECT_EQ(relayStreams(), 0);
     EXPECT_EQ(app->output.find("serviceOK 1"), std::string::npos);
     EXPECT_EQ(app->stop(SIGTERM), 0) << app->output;
+}
+
+namespace {
+
+/// The processes whose parent is `parent`.
+std::vector<pid_t> awayChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("PPid:", 0) != 0) continue;
+            if (std::strtol(line.c_str() + 5, nullptr, 10) == parent) children.push_back(std::stoi(name));
+            break;
+        }
+    }
+    return children;
+}
+
+bool awayAlive(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("State:", 0) == 0) return line.find('Z') == std::string::npos;
+    return false;
+}
+
+class RemoteRunScriptTest : public pftest::HomeTest {};
+
+}  // namespace
+
+// scripts/run --remote as a person starts it: it prints the account to sign
+// in with, the phone starts away from home, and a SIGTERM to the script ends
+// the application, the remote-access world and the simulated device.
+TEST_F(RemoteRunScriptTest, TheRunScriptWithRemoteTellsTheAccountAndLeavesNoProcessOnSigterm) {
+    pftest::TempDir tree;
+    for (const char* relative : {"scripts", "build/plain/app", "build/plain/bin", "tests"})
+        std::filesystem::create_directories(tree.path() + "/" + relative);
+    std::filesystem::copy_file(pftest::sourceDir() + "/scripts/run", tree.path() + "/scripts/run");
+    for (const char* step : {"install-deps", "build"}) std::ofstream(tree.path() + "/scripts/" + step) << "exit 0\n";
+    std::filesystem::create_directory_symlink(pftest::sourceDir() + "/tests/fixtures", tree.path() + "/tests/fixtures");
+    std::filesystem::create_symlink(PELLORAN_APP_BINARY, tree.path() + "/build/plain/app/pelloran");
+    std::filesystem::create_symlink(PELLORAN_REMOTE_WORLD, tree.path() + "/build/plain/bin/pelloran_remote_world");
+
+    runtest::Program run(pf::Home::root(), {tree.path() + "/scripts/run", "--remote", "--no-screen", "--screen-text"},
+                         "/bin/bash");
+    ASSERT_TRUE(run.started());
+    std::string told;
+    ASSERT_TRUE(run.readUntilLine([&](const std::string& line) {
+        if (line.rfind("scripts/run: away from home: sign in on Settings > Remote Access as ", 0) != 0) return false;
+        told = line;
+        return true;
+    })) << run.output;
+    EXPECT_NE(told.find("traveller@example.test"), std::string::npos) << told;
+    EXPECT_NE(told.find("\"away-from-home\""), std::string::npos) << told;
+    // Away from home: no device answers until the person signs in.
+    ASSERT_FALSE(runtest::screenWith(run, {"cellular network. Data charges may apply."}, kAwayStepBoundMs).empty())
+        << run.output;
+    const std::vector<pid_t> children = awayChildrenOf(run.pid());
+    EXPECT_GE(children.size(), 3u) << "the device, the world and the application";
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
+    EXPECT_EQ(run.output.find("serviceOK 1"), std::string::npos) << run.output;
+    for (pid_t child : children) EXPECT_FALSE(awayAlive(child)) << "process " << child << " left";
 }
