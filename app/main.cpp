@@ -17,6 +17,10 @@
 // makes the tablet's root screen. With `--audio-out FILE` what the players
 // play is also written to FILE as WAV (16-bit stereo, 44.1 kHz). With
 // `--camera-roll FOLDER` the phone's saved photos are that folder's files.
+// With `--away` the phone is on its data plan with no Wi-Fi: no device is
+// announced or guessed, and one is reached only through remote access (its
+// servers as KESP_OEM_CONFIGURATION names them); `--support-site HOST:PORT`
+// names the maker's support site (the internet check, the firmware feeds).
 
 #include <algorithm>
 #include <csignal>
@@ -116,7 +120,7 @@ const pf::ProgramHelp& help() {
     static const pf::ProgramHelp text{
         "pelloran",
         "the media application, run against a storage device, drawn to a browser",
-        "[OPTION]... [--device HOST:PORT] [--screen PORT | --screen-from PORT] [--tablet]",
+        "[OPTION]... [--device HOST:PORT | --away] [--screen PORT | --screen-from PORT] [--tablet]",
         "The application runs as on a phone whose Wi-Fi network holds the device: it finds\n"
         "the device, browses and plays its library and transfers files. The page served\n"
         "with --screen shows the screen and takes the mouse as a finger, the wheel and\n"
@@ -138,7 +142,8 @@ const pf::ProgramHelp& help() {
          {"PELLORAN_KEYCHAIN_KEY", "the key that encrypts the keychain file"},
          {"PELLORAN_KEYCHAIN_FILE", "a file holding that key"},
          {"PELLORAN_ANALYTICS_FILE", "the file the analytics events are written to"},
-         {"PELLORAN_CAST_INTERFACE", "the network interface casting searches renderers on"}},
+         {"PELLORAN_CAST_INTERFACE", "the network interface casting searches renderers on"},
+         {"KESP_OEM_CONFIGURATION", "the remote-access settings file (its servers and keys)"}},
         "0 when ended by a signal or the application, 1 when the screen or the audio file\n"
         "cannot be opened, 2 for a usage error."};
     return text;
