@@ -1,11 +1,12 @@
 // Away from home in the running program: the phone on its data plan, no
 // Wi-Fi, the simulated device behind the remote-access world's relay. The
 // person signs in on Remote Access with the world's account; the device is
-// then found through the account and its folders are browsed through the
-// relay, which counts the streams it carried.
+// then found through the account, its folders are browsed and a file is
+// downloaded through the relay, which counts the streams it carried.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -145,7 +146,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RemoteAccessRunTest, SigningInFindsTheDeviceAndItsFoldersAreBrowsedThroughTheRelay) {
+TEST_F(RemoteAccessRunTest, SigningInFindsTheDeviceWhoseFoldersAreBrowsedAndFilesDownloadedThroughTheRelay) {
     auto app = signInScreen(password_);
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(relayStreams(), 0);
@@ -179,6 +180,41 @@ TEST_F(RemoteAccessRunTest, SigningInFindsTheDeviceAndItsFoldersAreBrowsedThroug
     const std::string host = listing->header("Host").value_or("");
     EXPECT_EQ(host.rfind("127.0.0.1:", 0), 0u) << host;
     EXPECT_NE(host, device_.address());
+
+    // A file downloaded from there comes through the relay whole, and is listed among the phone's own.
+    awaySettle(*app);
+    ASSERT_FALSE(awayUntil(*app, "long Budget 2021.txt", {"\"Select Items - 1 selected\"", "\"Actions\""}).empty())
+        << app->output;
+    ASSERT_FALSE(awayUntil(*app, "tap Actions", {"row 0.0 \"Download\""}).empty()) << app->output;
+    const long beforeDownload = relayStreams();
+    device_.clearRequests();
+    app->send("tap Download");
+    bool fetched = false;
+    for (std::size_t seen = 0; !fetched && seen < 200;) {
+        const auto got = device_.waitForRequests(seen + 1, kAwayStepBoundMs);
+        if (got.size() <= seen) break;
+        seen = got.size();
+        fetched = std::any_of(got.begin(), got.end(), [](const pftest::SimDeviceRequest& r) {
+            return r.method == "GET" && r.path.size() >= 15 && r.path.substr(r.path.size() - 15) == "Budget 2021.txt";
+        });
+    }
+    ASSERT_TRUE(fetched) << app->output;
+    EXPECT_GT(relayStreams(), beforeDownload);
+    awaySettle(*app);
+    ASSERT_FALSE(awayUntil(*app, "back", {"\"Media Libraries\"", "\"On Test Phone\""}).empty()) << app->output;
+    awaySettle(*app);
+    ASSERT_FALSE(awayUntil(*app, "tap On Test Phone", {"VLItemFolderBrowseViewControlleriPhone", "Documents"}).empty())
+        << app->output;
+    awaySettle(*app);
+    ASSERT_FALSE(
+        awayUntil(*app, "tap Documents", {"VLItemFolderBrowseViewControlleriPhone", "Budget 2021.txt"}).empty())
+        << app->output;
+    const std::string kept =
+        pftest::readFile(pf::Home::root() + "/Library/Caches/Local Content/Documents/Budget 2021.txt");
+    const pftest::SimDeviceReply original = device_.get("/static/Data/Documents/Budget%202021.txt");
+    ASSERT_EQ(original.status, 200);
+    EXPECT_FALSE(kept.empty());
+    EXPECT_EQ(kept, original.body);
     EXPECT_EQ(app->stop(SIGTERM), 0) << app->output;
 }
 
