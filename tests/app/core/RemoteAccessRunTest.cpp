@@ -97,9 +97,9 @@ protected:
 
     /// The phone away from home, on the sign-in screen of the relay account with `password` typed.
     std::unique_ptr<runtest::Program> signInScreen(const std::string& password) {
-        auto app = std::make_unique<runtest::Program>(
-            pf::Home::root(), std::vector<std::string>{"--screen-text", "--away", "--support-site", site_},
-            PELLORAN_APP_BINARY, true);
+        std::vector<std::string> args{"--screen-text", "--away", "--support-site", site_};
+        args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
+        auto app = std::make_unique<runtest::Program>(pf::Home::root(), args, PELLORAN_APP_BINARY, true);
         EXPECT_TRUE(app->started());
         // On the data plan the application asks first whether it may use it.
         EXPECT_FALSE(
@@ -138,10 +138,12 @@ protected:
         return at == std::string::npos ? -1 : std::strtol(line.c_str() + at + 8, nullptr, 10);
     }
 
-    pftest::SimDevice device_;
+    /// Real movies: their thumbnails, many at once, and a movie come through the relay.
+    pftest::SimDevice device_{pftest::SimDevice::Options{"", true}};
     pftest::TempDir worldDir_;
     std::unique_ptr<runtest::Program> world_;
     std::string account_, password_, site_;
+    std::vector<std::string> extraArgs_;
 };
 
 }  // namespace
@@ -215,6 +217,35 @@ TEST_F(RemoteAccessRunTest, SigningInFindsTheDeviceWhoseFoldersAreBrowsedAndFile
     ASSERT_EQ(original.status, 200);
     EXPECT_FALSE(kept.empty());
     EXPECT_EQ(kept, original.body);
+    EXPECT_EQ(app->stop(SIGTERM), 0) << app->output;
+}
+
+// A movie tapped in Videos plays from the device through the relay: its sound
+// comes out to the end, and the relay carried it.
+TEST_F(RemoteAccessRunTest, AMovieTappedInVideosPlaysThroughTheRelay) {
+    pftest::TempDir out;
+    extraArgs_ = {"--audio-out", out.path() + "/played.wav"};
+    auto app = signInScreen(password_);
+    ASSERT_FALSE(HasFailure());
+    app->send("tap Sign in");
+    ASSERT_TRUE(app->readUntil("pelloran: serviceOK 1", kAwayStepBoundMs)) << app->output;
+    ASSERT_FALSE(
+        runtest::screenWith(*app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kAwayStepBoundMs).empty())
+        << app->output;
+    awaySettle(*app);
+    const long before = relayStreams();
+    device_.clearRequests();
+    app->send("tap Alpine Crossing");
+    ASSERT_TRUE(app->readUntilLine(
+        [](const std::string& line) { return line.rfind("pelloran: audio out ended a stream", 0) == 0; },
+        kAwayStepBoundMs))
+        << app->output;
+    EXPECT_GT(relayStreams(), before);
+    bool movieAsked = false;
+    for (const auto& r : device_.requests())
+        movieAsked |= r.method == "GET" && r.path.find("/Videos/") != std::string::npos &&
+                      r.header("Host").value_or("") != device_.address();
+    EXPECT_TRUE(movieAsked) << "the movie was not fetched through the tunnel";
     EXPECT_EQ(app->stop(SIGTERM), 0) << app->output;
 }
 
