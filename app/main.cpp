@@ -17,6 +17,10 @@
 // makes the tablet's root screen. With `--audio-out FILE` what the players
 // play is also written to FILE as WAV (16-bit stereo, 44.1 kHz). With
 // `--camera-roll FOLDER` the phone's saved photos are that folder's files.
+// With `--away` the phone is on its data plan with no Wi-Fi: no device is
+// announced or guessed, and one is reached only through remote access (its
+// servers as KESP_OEM_CONFIGURATION names them); `--support-site HOST:PORT`
+// names the maker's support site (the internet check, the firmware feeds).
 
 #include <algorithm>
 #include <csignal>
@@ -32,6 +36,7 @@
 #include <unistd.h>
 
 #include "app/composition/VLComposeApplication.h"
+#include "app/connection/VLFirmwareUpgradeManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/foundation/VLConstants.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -39,6 +44,7 @@
 #include "platform/foundation/Home.h"
 #include "platform/foundation/KeyValueObservation.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/net/InMemoryServiceRegistry.h"
@@ -60,6 +66,14 @@ class WifiUpModel final : public pf::NetworkReachabilityModel {
 public:
     std::optional<std::uint32_t> flagsForTarget(const pf::NetworkReachabilityTarget&) override {
         return pf::kNetworkReachabilityFlagsReachable | pf::kNetworkReachabilityFlagsIsDirect;
+    }
+};
+
+/// The phone away from home: on its data plan, no Wi-Fi network at all.
+class DataPlanModel final : public pf::NetworkReachabilityModel {
+public:
+    std::optional<std::uint32_t> flagsForTarget(const pf::NetworkReachabilityTarget&) override {
+        return pf::kNetworkReachabilityFlagsReachable | pf::kNetworkReachabilityFlagsIsWWAN;
     }
 };
 
@@ -106,7 +120,7 @@ const pf::ProgramHelp& help() {
     static const pf::ProgramHelp text{
         "pelloran",
         "the media application, run against a storage device, drawn to a browser",
-        "[OPTION]... [--device HOST:PORT] [--screen PORT | --screen-from PORT] [--tablet]",
+        "[OPTION]... [--device HOST:PORT | --away] [--screen PORT | --screen-from PORT] [--tablet]",
         "The application runs as on a phone whose Wi-Fi network holds the device: it finds\n"
         "the device, browses and plays its library and transfers files. The page served\n"
         "with --screen shows the screen and takes the mouse as a finger, the wheel and\n"
@@ -116,6 +130,8 @@ const pf::ProgramHelp& help() {
         "SIGINT and SIGTERM end it through background and termination, with exit\n"
         "status 0.",
         {{"--device HOST:PORT", "the device's address (else the machine's gateway guess)"},
+         {"--away", "the phone is away from home, on its data plan: the device is reached by remote access only"},
+         {"--support-site HOST:PORT", "the maker's support site (the internet check, firmware feeds) at this address"},
          {"--screen PORT", "draw the screen and serve it on 127.0.0.1:PORT (0: a free port)"},
          {"--tablet", "run as a tablet held in landscape"},
          {"--audio-out FILE", "also write what the players play to FILE (WAV, 16-bit stereo, 44.1 kHz)"},
@@ -126,7 +142,8 @@ const pf::ProgramHelp& help() {
          {"PELLORAN_KEYCHAIN_KEY", "the key that encrypts the keychain file"},
          {"PELLORAN_KEYCHAIN_FILE", "a file holding that key"},
          {"PELLORAN_ANALYTICS_FILE", "the file the analytics events are written to"},
-         {"PELLORAN_CAST_INTERFACE", "the network interface casting searches renderers on"}},
+         {"PELLORAN_CAST_INTERFACE", "the network interface casting searches renderers on"},
+         {"KESP_OEM_CONFIGURATION", "the remote-access settings file (its servers and keys)"}},
         "0 when ended by a signal or the application, 1 when the screen or the audio file\n"
         "cannot be opened, 2 for a usage error."};
     return text;
@@ -172,10 +189,16 @@ int main(int argc, char* argv[]) {
     std::optional<std::string> urlFile;
     std::optional<std::string> cameraRoll;
     bool tablet = false;
+    bool away = false;
+    std::optional<std::string> supportSite;
     if (auto answered = pf::takeCommonOptions(argc, argv, help())) return *answered;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tablet") == 0) {
             tablet = true;
+        } else if (std::strcmp(argv[i], "--away") == 0) {
+            away = true;
+        } else if (std::strcmp(argv[i], "--support-site") == 0 && i + 1 < argc) {
+            supportSite = argv[++i];
         } else if (std::strcmp(argv[i], "--screen-text") == 0) {
             screenText = true;
         } else if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
@@ -232,13 +255,32 @@ int main(int argc, char* argv[]) {
         std::printf("pelloran: camera roll %s, %zu items\n", cameraRoll->c_str(), seeded);
         std::fflush(stdout);
     }
-    // The world the phone is in: its Wi-Fi up.
-    pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
+    // Registered, not stored: the user's own setting wins, and nothing stays after the run.
+    if (supportSite) {
+        pf::Dictionary site;
+        site.set(VLPelloranConnectionManager::kSupportSiteHostKey, *supportSite);
+        site.set(kVLFirmwareSupportSiteURLKey, "http://" + *supportSite);
+        pf::UserDefaults::standardUserDefaults()->registerDefaults(site);
+    }
+    // The world the phone is in: its Wi-Fi up, or away on its data plan.
+    if (away && device) {
+        std::fprintf(stderr, "pelloran: --away reaches the device by remote access, not by --device\n");
+        return usage();
+    }
+    if (away) {
+        pf::NetworkReachability::setModel(std::make_shared<DataPlanModel>());
+    } else {
+        pf::NetworkReachability::setModel(std::make_shared<WifiUpModel>());
+    }
     auto delegate = VLComposeApplication(tablet ? VLApplicationIdiom::tablet : VLApplicationIdiom::phone);
     // Every required service is installed, or each one missing is reported by name.
     (void)VLCheckComposition();
     auto connection = VLPelloranConnectionManager::sharedInstance();
-    if (device) {
+    if (away) {
+        // No network with a gateway: nothing local is asked for the device.
+        connection->setGatewayAddressProvider([] { return std::string(); });
+        connection->updateIP("");
+    } else if (device) {
         connection->setGatewayAddressProvider([address = *device] { return address; });
         // The manager took the machine's guess when it was made.
         connection->updateIP(*device);

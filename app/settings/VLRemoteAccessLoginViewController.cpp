@@ -17,6 +17,7 @@
 #include "app/foundation/VLInterfaceTexts.h"
 #include "app/foundation/VLLanguageSettings.h"
 #include "app/netmanager/VLNetManager.h"
+#include "app/remoteaccess/VLRAAuthentication.h"
 #include "app/settings/VLRemoteAccessTableViewController.h"
 #include "app/settings/VLSettingsEnvironment.h"
 #include "app/toolkit/UIAlertView_Additions.h"
@@ -109,6 +110,15 @@ bool VLRemoteAccessLoginViewController::shouldAutorotateToInterfaceOrientation(p
 long VLRemoteAccessLoginViewController::managerState() const {
     if (remoteAccessType_ == kRelayType) return VLRemoteAccessConnectionManager::sharedInstance()->state();
     return VLVorrelConnectionManager::sharedInstance()->state();
+}
+
+bool VLRemoteAccessLoginViewController::refusesCredentials(const pf::Error& error) {
+    if (error.code() == kRefusedCredentialsCode) return true;
+    // The relay's credentials server answered that it does not know this
+    // name and password: that is a refusal too, not an unreachable service.
+    if (error.domain() != VLRAAuthentication::kServerFailureDomain) return false;
+    return std::find(std::begin(kRelayRefusalCodes), std::end(kRelayRefusalCodes), error.code()) !=
+           std::end(kRelayRefusalCodes);
 }
 
 bool VLRemoteAccessLoginViewController::usernameValid(const std::string& text) const {
@@ -538,7 +548,7 @@ void VLRemoteAccessLoginViewController::vorrelSignInNotificationFinished(const p
     // A reply without an error counts only when the account really is signed in.
     const bool ok = !error && managerState() == VLRemoteAccessConnectionManager::SignedIn;
     if (!ok) {
-        setState(error && error->code() == kRefusedCredentialsCode ? Refused : Unreachable);
+        setState(error && refusesCredentials(*error) ? Refused : Unreachable);
     } else {
         setState(SignedIn);
         saveCredentials();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/phone/VLViewControlleriPhone.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Notification.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -26,6 +27,11 @@ public:
     static constexpr long kSignOutAlertTag = 1064;
     /// The sign-in error the service answers for refused credentials.
     static constexpr long kRefusedCredentialsCode = 3;
+    /// The relay credentials server's answers to an unknown user, a wrong
+    /// access key (the password) and credentials that do not match.
+    static constexpr long kRelayRefusalCodes[] = {1000, 1085, 1130};
+    /// Whether a sign-in's error says the credentials were refused.
+    static bool refusesCredentials(const pf::Error& error);
     static constexpr double kContentWidth = 550;
     static constexpr double kKeyboardLimit = 512;
     static constexpr double kKeyboardOffset = 280;

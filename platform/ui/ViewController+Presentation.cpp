@@ -181,7 +181,8 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     steps.finish = [controller, weakPresenter, contextView, covers] {
         controller->beingPresented_ = false;
         auto p = weakPresenter.lock();
-        if (!covers || !p || !contextView->superview()) return;
+        // Dismissed before its presentation ended: the presenter's view stays.
+        if (!covers || !p || p->presented_ != controller || !contextView->superview()) return;
         auto parent = contextView->superview();
         auto& subs = parent->subviews();
         p->coveredSuperview_ = parent;
@@ -210,7 +211,9 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
 }
 
 void ViewController::dismissPresented(bool animated, std::function<void()> completion) {
-    if (transition_ && !transition_->isDone()) transition_->finishNow();
+    // Finishing one transition can start the next (a screen presented once
+    // another is dismissed): each ends before the dismissal starts.
+    while (transition_ && !transition_->isDone()) transition_->finishNow();
     auto target = presented_;
     if (!target) {
         if (completion) UIRuntime::after(0, nullptr, std::move(completion));

@@ -54,10 +54,10 @@ void LocalToRemoteServer::streamAccepted(TcpStream* stream) {
     stream->setReceiveBufferSize(muxer_->getSocketBufferSizeLow());
     stream->setSendBufferSize(muxer_->getSocketBufferSizeHigh());
     stream->setLowDelay(true);
-    if (!muxer_->mapLocalSocketToRemotePort(remotePort_, stream, tqMuxerMessage::kMappedAppCode)) {
+    // The muxer owns the stream from here, mapped or not: deleting it here
+    // too freed it twice once a mapping failed.
+    if (!muxer_->mapLocalSocketToRemotePort(remotePort_, stream, tqMuxerMessage::kMappedAppCode))
         Logger::Warning(kLocalToRemoteServerTag, "Failed to map connection !");
-        delete stream;
-    }
     reArm(thread_);
 }
 

@@ -33,7 +33,8 @@ public:
     int getSocketBufferSizeLow() const { return bufferLow_; }
     /// Blocks up to 5 s; the handed-out stream in `out`.
     virtual bool openStream(int remotePort, uint32_t appCode, IStream** out) = 0;
-    /// Blocks up to 5 s; on success the engine owns the local stream.
+    /// Blocks up to 5 s. The engine owns the local stream from the call on:
+    /// the slave made for it closes and deletes it, also when the mapping fails.
     virtual bool mapLocalSocketToRemotePort(int remotePort, Stream* local, uint32_t appCode) = 0;
     virtual bool closeStream(IStream* stream) = 0;
     virtual int getAveragePing() = 0;

@@ -783,7 +783,10 @@ bool tqMuxerImp::waitOpened(tqMuxerSlaveThread* slave, int64_t deadline, const c
 
 bool tqMuxerImp::mapLocalSocketToRemotePort(int remotePort, Stream* local, uint32_t appCode) {
     const uint32_t id = nextId_.fetch_add(1);
-    if (remotePort <= 0 || remotePort > 0xFFFF) return false;
+    if (remotePort <= 0 || remotePort > 0xFFFF) {
+        delete local;
+        return false;
+    }
     local->detachFromCurrentThread();
     auto* slave = new tqMuxerSlaveThread_asSocketPipe(this, local, id);
     const int64_t deadline = nowMs() + kOpenWaitMs;  // counts from before the request goes out

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/remoteaccess/VLRAAuthentication.h"
+
 #include <filesystem>
 
 #include "app/connection/VLRemoteAccessConnectionManager.h"
@@ -16,6 +18,7 @@
 #include "app/foundation/NSUserDefaults+AppGroup.h"
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
+#include "app/remoteaccess/VLRAAuthentication.h"
 #include "app/foundation/VLNotificationCentreServices.h"
 #include "app/settings/VLRemoteAccessLoginViewController.h"
 #include "app/settings/VLRemoteAccessTableViewController.h"
@@ -270,22 +273,31 @@ TEST_F(RemoteAccessSignInTest, RefusedCredentialsEmptyThePasswordAndOtherErrorsK
         long code;
         long state;
         const char* status;
+        const char* domain = "Kesp";
     };
+    const char* relayServer = VLRAAuthentication::kServerFailureDomain;
     for (const Case& c : {Case{3, Login::Refused, "Incorrect user name or password"},
                           Case{-1001, Login::Unreachable, "Unable to connect to Halvorn Fenwold"},
-                          Case{503, Login::Unreachable, "Unable to connect to Halvorn Fenwold"}}) {
-        SCOPED_TRACE(c.code);
+                          Case{503, Login::Unreachable, "Unable to connect to Halvorn Fenwold"},
+                          // The relay's credentials server: an unknown user, a wrong password, a mismatch.
+                          Case{1000, Login::Refused, "Incorrect user name or password", relayServer},
+                          Case{1085, Login::Refused, "Incorrect user name or password", relayServer},
+                          Case{1130, Login::Refused, "Incorrect user name or password", relayServer},
+                          Case{1095, Login::Unreachable, "Unable to connect to Halvorn Fenwold", relayServer},
+                          Case{1085, Login::Unreachable, "Unable to connect to Halvorn Fenwold"}}) {
+        SCOPED_TRACE(std::string(c.domain) + " " + std::to_string(c.code));
+        const bool refused = c.state == Login::Refused;
         pf::Analytics::defaultTracker()->clearSentHits();
         showLogin(Login::kRelayType);
         signInWith("user@example.online", "s3cret-pw");
         ASSERT_FALSE(bridge->logins.empty());
-        bridge->logins.back()(false, pf::Error::create("Kesp", c.code));
+        bridge->logins.back()(false, pf::Error::create(c.domain, c.code));
         pf::test::runUntilIdle();
         EXPECT_EQ(login->signInState(), c.state);
         EXPECT_EQ(login->signInInformationLabel()->text(), c.status);
         EXPECT_TRUE(login->signInInformationLabel()->textColor()->isEqual(*halvornRedColor()));
         EXPECT_EQ(login->usernameTextField()->text(), "user@example.online");
-        EXPECT_EQ(login->passwordTextField()->text(), c.code == 3 ? "" : "s3cret-pw");
+        EXPECT_EQ(login->passwordTextField()->text(), refused ? "" : "s3cret-pw");
         EXPECT_TRUE(login->usernameTextField()->isEnabled());
         EXPECT_TRUE(login->signInButton()->isEnabled());
         EXPECT_EQ(eventLabels(), std::vector<std::string>{"BrisolaRA_loginFAIL"});

@@ -222,6 +222,33 @@ TEST_F(LifecycleTest, DismissingAChainTakesEverythingAbove) {
     EXPECT_EQ(log.lines, (Lines{"nothing to dismiss"}));
 }
 
+// A screen dismissed with a transition whose completion presents the next,
+// and a second dismissal while that first transition still runs (a sign-in
+// screen leaving, the device list coming, a connection closing every modal):
+// whatever happens, the presenter ends up on screen.
+TEST_F(LifecycleTest, ADismissalDuringAnotherLeavesThePresenterOnScreen) {
+    auto a = make("A", log);
+    auto nav = NavigationController::create(a);
+    auto window = UITestDriver::showRoot(nav);
+    auto m = make("M", log);
+    auto n = make("N", log);
+    a->presentViewController(m, false);
+    nav->dismissViewControllerAnimated(true, [&] { nav->presentViewController(n, true); });
+    nav->dismissViewControllerAnimated(false, [&] { log("second dismissal done"); });
+    UITestDriver::advance(1);
+    UITestDriver::runUntilIdle();
+    EXPECT_EQ(nav->view()->window(), window);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_EQ(m->view()->superview(), nullptr);
+    EXPECT_EQ(n->view()->superview(), nullptr);
+    EXPECT_EQ(log.lines.back(), "second dismissal done");
+    // A presentation whose dismissal came first no longer covers the presenter when it would have ended.
+    nav->presentViewController(m, true);
+    m->dismissViewControllerAnimated(false);
+    UITestDriver::advance(1);
+    EXPECT_EQ(nav->view()->window(), window);
+}
+
 TEST_F(LifecycleTest, TabSwitchAndMemoryWarnings) {
     auto a = make("A", log), b = make("B", log);
     auto tabs = TabBarController::create();
