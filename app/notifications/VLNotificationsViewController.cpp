@@ -35,6 +35,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/InternalInconsistencyException.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -477,11 +478,16 @@ bool VLNotificationsViewController::updateChangedRows(std::vector<pf::ObjectPtr>
     shown_ = std::move(now);
     shownStoreValues_ = storeValues;
     if (inserted.empty() && deleted.empty() && reloaded.empty()) return true;
-    table->beginUpdates();
-    if (!deleted.empty()) table->deleteRowsAtIndexPaths(deleted, pf::TableViewRowAnimation::Automatic);
-    if (!inserted.empty()) table->insertRowsAtIndexPaths(inserted, pf::TableViewRowAnimation::Automatic);
-    if (!reloaded.empty()) table->reloadRowsAtIndexPaths(reloaded, pf::TableViewRowAnimation::Automatic);
-    table->endUpdates();
+    try {
+        table->beginUpdates();
+        if (!deleted.empty()) table->deleteRowsAtIndexPaths(deleted, pf::TableViewRowAnimation::Automatic);
+        if (!inserted.empty()) table->insertRowsAtIndexPaths(inserted, pf::TableViewRowAnimation::Automatic);
+        if (!reloaded.empty()) table->reloadRowsAtIndexPaths(reloaded, pf::TableViewRowAnimation::Automatic);
+        table->endUpdates();
+    } catch (const pf::InternalInconsistencyException&) {
+        // The table held other counts than the rows it was last told of: it takes them all again.
+        table->reloadData();
+    }
     return true;
 }
 
