@@ -12,7 +12,7 @@
 //    from a new thread of its own, the same number of times, measured on
 //    that thread's own clock. The change is of `thumbImage`, an in-memory
 //    field: `progress` is a stored attribute, which only the store's queue
-//    may set. Target: at most 2x. Checked: at most one pending update per row or tile,
+//    may set. Target: at most 1.5x. Checked: at most one pending update per row or tile,
 //    and each shows the last change once the main queue ran.
 //
 //   bench_cell_reuse_bench                    (build it first)
@@ -198,7 +198,7 @@ int main() {
         std::printf("poster per change: %.3f us; per empty main-queue block: %.3f us; coalesced: %s\n",
                     1e6 * posting.a / static_cast<double>(posting.ratios.size()),
                     1e6 * posting.b / static_cast<double>(posting.ratios.size()), coalesced ? "yes" : "NO");
-        met &= bench::report("item change from a background thread vs empty main block", posting, 2.0, true);
+        met &= bench::report("item change from a background thread vs empty main block", posting, 1.5, true);
         met &= coalesced;
         rows.clear();
         tiles.clear();

@@ -1,10 +1,10 @@
 // The notifications panel over Model.sqlite, in A B pairs (bench/Pairs.h),
 // the median of the pair ratios printed: the main thread's CPU time of one
 // observed progress event on the main panel (the refetch of its 500 stored
-// notifications and of the 200 running downloads behind its group row, the
-// rows, their heights and the table's reload), against a plain SQLite fetch
-// of the same 500 rows in the same order, every column read, from the same
-// file. Target: at most 3x. Then a finished operation's three notices in
+// notifications and of the 200 running downloads behind its group row, and
+// the table told of what changed), against a plain SQLite fetch of the same
+// 500 rows in the same order, every column read, from the same file.
+// Target: at most 2x. Then a finished operation's three notices in
 // one turn (progress, finished, count), which the panel refetches once,
 // against three plain fetches.
 //
@@ -219,7 +219,7 @@ int main() {
                     store.panel->dataSourceArray().size(), perEvent, perFetch);
         std::printf("  of which the manager's fetch: %.3f ms\n",
                     1e3 * store.timeManagerFetches(events) / static_cast<double>(events));
-        met &= bench::report("panel refetch per progress event vs plain SQLite fetch", r, 3.0, true);
+        met &= bench::report("panel refetch per progress event vs plain SQLite fetch", r, 2.0, true);
         // A finished operation's three notices in one turn: one refetch for all of them.
         const bench::Ratios burst = bench::alternate(
             pairs, [&] { return store.timeEvents(events, true); }, [&] { return store.timeFetches(3 * events); });

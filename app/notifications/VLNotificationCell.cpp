@@ -104,30 +104,37 @@ std::shared_ptr<pf::Font> VLNotificationCell::messageFont() {
     return defaultCellDetailFont();
 }
 
-pf::Size VLNotificationCell::titleHeightForNotification(const pf::ObjectPtr& notification, double width) {
-    const std::string title = titleForNotification(notification);
-    if (title.empty()) return {0, 0};
-    return pf::boundingRectWithSize(title, {width, kTitleMeasureHeight},
-                                    pf::kStringDrawingUsesLineFragmentOrigin | pf::kStringDrawingUsesFontLeading,
-                                    *titleFont())
+namespace {
+
+pf::Size notifCellTextSize(const std::string& text, double width, double height, const pf::Font& font) {
+    if (text.empty()) return {0, 0};
+    return pf::boundingRectWithSize(text, {width, height},
+                                    pf::kStringDrawingUsesLineFragmentOrigin | pf::kStringDrawingUsesFontLeading, font)
         .size;
 }
 
+}  // namespace
+
+pf::Size VLNotificationCell::titleHeightForNotification(const pf::ObjectPtr& notification, double width) {
+    return notifCellTextSize(titleForNotification(notification), width, kTitleMeasureHeight, *titleFont());
+}
+
 pf::Size VLNotificationCell::messageHeightForNotification(const pf::ObjectPtr& notification, double width) {
-    const std::string message = messageForNotification(notification);
-    if (message.empty()) return {0, 0};
-    return pf::boundingRectWithSize(message, {width, kMessageMeasureHeight},
-                                    pf::kStringDrawingUsesLineFragmentOrigin | pf::kStringDrawingUsesFontLeading,
-                                    *messageFont())
-        .size;
+    return notifCellTextSize(messageForNotification(notification), width, kMessageMeasureHeight, *messageFont());
 }
 
 double VLNotificationCell::requiredCellHeightForNotificationDisplay(const pf::ObjectPtr& notification,
                                                                     double cellWidth) {
     if (!notification) return kMinimumHeight;
+    return requiredCellHeightForTexts(titleForNotification(notification), messageForNotification(notification),
+                                      cellWidth);
+}
+
+double VLNotificationCell::requiredCellHeightForTexts(const std::string& title, const std::string& message,
+                                                      double cellWidth) {
     const double width = cellWidth * kMeasureWidthShare;
-    const double height = titleHeightForNotification(notification, width).height +
-                          messageHeightForNotification(notification, width).height;
+    const double height = notifCellTextSize(title, width, kTitleMeasureHeight, *titleFont()).height +
+                          notifCellTextSize(message, width, kMessageMeasureHeight, *messageFont()).height;
     return std::max(height, kMinimumHeight);
 }
 

@@ -48,6 +48,8 @@ public:
     static std::string defaultReuseIdentifier() { return "VLNotificationCell"; }
 
     static double requiredCellHeightForNotificationDisplay(const pf::ObjectPtr& notification, double cellWidth);
+    /// The same for a row's title and message as they are drawn.
+    static double requiredCellHeightForTexts(const std::string& title, const std::string& message, double cellWidth);
     static pf::Size titleHeightForNotification(const pf::ObjectPtr& notification, double width);
     static pf::Size messageHeightForNotification(const pf::ObjectPtr& notification, double width);
     static std::shared_ptr<pf::Font> titleFont();

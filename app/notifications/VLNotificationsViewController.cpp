@@ -1,6 +1,8 @@
 #include "app/notifications/VLNotificationsViewController.h"
 
 #include <cmath>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "app/content/VLContentTypeTables.h"
 #include "app/core/VLAppDelegateProvider.h"
@@ -14,7 +16,9 @@
 #include "app/notifications/VLDummyImportItem.h"
 #include "app/notifications/VLFlowDetailViewController.h"
 #include "app/notifications/VLFlowNotification.h"
+#include "app/notifications/VLActivityNotification.h"
 #include "app/notifications/VLMessageNotification.h"
+#include "app/notifications/VLNotificationRowFunctions.h"
 #include "app/notifications/VLNotificationUtils.h"
 #include "app/notifications/VLNotificationsManager.h"
 #include "app/notifications/VLNotificationsManagerNeighbours.h"
@@ -27,9 +31,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/InternalInconsistencyException.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -87,6 +93,43 @@ void registerPanelLayouts() {
     if (!pf::Nib::exists(kVLActivitiesVCXib))
         pf::Nib::registerNib(kVLActivitiesVCXib, size,
                              [](const pf::ObjectPtr& owner) { return buildPanelLayout(owner, true); });
+}
+
+/// What a row draws besides its title, message and progress (the row hears of its progress itself).
+std::string panelRowLook(const pf::ObjectPtr& row) {
+    std::string look = std::to_string(detailIconTypeForNotification(row));
+    auto add = [&look](long long n) {
+        look += ' ';
+        look += std::to_string(n);
+    };
+    if (auto stored = std::dynamic_pointer_cast<VLGenericNotification>(row)) {
+        add(stored->notificationType());
+        add(stored->notificationIdentifierType());
+        add(stored->complete());
+        if (auto activity = std::dynamic_pointer_cast<VLActivityNotification>(stored)) add(activity->activityType());
+    } else if (auto activity = std::dynamic_pointer_cast<VLDummyActivityItem>(row)) {
+        add(activity->activityType());
+        add(activity->activityStatus());
+    } else if (auto item = std::dynamic_pointer_cast<VLDummyNotificationItem>(row)) {
+        add(item->dummyNotificationType());
+    }
+    return look;
+}
+
+/// A group row: every fetch makes it anew, and one of the same kind stands for it.
+const VLDummyNotificationItem* panelGroupRow(const pf::ObjectPtr& row) {
+    const auto* item = dynamic_cast<const VLDummyNotificationItem*>(row.get());
+    return item && typeid(*item) == typeid(VLDummyNotificationItem) ? item : nullptr;
+}
+
+/// Grows whenever a stored row's values may have changed (none stored: 0).
+std::uint64_t panelStoreValues(const std::vector<pf::ObjectPtr>& rows) {
+    for (const auto& row : rows)
+        if (auto stored = std::dynamic_pointer_cast<pf::ManagedObject>(row)) {
+            auto context = stored->managedObjectContext();
+            return context ? context->valueChangeCount() : 0;
+        }
+    return 0;
 }
 
 /// Whether a value answers as a number would (a number or a text).
@@ -201,6 +244,8 @@ void VLNotificationsViewController::viewWillAppear(bool animated) {
         needsToFetchData_ = false;
         handleScreenPupulation();
     } else if (auto table = tableView()) {
+        // The texts may have changed meanwhile (the language): they are taken again.
+        forgetShownRows();
         table->reloadData();
     }
     lastUiProgressUpdated_ = 0;
@@ -216,6 +261,7 @@ void VLNotificationsViewController::viewWillDisappear(bool animated) {
     VLBackgroundPlaybackViewController::viewWillDisappear(animated);
     removeInitialObservers();
     dataSourceArray_.clear();
+    forgetShownRows();
     needsToFetchData_ = true;
 }
 
@@ -327,10 +373,122 @@ void VLNotificationsViewController::updateUIForRetreievedData(const std::vector<
     for (const auto& row : dataSourceArray_)
         if (auto activity = std::dynamic_pointer_cast<VLDummyActivityItem>(row))
             activity->setShouldRemoveTransferDelegates(false);
-    dataSourceArray_ = rows;
-    handleDisplayForCurrentData();
+    std::vector<pf::ObjectPtr> next = rows;
+    // A progress event refetches rows that mostly did not change: the table
+    // hears of those that did, the rest keep their views and heights.
+    if (!updateChangedRows(next)) {
+        dataSourceArray_ = std::move(next);
+        shown_.clear();
+        shown_.reserve(dataSourceArray_.size());
+        for (const auto& row : dataSourceArray_) shown_.push_back(shownRowFor(row));
+        shownValid_ = true;
+        shownWidth_ = view()->frame().size.width;
+        shownLanguage_ = currentVLLanguage();
+        shownStoreValues_ = panelStoreValues(dataSourceArray_);
+        handleDisplayForCurrentData();
+    }
     if (activityOverlay_) activityOverlay_->hideActivityOverlay();
     retrieveDataInProgress_ = false;
+}
+
+VLNotificationsViewController::ShownRow VLNotificationsViewController::shownRowFor(const pf::ObjectPtr& row) {
+    return ShownRow{row, titleForNotification(row), messageForNotification(row), panelRowLook(row)};
+}
+
+void VLNotificationsViewController::forgetShownRows() {
+    shown_.clear();
+    shownValid_ = false;
+}
+
+bool VLNotificationsViewController::updateChangedRows(std::vector<pf::ObjectPtr>& rows) {
+    auto table = tableView();
+    if (!table || !shownValid_ || shown_.size() != dataSourceArray_.size() || dataSourceArray_.empty() ||
+        rows.empty() || table->isHidden())
+        return false;
+    const double width = view()->frame().size.width;
+    if (width != shownWidth_ || currentVLLanguage() != shownLanguage_) return false;
+    const std::uint64_t storeValues = panelStoreValues(rows);
+    // Stored rows whose values did not change since they were drawn draw the same.
+    const bool storeSame = storeValues == shownStoreValues_;
+    std::unordered_map<const pf::Object*, std::size_t> byObject;
+    std::unordered_map<long long, std::size_t> byGroup;
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        if (const auto* group = panelGroupRow(shown_[i].row))
+            byGroup.emplace(group->dummyNotificationType(), i);
+        else
+            byObject.emplace(shown_[i].row.get(), i);
+    }
+    // Per new row: the shown row it stays as (its record taken over), or -1 and a fresh record.
+    std::vector<long> stays(rows.size(), -1);
+    std::vector<ShownRow> fresh;
+    std::vector<bool> kept(shown_.size(), false);
+    std::vector<pf::IndexPath> inserted, deleted, reloaded;
+    long lastKept = -1;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        const pf::ObjectPtr& row = rows[j];
+        long from = -1;
+        if (const auto* group = panelGroupRow(row)) {
+            auto it = byGroup.find(group->dummyNotificationType());
+            if (it != byGroup.end()) from = static_cast<long>(it->second);
+        } else if (auto it = byObject.find(row.get()); it != byObject.end()) {
+            from = static_cast<long>(it->second);
+        }
+        if (from >= 0 && kept[static_cast<std::size_t>(from)]) from = -1;
+        if (from < 0) {
+            fresh.push_back(shownRowFor(row));
+            inserted.push_back(pf::IndexPath::indexPathForRow(static_cast<long>(j), 0));
+            continue;
+        }
+        // A row that moved among the others: the whole list is drawn again.
+        if (from < lastKept) return false;
+        lastKept = from;
+        kept[static_cast<std::size_t>(from)] = true;
+        const ShownRow& before = shown_[static_cast<std::size_t>(from)];
+        const bool stored = dynamic_cast<const pf::ManagedObject*>(row.get()) != nullptr;
+        if (stored && storeSame && before.row == row) {
+            stays[j] = from;
+            continue;
+        }
+        ShownRow now = shownRowFor(row);
+        if (now.title == before.title && now.message == before.message && now.look == before.look) {
+            stays[j] = from;
+            continue;
+        }
+        fresh.push_back(std::move(now));
+        reloaded.push_back(pf::IndexPath::indexPathForRow(from, 0));
+    }
+    // Nothing of the list stayed: a reload is the plainer update.
+    if (lastKept < 0) return false;
+    for (std::size_t i = 0; i < shown_.size(); ++i)
+        if (!kept[i]) deleted.push_back(pf::IndexPath::indexPathForRow(static_cast<long>(i), 0));
+    std::vector<ShownRow> now;
+    now.reserve(rows.size());
+    std::size_t next = 0;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        if (stays[j] < 0) {
+            now.push_back(std::move(fresh[next++]));
+            continue;
+        }
+        // The same content: the row the table shows stays, with its height.
+        ShownRow& before = shown_[static_cast<std::size_t>(stays[j])];
+        rows[j] = before.row;
+        now.push_back(std::move(before));
+    }
+    dataSourceArray_ = std::move(rows);
+    shown_ = std::move(now);
+    shownStoreValues_ = storeValues;
+    if (inserted.empty() && deleted.empty() && reloaded.empty()) return true;
+    try {
+        table->beginUpdates();
+        if (!deleted.empty()) table->deleteRowsAtIndexPaths(deleted, pf::TableViewRowAnimation::Automatic);
+        if (!inserted.empty()) table->insertRowsAtIndexPaths(inserted, pf::TableViewRowAnimation::Automatic);
+        if (!reloaded.empty()) table->reloadRowsAtIndexPaths(reloaded, pf::TableViewRowAnimation::Automatic);
+        table->endUpdates();
+    } catch (const pf::InternalInconsistencyException&) {
+        // The table held other counts than the rows it was last told of: it takes them all again.
+        table->reloadData();
+    }
+    return true;
 }
 
 void VLNotificationsViewController::handleDisplayForCurrentData() {
@@ -602,8 +760,16 @@ std::optional<double> VLNotificationsViewController::heightForRowAtIndexPath(con
                                                                              const pf::IndexPath& indexPath) {
     const long row = indexPath.row;
     if (row < 0 || row >= static_cast<long>(dataSourceArray_.size())) return kOutOfRangeRowHeight;
-    return VLNotificationCell::requiredCellHeightForNotificationDisplay(dataSourceArray_[static_cast<std::size_t>(row)],
-                                                                        view()->frame().size.width);
+    const auto index = static_cast<std::size_t>(row);
+    const double width = view()->frame().size.width;
+    // Measured once per content: the table asks for every row at each update.
+    if (shownValid_ && index < shown_.size() && shown_[index].row == dataSourceArray_[index] && width == shownWidth_) {
+        ShownRow& shown = shown_[index];
+        if (shown.height < 0)
+            shown.height = VLNotificationCell::requiredCellHeightForTexts(shown.title, shown.message, width);
+        return shown.height;
+    }
+    return VLNotificationCell::requiredCellHeightForNotificationDisplay(dataSourceArray_[index], width);
 }
 
 std::optional<double> VLNotificationsViewController::heightForHeaderInSection(const std::shared_ptr<pf::TableView>&,

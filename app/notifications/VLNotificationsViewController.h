@@ -3,8 +3,10 @@
 // The notifications panel: one screen class for six lists that differ by
 // content type (the main panel, finished activities, and the running
 // downloads, uploads, file operations and imports). Every observed transfer
-// event refetches the whole list. Running transfers are fetched off the main
-// thread; only the latest fetch issued is applied.
+// event refetches the list; the table then hears only of the rows that came,
+// went or changed, and keeps each row's height until its content changes.
+// Running transfers are fetched off the main thread; only the latest fetch
+// issued is applied.
 
 #include <cstdint>
 #include <atomic>
@@ -81,7 +83,10 @@ public:
     std::int64_t contentType() const { return contentType_; }
     void setContentType(std::int64_t type) { contentType_ = type; }
     const std::vector<pf::ObjectPtr>& dataSourceArray() const { return dataSourceArray_; }
-    void setDataSourceArray(std::vector<pf::ObjectPtr> rows) { dataSourceArray_ = std::move(rows); }
+    void setDataSourceArray(std::vector<pf::ObjectPtr> rows) {
+        dataSourceArray_ = std::move(rows);
+        forgetShownRows();
+    }
     bool needsToFetchData() const { return needsToFetchData_; }
     void setNeedsToFetchData(bool on) { needsToFetchData_ = on; }
     bool retrieveDataInProgress() const { return retrieveDataInProgress_; }
@@ -154,6 +159,21 @@ protected:
     long indexOfRow(const pf::ObjectPtr& row) const;
 
 private:
+    /// What the table shows of a row: its content as drawn, its height once measured.
+    struct ShownRow {
+        pf::ObjectPtr row;
+        std::string title;
+        std::string message;
+        std::string look;
+        double height = -1;
+    };
+    static ShownRow shownRowFor(const pf::ObjectPtr& row);
+    /// The rows as the table last heard of them are unknown: the next rows reload the table.
+    void forgetShownRows();
+    /// Tells the table of the rows that came, went or changed since it last heard; false when
+    /// only a whole reload will do (then nothing is changed).
+    bool updateChangedRows(std::vector<pf::ObjectPtr>& rows);
+
     /// Main list rows: the filters for upload support, large-file failures, duplicates and the offer.
     std::vector<pf::ObjectPtr> filteredMainRows(const std::vector<pf::ObjectPtr>& rows) const;
     void fetchRunningActivities(long activityType);
@@ -167,6 +187,13 @@ private:
     bool observing_ = false;
     /// A refetch for the events of this run-loop turn is on its way.
     std::atomic<bool> refetchQueued_{false};
+    /// Parallel to the rows while `shownValid_`.
+    std::vector<ShownRow> shown_;
+    bool shownValid_ = false;
+    /// What the shown contents and heights were taken under.
+    double shownWidth_ = -1;
+    long shownLanguage_ = -1;
+    std::uint64_t shownStoreValues_ = 0;
 
     std::weak_ptr<pf::TableView> tableView_;
     std::weak_ptr<pf::Label> statusTitleLabel_;

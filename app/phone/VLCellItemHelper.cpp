@@ -23,6 +23,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/foundation/VLMainTurnBatch.h"
 #include "app/http/UIImageView+WebCache.h"
 #include "app/phone/VLCellEnvironment.h"
 #include "app/phone/VLDownloadRecordQueries.h"
@@ -401,8 +402,9 @@ void VLCellItemHelper::observeValueForKeyPath(const std::string& keyPath, pf::Ob
     // As the rows: values first, then the bits, which queue one update.
     pendingSource_.store(object, std::memory_order_relaxed);
     if (pending_.fetch_or(change, std::memory_order_acq_rel) != 0) return;
+    // One main-queue block per turn for every row and tile with changes, in the order they came.
     std::weak_ptr<VLCellItemHelper> weak = shared_from_this();
-    pf::DispatchQueue::main().async([weak] {
+    VLMainTurnBatch::shared().add([weak] {
         if (auto helper = weak.lock()) helper->applyPendingChanges();
     });
 }

@@ -32,6 +32,7 @@
 #include "app/foundation/VLConstants.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLLanguageSettings.h"
+#include "app/foundation/VLMainTurnBatch.h"
 #include "app/http/UIImageView+WebCache.h"
 #include "app/phone/VLCellEnvironment.h"
 #include "app/toolkit/UIColor_Additions.h"
@@ -545,8 +546,9 @@ void VLListStyleTableViewCell::observeValueForKeyPath(const std::string& keyPath
             pendingProgress_.store(item->progress(), std::memory_order_relaxed);
     // One queued update per row, however many changes arrive before it runs.
     if (pending_.fetch_or(change, std::memory_order_acq_rel) != 0) return;
+    // One main-queue block per turn for every row and tile with changes, in the order they came.
     std::weak_ptr<pf::Responder> weak = weak_from_this();
-    pf::DispatchQueue::main().async([weak] {
+    VLMainTurnBatch::shared().add([weak] {
         if (auto cell = std::static_pointer_cast<VLListStyleTableViewCell>(weak.lock())) cell->applyPendingChanges();
     });
 }

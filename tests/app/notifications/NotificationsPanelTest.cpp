@@ -1,7 +1,8 @@
 // The notifications panel over the store: which stored rows it lists, the
 // empty state, what each action does, "Clear" and "Close", the automatic-
-// upload progress rule, refetching on observed events, and that only the
-// latest running-transfer fetch is applied.
+// upload progress rule, refetching on observed events, that only the
+// latest running-transfer fetch is applied, and that a refetch tells the
+// table of the changed rows only, leaving it as a whole reload would.
 
 #include "NotificationTestSupport.h"
 #include "app/foundation/NSString_Additions+SettingsKeys.h"
@@ -9,6 +10,7 @@
 #include "app/notifications/VLActivitiesViewController.h"
 #include "app/notifications/VLDummyImportItem.h"
 #include "app/notifications/VLFlowDetailViewController.h"
+#include "app/notifications/VLNotificationRowFunctions.h"
 #include "app/notifications/VLRedirectionHandler.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -533,6 +535,157 @@ TEST_F(NotificationsPanelTest, RowsAreBuiltPerRowClassAndOutOfRangeRowsAreEmpty)
     // A tap on a row of an unknown class does nothing.
     panel->didSelectRowAtIndexPath(table, pf::IndexPath::indexPathForRow(2, 0));
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+/// A list long enough to scroll, with rows of two heights and the group rows of running work.
+class PanelRowUpdatesTest : public PanelFixture {
+protected:
+    /// What the table holds and draws: every row's text and rectangle, the texts of the rows on screen.
+    struct Drawn {
+        std::vector<std::string> rows;
+        std::vector<double> tops;
+        std::vector<std::string> onScreen;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawn() const {
+        Drawn d;
+        auto table = panel->tableView();
+        table->layoutIfNeeded();
+        const long count = table->numberOfRowsInSection(0);
+        EXPECT_EQ(count, static_cast<long>(panel->dataSourceArray().size()));
+        for (long r = 0; r < count; ++r) {
+            const auto& row = panel->dataSourceArray()[static_cast<std::size_t>(r)];
+            d.rows.push_back(titleForNotification(row) + "|" + messageForNotification(row));
+            const pf::Rect rect = table->rectForRowAtIndexPath(pf::IndexPath::indexPathForRow(r, 0));
+            d.tops.push_back(rect.origin.y);
+            d.tops.push_back(rect.size.height);
+        }
+        for (const auto& cell : table->visibleCells())
+            if (auto row = std::dynamic_pointer_cast<VLNotificationCell>(cell))
+                d.onScreen.push_back(row->notificationTitleLabel()->text() + "|" +
+                                     row->notificationMessageLabel()->text());
+        return d;
+    }
+    /// The same list drawn by a panel made now, whose table was loaded once.
+    Drawn drawnByAFreshPanel() {
+        show();
+        return drawn();
+    }
+    std::vector<std::shared_ptr<VLGenericNotification>> storeList(int count) {
+        std::vector<std::shared_ptr<VLGenericNotification>> out;
+        for (int i = 0; i < count; ++i) {
+            pf::Dictionary data = notiftest::messageData(32);
+            data.set(kVLNotificationTitleKey, "Notice " + std::to_string(i));
+            data.set(kVLNotificationMessageKey,
+                     i % 3 ? std::string("Short")
+                           : std::string("A message long enough to take several lines of the row, so that this row "
+                                         "is taller than its neighbours are."));
+            out.push_back(handler.insertMessageNotification(data, context(), true));
+        }
+        return out;
+    }
+    void post(const char* event) {
+        pf::NotificationCenter::defaultCenter()->postNotificationName(event, nullptr, {});
+        pf::test::runUntilIdle();
+    }
+    long rowOf(const pf::ObjectPtr& object) const {
+        const auto& rows = panel->dataSourceArray();
+        auto it = std::find(rows.begin(), rows.end(), object);
+        return it == rows.end() ? -1 : static_cast<long>(it - rows.begin());
+    }
+    std::shared_ptr<pf::TableViewCell> cellAt(long row) const {
+        return panel->tableView()->cellForRowAtIndexPath(pf::IndexPath::indexPathForRow(row, 0));
+    }
+};
+
+TEST_F(PanelRowUpdatesTest, AProgressEventLeavesTheRowsAsTheyAreAndANewGroupRowComesInAlone) {
+    storeList(30);
+    cancellingTransfers->downloads = 2;
+    show();
+    const Drawn before = drawn();
+    ASSERT_GE(before.onScreen.size(), 3u);
+    const auto first = cellAt(0);
+    const auto second = cellAt(1);
+    post(kVLFileOperationGetProgressNotification);
+    // Nothing changed: the rows on screen keep their views, the table what it had.
+    EXPECT_EQ(cellAt(0), first);
+    EXPECT_EQ(cellAt(1), second);
+    EXPECT_EQ(drawn(), before);
+    // Uploads start: their group row joins; the rows before it stay.
+    cancellingTransfers->uploads = 1;
+    post(kVLFileOperationGetProgressNotification);
+    EXPECT_EQ(cellAt(0), first);
+    const Drawn after = drawn();
+    EXPECT_EQ(after.rows.size(), before.rows.size() + 1);
+    EXPECT_EQ(after, drawnByAFreshPanel());
+}
+
+TEST_F(PanelRowUpdatesTest, RemovedChangedAndNewRowsLeaveTheTableAsAWholeReloadWould) {
+    struct Step {
+        const char* what;
+        std::function<void(std::vector<std::shared_ptr<VLGenericNotification>>&)> change;
+        std::vector<int> touched;  // the stored rows it changes or removes
+    };
+    const std::vector<Step> steps = {
+        {"a removal",
+         [](auto& stored) { VLNotificationsManager::sharedInstance()->removeNotification(stored[1]); },
+         {1}},
+        {"a longer message",
+         [](auto& stored) {
+             stored[3]->setValueForKey(pf::Value(std::string("Now a message long enough to take several lines of "
+                                                             "the row where it took one before this change came.")),
+                                       kVLNotificationMessageKey);
+             VLNotificationsManager::sharedInstance()->saveAndUpdate();
+         },
+         {3}},
+        {"a new title and a removal in one turn",
+         [](auto& stored) {
+             stored[0]->setTitle(std::string("Renamed"));
+             VLNotificationsManager::sharedInstance()->removeNotification(stored[2]);
+         },
+         {0, 2}},
+        {"a new row",
+         [this](auto&) {
+             pf::Dictionary data = notiftest::messageData(32);
+             data.set(kVLNotificationTitleKey, "Newest");
+             handler.insertMessageNotification(data, context(), true);
+             VLNotificationsManager::sharedInstance()->updateNotificationsUI();
+         },
+         {}},
+        {"the last group row gone",
+         [this](auto&) {
+             cancellingTransfers->downloads = 0;
+             VLNotificationsManager::sharedInstance()->updateNotificationsUI();
+         },
+         {}},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(handler.deleteAllNotificationsUsingContext(context(), true));
+        auto stored = storeList(12);
+        cancellingTransfers->downloads = 1;
+        show();
+        pf::test::runUntilIdle();
+        // The views of the stored rows on screen that the step leaves alone.
+        std::vector<std::pair<pf::ObjectPtr, std::shared_ptr<pf::TableViewCell>>> views;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            if (std::find(step.touched.begin(), step.touched.end(), static_cast<int>(i)) != step.touched.end())
+                continue;
+            const long row = rowOf(stored[i]);
+            if (auto cell = row >= 0 ? cellAt(row) : nullptr) views.emplace_back(stored[i], cell);
+        }
+        ASSERT_GE(views.size(), 3u) << step.what;
+        step.change(stored);
+        pf::test::runUntilIdle();
+        for (const auto& [object, cell] : views) {
+            const long row = rowOf(object);
+            ASSERT_GE(row, 0) << step.what;
+            if (auto now = cellAt(row)) {
+                EXPECT_EQ(now, cell) << step.what << ": row " << row << " was drawn again";
+            }
+        }
+        const Drawn incremental = drawn();
+        EXPECT_EQ(incremental, drawnByAFreshPanel()) << step.what;
+    }
 }
 
 }  // namespace panel_test
