@@ -38,8 +38,9 @@ void quoteInto(const std::string& title, std::string& out) {
 }
 
 // Front-most first, as the test driver's visible views.
-// Views are visited from the top down: a text wholly under an opaque view met
-// before it is not shown, and is not listed (a side menu under its screen).
+// Views are visited from the top down: a text wholly under an opaque screen
+// met before it is not shown, and is not listed (a side menu under its
+// screen). Only a screen's root view covers: within a screen what it shows is listed.
 void collectShown(const std::shared_ptr<View>& view, const Window& window, const Rect& screenBounds,
                   std::vector<ScreenRenderer::ShownText>& out, std::vector<Rect>& covering) {
     if (view->isHidden() || view->alpha() < 0.01) return;
@@ -53,7 +54,10 @@ void collectShown(const std::shared_ptr<View>& view, const Window& window, const
         return above.containsRect(onScreen);
     });
     const ColorPtr& fill = view->backgroundColor();
-    if (fill && fill->alpha() >= 0.99 && view->alpha() >= 0.99 && !onScreen.isEmpty()) covering.push_back(onScreen);
+    const auto owner = view->owningViewController();
+    if (owner && owner->view() == view && fill && fill->alpha() >= 0.99 && view->alpha() >= 0.99 &&
+        !onScreen.isEmpty())
+        covering.push_back(onScreen);
     if (covered) return;
     // An alert's rows are its buttons.
     if (auto alert = std::dynamic_pointer_cast<AlertController>(view->owningViewController());

@@ -55,7 +55,8 @@ void expectComposedWhole(VLApplicationIdiom idiom) {
     EXPECT_FALSE(installed.empty());
     // The delegate's own neighbours are the landed services, not a stand-in.
     ASSERT_TRUE(delegate->neighbours());
-    const std::string neighbours = VLServiceName(typeid(*delegate->neighbours()));
+    const auto& installedNeighbours = *delegate->neighbours();
+    const std::string neighbours = VLServiceName(typeid(installedNeighbours));
     EXPECT_NE(neighbours.find("LandedNeighbours"), std::string::npos) << neighbours;
     std::vector<std::string> reported;
     EXPECT_TRUE(checkHearingReports(reported).empty());

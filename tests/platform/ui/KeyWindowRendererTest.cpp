@@ -463,17 +463,24 @@ TEST_F(KeyWindowRendererTest, FramesFollowChangesAtMostThirtyASecond) {
 }
 
 // What the page lists as shown is what can be seen: a label wholly under an
-// opaque view above it (a side menu under its screen) is not listed; one under
-// a clear view, or only partly covered, is.
+// opaque screen above it (a side menu under its screen) is not listed; one
+// under a clear view, only partly covered, or beside a plain view, is.
 TEST_F(KeyWindowRendererTest, ALabelUnderAnOpaqueViewIsNotListedAsShown) {
     auto root = showScreen({300, 150});
     for (const auto& [text, frame] :
          {std::pair{"under", Rect(10, 10, 80, 20)}, std::pair{"beside", Rect(10, 100, 80, 20)},
           std::pair{"partly", Rect(120, 10, 80, 20)}, std::pair{"glass", Rect(120, 100, 80, 20)}})
         root->view()->addSubview(label(frame, text));
-    auto cover = std::make_shared<pf::View>(Rect(0, 0, 150, 50));
-    cover->setBackgroundColor(pf::Color::whiteColor());
-    root->view()->addSubview(cover);
+    // A screen of its own over part of the first, as a side menu's screen lies over the menu.
+    auto over = pf::ViewController::create();
+    over->view()->setFrame(Rect(0, 0, 150, 50));
+    over->view()->setBackgroundColor(pf::Color::whiteColor());
+    root->addChildViewController(over);
+    root->view()->addSubview(over->view());
+    // A plain opaque view inside a screen hides nothing from the list.
+    auto plain = std::make_shared<pf::View>(Rect(0, 95, 100, 30));
+    plain->setBackgroundColor(pf::Color::whiteColor());
+    root->view()->addSubview(plain);
     auto glass = std::make_shared<pf::View>(Rect(110, 90, 120, 40));
     glass->setBackgroundColor(pf::Color::clearColor());
     root->view()->addSubview(glass);
