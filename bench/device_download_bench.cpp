@@ -13,7 +13,6 @@
 #include <string>
 
 #include "Pairs.h"  // a benchmark that logs an error fails
-#include "app/composition/VLComposeApplication.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -54,14 +53,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s HOST:PORT URL SIZE\n", argv[0]);
         return 2;
     }
-    // The application as main composes it, then the bench's environment and its ear for the end.
-    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
-    VLAppDelegateProvider::setCurrent(delegate);
+    // The application's own transfer services; the whole composition would weigh on the
+    // process's size, which is measured.
+    VLInstallTransfers();
+    VLInstallTransfersDataManagerServices();
     VLTransferEnvironmentProvider::setCurrent(std::make_shared<BenchEnvironment>());
     VLActivityNotificationsProvider::setCurrent(std::make_shared<BenchActivities>());
     auto connection = VLPelloranConnectionManager::sharedInstance();
     connection->installServices();
     connection->updateIP(argv[1]);
+    auto delegate = std::make_shared<VLPelloranAppDelegate>();
+    VLAppDelegateProvider::setCurrent(delegate);
     auto net = VLNetManager::sharedInstance();
 
     std::string destination;

@@ -33,9 +33,9 @@ TEST_F(SystemLogErrorObserverTest, HearsErrorLinesOnlyWhateverTheConsoleLevelAnd
         bool heard;
     };
     const Case cases[] = {
-        {pf::LogLevel::warning, pf::LogLevel::error, true},  {pf::LogLevel::error, pf::LogLevel::error, true},
-        {pf::LogLevel::debug, pf::LogLevel::error, true},    {pf::LogLevel::debug, pf::LogLevel::warning, false},
-        {pf::LogLevel::debug, pf::LogLevel::info, false},    {pf::LogLevel::debug, pf::LogLevel::debug, false},
+        {pf::LogLevel::warning, pf::LogLevel::error, true}, {pf::LogLevel::error, pf::LogLevel::error, true},
+        {pf::LogLevel::debug, pf::LogLevel::error, true},   {pf::LogLevel::debug, pf::LogLevel::warning, false},
+        {pf::LogLevel::debug, pf::LogLevel::info, false},   {pf::LogLevel::debug, pf::LogLevel::debug, false},
     };
     for (const Case& c : cases) {
         heard_.clear();
