@@ -154,6 +154,15 @@ inline const bool errorsFailTheBenchmark = [] {
     return true;
 }();
 
+/// Ends a benchmark that composed the application as main ends it: the
+/// services' background threads are not joined, so no static is torn down
+/// under a block they still run; the errors logged are checked first.
+[[noreturn]] inline void endLikeTheApplication(int status) {
+    std::fflush(stdout);
+    failOnLoggedErrors();
+    std::_Exit(status);
+}
+
 /// "PASS" or "FAIL" for a figure, noting a miss for the exit status.
 inline const char* verdict(bool met) {
     if (!met) anyMissed() = true;

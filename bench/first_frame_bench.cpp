@@ -178,5 +178,5 @@ int main(int argc, char** argv) {
     delegate->stop();
     uninstallMediaPlayer();
     VLAppDelegateProvider::setCurrent(nullptr);
-    return 0;
+    bench::endLikeTheApplication(0);
 }

@@ -93,5 +93,5 @@ int main(int argc, char** argv) {
     token.reset();
     delegate->stop();
     uninstallMediaPlayer();
-    return 0;
+    bench::endLikeTheApplication(0);
 }
