@@ -5,6 +5,10 @@
 // both alike; what is printed is the median of the pair-by-pair ratios with
 // their min and max. PELLORAN_BENCH_PAIRS sets the number of pairs (at least
 // 5, the default).
+//
+// A benchmark that meets an error fails: every line logged at the error level
+// while it runs is counted, and at its exit the first is named and the exit
+// status is 1, whatever its figures.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -12,8 +16,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/system/SystemLog.h"
 
 namespace bench {
 
@@ -108,6 +116,51 @@ Ratios alternate(int n, A&& a, B&& b) {
 inline bool& anyMissed() {
     static bool missed = false;
     return missed;
+}
+
+/// The errors logged while the benchmark runs. Never destroyed: it is read
+/// at exit, after the statics.
+struct LoggedErrors {
+    std::mutex mutex;
+    long count = 0;
+    std::string first;
+};
+
+inline LoggedErrors& loggedErrors() {
+    static LoggedErrors* errors = new LoggedErrors;
+    return *errors;
+}
+
+/// At exit: a benchmark that logged an error fails, the error named.
+inline void failOnLoggedErrors() {
+    LoggedErrors& errors = loggedErrors();
+    std::lock_guard lock(errors.mutex);
+    if (errors.count == 0) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "FAIL: %ld error%s logged while the benchmark ran; the first: %s\n", errors.count,
+                 errors.count == 1 ? "" : "s", errors.first.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+/// Installed before main: every error-level line is counted, and the exit checks.
+inline const bool errorsFailTheBenchmark = [] {
+    pf::SystemLog::setErrorObserver([](std::string_view message) {
+        LoggedErrors& errors = loggedErrors();
+        std::lock_guard lock(errors.mutex);
+        if (errors.count++ == 0) errors.first.assign(message);
+    });
+    std::atexit(failOnLoggedErrors);
+    return true;
+}();
+
+/// Ends a benchmark that composed the application as main ends it: the
+/// services' background threads are not joined, so no static is torn down
+/// under a block they still run; the errors logged are checked first.
+[[noreturn]] inline void endLikeTheApplication(int status) {
+    std::fflush(stdout);
+    failOnLoggedErrors();
+    std::_Exit(status);
 }
 
 /// "PASS" or "FAIL" for a figure, noting a miss for the exit status.

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/actionbar/VLActionBarProxy.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLDisplayProxy.h"
@@ -92,7 +93,7 @@ int main() {
     pf::Home::setRoot(root);
     bool met = false;
     {
-        auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
         VLAppDelegateProvider::setCurrent(delegate);
         pf::UIRuntime::setAnimationTiming(pf::UIRuntime::AnimationTiming::Immediate);
         auto context = delegate->managedObjectContext();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/actionbar/VLActionBarUtilities.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLAppDelegateProvider.h"
@@ -72,7 +73,7 @@ int main() {
     pf::Home::setRoot(root);
     bool met = false;
     {
-        auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
         VLAppDelegateProvider::setCurrent(delegate);
         auto context = delegate->managedObjectContext();
         pf::Array listed;

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
+#include "app/core/VLAppDelegateProvider.h"
 #include "app/search/VLAdvSearchPlayerNeighbours.h"
 #include "app/search/VLAdvSearchProxy.h"
 #include "app/search/VLAdvSearchResultsDetails.h"
@@ -211,6 +213,9 @@ double scrollDetails(long count, int frames) {
 
 int main() {
     AdvBenchHome home;
+    // The screens are the application's as main composes it; playing and downloading are the bench's.
+    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
+    VLAppDelegateProvider::setCurrent(delegate);
     VLAdvSearchPlayerNeighboursProvider::setCurrent(std::make_shared<AdvBenchNeighbours>());
     bool met = true;
     {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "app/netmanager/VLDownloaderProxy.h"
 #include "platform/foundation/FileManager.h"
 

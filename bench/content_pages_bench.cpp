@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLFetchKeys.h"
 #include "app/core/VLAppDelegateProvider.h"
@@ -134,7 +135,7 @@ BENCHMARK(BM_PageQueryLargeListingAgainstSmall)->Unit(benchmark::kMillisecond)->
 /// 1,000 searches, each leaving its stored total, then a purge.
 void BM_DefaultsAfterSearchesAndPurge(benchmark::State& state) {
     BenchHome home;
-    auto delegate = std::make_shared<VLPelloranAppDelegate>();
+    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
     VLAppDelegateProvider::setCurrent(delegate);
     auto defaults = pf::UserDefaults::standardUserDefaults();
     for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s HOST:PORT URL SIZE\n", argv[0]);
         return 2;
     }
+    // The application's own transfer services; the whole composition would weigh on the
+    // process's size, which is measured.
     VLInstallTransfers();
+    VLInstallTransfersDataManagerServices();
     VLTransferEnvironmentProvider::setCurrent(std::make_shared<BenchEnvironment>());
     VLActivityNotificationsProvider::setCurrent(std::make_shared<BenchActivities>());
     auto connection = VLPelloranConnectionManager::sharedInstance();

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "app/transfers/downloadandplay/PlayerManager.h"
 #include "app/transfers/downloadandplay/ProxyManagerImpl.h"
 #include "platform/foundation/NotificationCenter.h"

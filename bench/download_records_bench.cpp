@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -59,9 +60,9 @@ int main() {
     char pattern[] = "/tmp/pelloran-records-XXXXXX";
     const std::string home = ::mkdtemp(pattern);
     pf::Home::setRoot(home);
-    VLAddObjectModelEntityAdder(VLAddTransferModelEntities);
+    // The application as main composes it (its transfer entities in the model), then the bench's environment.
+    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
     VLTransferEnvironmentProvider::setCurrent(std::make_shared<BenchEnvironment>());
-    auto delegate = std::make_shared<VLPelloranAppDelegate>();
     VLAppDelegateProvider::setCurrent(delegate);
     auto context = delegate->managedObjectContext();
     for (long i = 0; i < kRecords; ++i) {

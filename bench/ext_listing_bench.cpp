@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "app/connection/VLPelloranNetworkItem.h"
 #include "app/foundation/NSJSONSerialization+Additions.h"
 #include "extensions/shared/VLEConstants.h"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/content/VLFavoriteItem.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLObjectModel.h"
@@ -71,7 +72,9 @@ struct PinStore {
     PinStore(const std::string& home, bool observed) {
         (void)pf::FileManager::defaultManager()->createDirectoryAtPath(home, true);
         pf::Home::setRoot(home);
-        delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        // Each store is the application's as main composes it; the connection is the bench's.
+        delegate = VLComposeApplication(VLApplicationIdiom::tablet);
+        VLConnectionServicesProvider::setCurrent(std::make_shared<Connected>());
         if (!observed) {
             // The store's own start-up work runs before the clock starts, as the screen's side does.
             settle([] { return true; });
@@ -161,8 +164,6 @@ void BM_PinBatchWithTheScreenAgainstThePlainStore(benchmark::State& state) {
     std::string root = ::mkdtemp(pattern);
     const long rounds = setting("PELLORAN_BENCH_ROUNDS", 10);
     pf::UITestDriver::reset();
-    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
-    VLConnectionServicesProvider::setCurrent(std::make_shared<Connected>());
     {
         // Each measure on a store of its own, made before the clock starts: the
         // order in which stores were opened weighed on them.

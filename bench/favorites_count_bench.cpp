@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLFavoriteItem.h"
 #include "app/core/VLAppDelegateProvider.h"
@@ -66,7 +67,9 @@ struct FavoritesStore {
 
     FavoritesStore(const std::string& home, int devices) {
         BenchHome place(home);
-        delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        // Each store is the application's as main composes it; the connection is the bench's.
+        delegate = VLComposeApplication(VLApplicationIdiom::phone);
+        VLConnectionServicesProvider::setCurrent(std::make_shared<Connected>());
         auto context = delegate->managedObjectContext();
         for (int d = 1; d <= devices; ++d) {
             std::string uid = devices == 1 ? std::string(kConnected) : "UID-" + std::to_string(d);
@@ -104,7 +107,6 @@ void BM_CountAmongFiveDevicesAgainstOne(benchmark::State& state) {
     std::string root = ::mkdtemp(pattern);
     const long pairs = setting("PELLORAN_BENCH_PAIRS", 9);
     const long counts = setting("PELLORAN_BENCH_COUNTS", 2000);
-    VLConnectionServicesProvider::setCurrent(std::make_shared<Connected>());
     {
         FavoritesStore five(root + "/five", 5);
         FavoritesStore one(root + "/one", 1);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLBatchOperation.h"
@@ -91,7 +92,7 @@ int main() {
     pf::Home::setRoot(root);
     bool met = true;
     {
-        auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
         VLAppDelegateProvider::setCurrent(delegate);
         pf::UIRuntime::setAnimationTiming(pf::UIRuntime::AnimationTiming::Immediate);
         auto large = marksFixture(10000);

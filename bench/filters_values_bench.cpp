@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
+#include "app/core/VLAppDelegateProvider.h"
 #include "app/foundation/VLConnectionServices.h"
 #include "app/search/VLFilterContentViewController.h"
 #include "app/search/VLFiltersConstants.h"
@@ -191,6 +193,9 @@ double scrollValues(long count, int frames) {
 
 int main() {
     BenchHome home;
+    // The screens are the application's as main composes it; the device asked is the bench's.
+    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
+    VLAppDelegateProvider::setCurrent(delegate);
     auto connection = std::make_shared<BenchConnection>();
     VLConnectionServicesProvider::setCurrent(connection);
     bool met = true;

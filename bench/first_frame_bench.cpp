@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLConnectionNeighbours.h"
 #include "app/connection/VLPelloranConnectionManager.h"
@@ -118,12 +119,11 @@ int main(int argc, char** argv) {
     connection->setIsAPMode(true);
 
     auto app = pf::Application::sharedApplication();
-    auto delegate = std::make_shared<VLPelloranAppDelegate>();
+    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
     auto window = pf::Window::create();
     delegate->setWindow(window);
     app->setDelegate(delegate);
     VLAppDelegateProvider::setCurrent(delegate);
-    installMediaPlayer(delegate);
     delegate->initMediaPlayer();
     auto screen = std::make_shared<BenchScreen>();
     window->setRootViewController(screen->presenter);
@@ -178,5 +178,5 @@ int main(int argc, char** argv) {
     delegate->stop();
     uninstallMediaPlayer();
     VLAppDelegateProvider::setCurrent(nullptr);
-    return 0;
+    bench::endLikeTheApplication(0);
 }

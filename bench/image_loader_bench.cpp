@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "app/http/IMXWebImageDownloader.h"
 #include "app/http/UIImage+ForceDecode.h"
 #include "app/http/UIImage+GIF.h"

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "app/transfers/VLUploadOperation.h"
 #include "extensions/shared/VLEFileItem.h"
 #include "platform/foundation/OperationQueue.h"

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLItemServices.h"
 #include "app/core/VLMomentsDateItem.h"
@@ -170,7 +171,7 @@ struct Kept {
 Run throughTheStore(const DevicePages& device, bool savesPerItem, Kept* keep = nullptr) {
     const std::string folder = freshFolder();
     pf::Home::setRoot(folder);
-    auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
     VLAppDelegateProvider::setCurrent(delegate);
     if (!delegate->persistentStoreCoordinator()) fail("no store");
     VLMomentsSetSavesPerItem(savesPerItem);
@@ -229,7 +230,7 @@ StoreLayout readStoreLayout() {
     pf::Home::setRoot(folder);
     StoreLayout out;
     {
-        auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
         if (!delegate->persistentStoreCoordinator()) fail("no store");
         auto model = delegate->managedObjectModel();
         auto number = [&](const char* entity) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLItemServices.h"
 #include "app/core/VLObjectModel.h"
@@ -176,7 +177,7 @@ int main() {
     const std::string home = freshFolder();
     pf::Home::setRoot(home);
     VLItemServicesProvider::setCurrent(std::make_shared<VLItemServices>());
-    auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
     VLAppDelegateProvider::setCurrent(delegate);
     if (!delegate->persistentStoreCoordinator()) fail("no store");
     VLMomentsSetNeighbours(std::make_shared<BenchNeighbours>());

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLObjectModel.h"
 #include "app/moments/VLMomentsPersistencer.h"
@@ -79,7 +80,7 @@ struct Fixture {
     explicit Fixture(int days) {
         folder = freshFolder();
         pf::Home::setRoot(folder);
-        delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        delegate = VLComposeApplication(VLApplicationIdiom::phone);
         VLAppDelegateProvider::setCurrent(delegate);
         if (!delegate->persistentStoreCoordinator()) fail("no store");
         bool done = false;

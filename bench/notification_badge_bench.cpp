@@ -25,6 +25,7 @@
 #include <string>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLObjectModel.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -87,8 +88,10 @@ struct BadgeStore {
     explicit BadgeStore(const std::string& root, long notifications) : home(root) {
         std::filesystem::create_directories(home);
         pf::Home::setRoot(home);
-        delegate = std::make_shared<VLPelloranAppDelegate>();
+        // The application as main composes it; the manager's neighbours are the bench's.
+        delegate = VLComposeApplication(VLApplicationIdiom::phone);
         VLAppDelegateProvider::setCurrent(delegate);
+        VLNotificationsManagerNeighboursProvider::setCurrent(std::make_shared<BenchNeighbours>());
         auto context = delegate->managedObjectContext();
         VLNotificationsPersistenceHandler handler;
         // One in ten is a message of some kind, open or complete; the rest are finished transfers.
@@ -253,8 +256,6 @@ int main() {
     const std::string root = ::mkdtemp(pattern);
     const int pairs = bench::pairs();
     const long updates = setting("PELLORAN_BENCH_UPDATES", 200);
-    VLAddObjectModelEntityAdder(VLAddNotificationModelEntities);
-    VLNotificationsManagerNeighboursProvider::setCurrent(std::make_shared<BenchNeighbours>());
     bool met = true;
     for (long size : {10000L, 50000L}) {
         BadgeStore store(root + "/badge-" + std::to_string(size), size);

@@ -31,6 +31,7 @@
 #include <new>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/content/VLContentConstants.h"
@@ -79,7 +80,7 @@ public:
         char pattern[] = "/tmp/pelloran-bench-XXXXXX";
         path_ = ::mkdtemp(pattern);
         pf::Home::setRoot(path_);
-        delegate_ = std::make_shared<VLPelloranAppDelegate>();
+        delegate_ = VLComposeApplication(VLApplicationIdiom::phone);
         (void)delegate_->persistentStoreCoordinator();  // its store file in its own home
     }
     ~BenchApp() { (void)pf::FileManager::defaultManager()->removeItemAtPath(path_); }

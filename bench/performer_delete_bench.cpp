@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/content/VLDataManager.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/content/VLFileOperationProxy.h"
@@ -84,10 +85,10 @@ int main() {
     const std::string root = ::mkdtemp(pattern);
     pf::Home::setRoot(root);
     auto services = std::make_shared<CountingServices>();
-    VLOperationServicesProvider::setCurrent(services);
     bool met = false;
     {
-        auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
+        VLOperationServicesProvider::setCurrent(services);
         VLAppDelegateProvider::setCurrent(delegate);
         auto context = delegate->managedObjectContext();
         auto large = screenOf(kLarge, context);

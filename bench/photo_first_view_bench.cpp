@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLCacheManager.h"
@@ -139,10 +140,8 @@ int main() {
         pftest::SimDevice device(pftest::SimDevice::Options{library});
         if (!device.running()) firstViewFail("the simulated device did not start");
         pf::UITestDriver::reset();
-        pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
-        VLInstallTransfers();
+        auto delegate = VLComposeApplication(VLApplicationIdiom::tablet);
         VLImageViewerNeighboursProvider::setCurrent(std::make_shared<QuietViewerBenchNeighbours>());
-        auto delegate = std::make_shared<VLPelloranAppDelegate>();
         VLAppDelegateProvider::setCurrent(delegate);
         if (!delegate->managedObjectContext()) firstViewFail("no object store");
         auto connection = VLPelloranConnectionManager::sharedInstance();

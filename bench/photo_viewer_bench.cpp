@@ -22,6 +22,7 @@
 #include <jpeglib.h>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLCacheManager.h"
 #include "app/core/VLLocalContentManager.h"
@@ -166,10 +167,9 @@ int pages(const std::string& dir) {
     const auto files = jpegsIn(dir);
     if (files.size() < 3) return 2;
     pf::UITestDriver::reset();
-    pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
-    VLImageViewerNeighboursProvider::setCurrent(std::make_shared<QuietViewerBenchNeighbours>());
     // The items live in the application's object store.
-    auto delegate = std::make_shared<VLPelloranAppDelegate>(&VLCreateObjectModel);
+    auto delegate = VLComposeApplication(VLApplicationIdiom::tablet);
+    VLImageViewerNeighboursProvider::setCurrent(std::make_shared<QuietViewerBenchNeighbours>());
     VLAppDelegateProvider::setCurrent(delegate);
     if (!delegate->persistentStoreCoordinator()) return 2;
     VLLocalContentManager::setSharedInstance(VLLocalContentManager::create());

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "app/foundation/VLConnectionServices.h"
 #include "app/transfers/streamingproxy/VLTCPServer.h"
 #include "platform/foundation/RunLoop.h"

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "relay/connect/client/RemoteAccessClient.h"
 #include "relay/core/config/OEMConfiguration.h"
 #include "relay/core/crypto/RSAKey.h"

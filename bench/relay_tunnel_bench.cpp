@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "relay/connect/tunnel/AESStream.h"
 #include "relay/core/crypto/AESStreamCipher.h"
 #include "relay/core/tqPlatformAbstractionLayer/Application.h"

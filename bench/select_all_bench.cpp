@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/content/VLDataManager.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLObjectModel.h"
@@ -59,7 +60,7 @@ void BM_SelectAllTenThousand(benchmark::State& state) {
     char pattern[] = "/tmp/pelloran-bench-XXXXXX";
     const std::string root = ::mkdtemp(pattern);
     pf::Home::setRoot(root);
-    auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
     VLAppDelegateProvider::setCurrent(delegate);
     pf::UITestDriver::reset();
     const long n = selectAllSetting("PELLORAN_BENCH_ITEMS", 10000);
@@ -109,7 +110,7 @@ void BM_SelectAllPerItemAtScale(benchmark::State& state) {
     char pattern[] = "/tmp/pelloran-bench-XXXXXX";
     const std::string root = ::mkdtemp(pattern);
     pf::Home::setRoot(root);
-    auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
     VLAppDelegateProvider::setCurrent(delegate);
     pf::UITestDriver::reset();
     const pf::Array large = selectAllItems(10000, delegate->managedObjectContext());

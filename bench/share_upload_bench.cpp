@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "app/connection/VLPelloranNetworkItem.h"
 #include "extensions/share/VLEContentManager.h"
 #include "extensions/share/VLEUploadOperation.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/core/VLPelloranAppDelegate.h"
@@ -51,10 +52,9 @@ int main(int argc, char** argv) {
     }
 
     auto app = pf::Application::sharedApplication();
-    auto delegate = std::make_shared<VLPelloranAppDelegate>();
+    auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
     delegate->setWindow(pf::Window::create());
     app->setDelegate(delegate);
-    installMediaPlayer(delegate);
     delegate->initMediaPlayer();
 
     bool prepared = false;
@@ -93,5 +93,5 @@ int main(int argc, char** argv) {
     token.reset();
     delegate->stop();
     uninstallMediaPlayer();
-    return 0;
+    bench::endLikeTheApplication(0);
 }

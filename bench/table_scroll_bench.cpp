@@ -31,6 +31,7 @@
 
 #include "Pairs.h"
 
+#include "app/composition/VLComposeApplication.h"
 #include "app/content/VLContentHandler.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLObjectModel.h"
@@ -258,7 +259,7 @@ int main() {
         const std::string root = ::mkdtemp(pattern);
         pf::Home::setRoot(root);
         {
-            auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+            auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
             VLAppDelegateProvider::setCurrent(delegate);
             const char* count = std::getenv("PELLORAN_BENCH_ITEMS");
             const pf::Array large =
@@ -281,7 +282,7 @@ int main() {
     const std::string root = ::mkdtemp(pattern);
     pf::Home::setRoot(root);
     {
-        auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        auto delegate = VLComposeApplication(VLApplicationIdiom::phone);
         VLAppDelegateProvider::setCurrent(delegate);
         const pf::Array large = scrollItems(10000, "l", delegate->managedObjectContext());
         const pf::Array small = scrollItems(1000, "s", delegate->managedObjectContext());

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/content/VLDisplayProxy.h"
 #include "app/core/VLAppDelegateProvider.h"
 #include "app/core/VLObjectModel.h"
@@ -132,7 +133,7 @@ int main() {
     bool met = true;
     {
         pf::UITestDriver::reset();
-        auto delegate = std::make_shared<VLPelloranAppDelegate>(VLCreateObjectModel);
+        auto delegate = VLComposeApplication(VLApplicationIdiom::tablet);
         VLAppDelegateProvider::setCurrent(delegate);
         pf::UIRuntime::setAnimationTiming(pf::UIRuntime::AnimationTiming::Immediate);
         auto context = delegate->managedObjectContext();

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/content/VLDataManagerServices.h"
 #include "app/core/VLAppDelegateProvider.h"
@@ -100,8 +101,7 @@ int main() {
         pftest::SimDevice device(pftest::SimDevice::Options{library});
         if (!device.running()) docOpenFail("the simulated device did not start");
         pf::UITestDriver::reset();
-        pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
-        auto delegate = std::make_shared<VLPelloranAppDelegate>();
+        auto delegate = VLComposeApplication(VLApplicationIdiom::tablet);
         VLAppDelegateProvider::setCurrent(delegate);
         auto connection = VLPelloranConnectionManager::sharedInstance();
         connection->installServices();

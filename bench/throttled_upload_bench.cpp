@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "app/http/RQEHTTPRequest.h"
 #include "platform/foundation/RunLoop.h"
 

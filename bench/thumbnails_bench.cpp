@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Pairs.h"  // a benchmark that logs an error fails
 #include "app/core/VLImageProcessQueue.h"
 #include "app/core/VLResizeImageOperation.h"
 #include "platform/ui/ImageSource.h"

@@ -17,6 +17,7 @@ namespace {
 
 std::mutex gSystemLogMutex;
 std::shared_ptr<SystemLog::Sink> gSink;
+std::shared_ptr<SystemLog::Sink> gErrorObserver;
 
 void writeAll(int fd, const std::string& text) {
     const char* p = text.data();
@@ -49,10 +50,13 @@ std::atomic<int>& consoleLevel() {
 
 void SystemLog::log(LogLevel level, std::string_view message) {
     std::shared_ptr<Sink> sink;
+    std::shared_ptr<Sink> errorObserver;
     {
         std::lock_guard lock(gSystemLogMutex);
         sink = gSink;
+        if (level == LogLevel::error) errorObserver = gErrorObserver;
     }
+    if (errorObserver) (*errorObserver)(message);
     if (sink) {
         (*sink)(message);
         return;
@@ -68,6 +72,16 @@ void SystemLog::log(LogLevel level, std::string_view message) {
 void SystemLog::setSink(Sink sink) {
     std::lock_guard lock(gSystemLogMutex);
     gSink = sink ? std::make_shared<Sink>(std::move(sink)) : nullptr;
+}
+
+SystemLog::Sink SystemLog::setErrorObserver(Sink observer) {
+    std::shared_ptr<Sink> replaced;
+    {
+        std::lock_guard lock(gSystemLogMutex);
+        replaced = gErrorObserver;
+        gErrorObserver = observer ? std::make_shared<Sink>(std::move(observer)) : nullptr;
+    }
+    return replaced ? *replaced : Sink();
 }
 
 LogLevel SystemLog::level() {

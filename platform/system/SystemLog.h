@@ -22,6 +22,9 @@ public:
     static void log(std::string_view message) { log(LogLevel::warning, message); }
     /// Replaces where lines go; an empty sink restores standard error.
     static void setSink(Sink sink);
+    /// Hears every line at the error level, whatever the console's level and
+    /// sink (a benchmark fails on one); empty: none. Answers the one replaced.
+    static Sink setErrorObserver(Sink observer);
 
     /// The console's level: PELLORAN_LOG (error, warning, info or debug) when
     /// the program starts, else warning; a program's -v and -q change it.
