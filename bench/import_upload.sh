@@ -4,9 +4,10 @@
 # "upload.psp?format=json". Engine (A) and curl (B) run alternately, A B A B,
 # for PELLORAN_BENCH_PAIRS pairs (at least 5); each side is one process,
 # measured from outside. Prints the median of the pair throughput ratios with
-# min and max, and the engine's peak RSS. Targets: throughput >= 0.6x curl
-# (the operation writes the whole body to a file before sending it, one more
-# pass over the data than curl's streaming), peak RSS < 64 MiB.
+# min and max, and the engine's peak RSS beside the same program's for a
+# one-byte import (what the process holds before any transfer). Targets: throughput >= 0.95x curl
+# (the operation reads the body from the file as it sends it, as curl does),
+# peak RSS < 16 MiB.
 # Build first:   bash scripts/build plain --target bench_import_upload_bench
 # Then:          bash bench/import_upload.sh
 set -euo pipefail
@@ -60,16 +61,28 @@ def curl_upload():
     stored_whole("curl upload")
     return m
 
-throughput = pairs.Ratios("1 GiB import: VLUploadOperation/curl -F throughput", 0.6, False)
+# The same program importing one byte: what the process holds before any transfer.
+with open(f"{work}/one.mp4", "wb") as f:
+    f.write(b"x")
+home = f"{work}/home"
+shutil.rmtree(home, ignore_errors=True)
+os.makedirs(home)
+base = pairs.Measured([bench, f"http://127.0.0.1:{port}", f"{work}/one.mp4", "one.mp4"],
+                      env=dict(os.environ, PELLORAN_HOME=home)).check("one-byte import")
+shutil.rmtree(home, ignore_errors=True)
+os.remove(f"{work}/library/Data/Videos/one.mp4")
+
+throughput = pairs.Ratios("1 GiB import: VLUploadOperation/curl -F throughput", 0.95, False)
 rss_a, rss_b = [], []
 for _ in range(n):
     a, b = engine_upload(), curl_upload()
     throughput.add(b.wall, a.wall)
     rss_a.append(a.rss_mib); rss_b.append(b.rss_mib)
 ok = throughput.report()
-print(f"  peak RSS: engine max {max(rss_a):.0f} MiB, curl max {max(rss_b):.0f} MiB; "
-      f"target < 64 MiB: {'met' if max(rss_a) < 64 else 'NOT MET'}")
-ok &= max(rss_a) < 64
+print(f"  peak RSS: engine max {max(rss_a):.1f} MiB ({max(rss_a) - base.rss_mib:.1f} MiB above its one-byte import's "
+      f"{base.rss_mib:.1f}), curl max {max(rss_b):.0f} MiB; "
+      f"target < 16 MiB: {'met' if max(rss_a) < 16 else 'NOT MET'}")
+ok &= max(rss_a) < 16
 print("PASS" if ok else "FAIL")
 sys.exit(0 if ok else 1)
 PY

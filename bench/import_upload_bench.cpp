@@ -1,8 +1,7 @@
 // The engine side of bench/import_upload.sh: one file into a device folder
-// through VLUploadOperation (the body file written first, the file part by
-// the kernel's copy, then streamed to "upload.psp"), with PELLORAN_HOME as
-// the phone's home (its temporary folder holds the body). Prints
-// {"state": N} and exits 0 when the device took the file.
+// through VLUploadOperation (the multipart body read from the file as it is
+// sent to "upload.psp", no body file), with PELLORAN_HOME as the phone's
+// home. Prints {"state": N} and exits 0 when the device took the file.
 //
 //   bench_import_upload_bench http://HOST:PORT FILE NAME
 

@@ -1,8 +1,11 @@
 #include "app/transfers/VLMultipartBody.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <cerrno>
 #include <vector>
@@ -41,6 +44,89 @@ std::uint64_t vlMultipartKernelPiece(VLMultipartFileCopier copier, int in, int o
     }
     return done;
 }
+
+// Text, then the file's bytes read where they are, then text.
+class VLMultipartPiecesStream final : public pf::InputStream {
+public:
+    VLMultipartPiecesStream(std::string preamble, std::string path, std::uint64_t length, std::string epilogue)
+        : preamble_(std::move(preamble)), path_(std::move(path)), length_(length), epilogue_(std::move(epilogue)) {}
+    ~VLMultipartPiecesStream() override { closeFile(); }
+
+    void open() override {
+        if (status_ != pf::StreamStatus::NotOpen) return;
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd_ < 0) return fail(errno);
+        if (::fstat(fd_, &info) != 0) return fail(errno);
+        if (!S_ISREG(info.st_mode)) return fail(EISDIR);
+        status_ = pf::StreamStatus::Open;
+    }
+    void close() override {
+        closeFile();
+        if (status_ != pf::StreamStatus::Error) status_ = pf::StreamStatus::Closed;
+    }
+    long read(std::uint8_t* buffer, std::size_t maxLength) override {
+        if (status_ == pf::StreamStatus::NotOpen) open();
+        if (status_ == pf::StreamStatus::Error) return -1;
+        if (status_ != pf::StreamStatus::Open) return 0;
+        std::size_t given = 0;
+        given += takeText(preamble_, preambleAt_, buffer, maxLength);
+        while (given < maxLength && fileAt_ < length_) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(maxLength - given, length_ - fileAt_));
+            const ssize_t n = ::read(fd_, buffer + given, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // Fewer bytes than announced (n == 0) ends the upload too: it must not end short.
+                fail(n < 0 ? errno : ENODATA);
+                return -1;
+            }
+            given += static_cast<std::size_t>(n);
+            fileAt_ += static_cast<std::uint64_t>(n);
+            // A partial read: the caller may send what it has.
+            if (static_cast<std::size_t>(n) < want) return static_cast<long>(given);
+        }
+        if (fileAt_ == length_) {
+            closeFile();
+            given += takeText(epilogue_, epilogueAt_, buffer + given, maxLength - given);
+            if (epilogueAt_ == epilogue_.size() && given == 0) status_ = pf::StreamStatus::AtEnd;
+        }
+        return static_cast<long>(given);
+    }
+    bool hasBytesAvailable() const override {
+        return status_ == pf::StreamStatus::Open || status_ == pf::StreamStatus::NotOpen;
+    }
+    pf::StreamStatus streamStatus() const override { return status_; }
+    pf::ErrorPtr streamError() const override { return error_; }
+
+private:
+    static std::size_t takeText(const std::string& text, std::size_t& at, std::uint8_t* buffer, std::size_t room) {
+        const std::size_t n = std::min(room, text.size() - at);
+        if (n > 0) std::memcpy(buffer, text.data() + at, n);
+        at += n;
+        return n;
+    }
+    void fail(int errnum) {
+        closeFile();
+        status_ = pf::StreamStatus::Error;
+        error_ = pf::Error::posix(errnum, path_);
+    }
+    void closeFile() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    const std::string preamble_;
+    const std::string path_;
+    const std::uint64_t length_;
+    const std::string epilogue_;
+    std::size_t preambleAt_ = 0;
+    std::uint64_t fileAt_ = 0;
+    std::size_t epilogueAt_ = 0;
+    int fd_ = -1;
+    pf::StreamStatus status_ = pf::StreamStatus::NotOpen;
+    pf::ErrorPtr error_;
+};
 
 bool vlMultipartHasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -149,6 +235,11 @@ VLMultipartCopyOutcome VLMultipartCopyStream(pf::OutputStream& out, pf::InputStr
         if (progress) progress(total, length);
     }
     return VLMultipartCopyOutcome::copied;
+}
+
+pf::InputStreamPtr VLMultipartBodyStream(std::string preamble, std::string path, std::uint64_t length,
+                                         std::string epilogue) {
+    return std::make_shared<VLMultipartPiecesStream>(std::move(preamble), std::move(path), length, std::move(epilogue));
 }
 
 void VLMultipartSetFileCopier(VLMultipartFileCopier copier) {

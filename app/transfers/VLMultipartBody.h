@@ -63,6 +63,14 @@ VLMultipartCopyOutcome VLMultipartCopyStream(pf::OutputStream& out, pf::InputStr
                                              const std::function<void(std::uint64_t, std::uint64_t)>& progress,
                                              pf::ErrorPtr* error);
 
+/// A whole body read as it is sent, with no body file: `preamble`, then
+/// exactly `length` bytes of the file at `path` read in place, then
+/// `epilogue`. A file that cannot be read, or that ends before `length`
+/// (it shrank or went meanwhile), is a read error (-1, streamError set), so
+/// the body never falls short of what its Content-Length announced.
+pf::InputStreamPtr VLMultipartBodyStream(std::string preamble, std::string path, std::uint64_t length,
+                                         std::string epilogue);
+
 /// The kernel's file-to-file copy at both files' positions: the count copied
 /// (maybe fewer than asked), 0 at the source's end, -1 with errno set.
 using VLMultipartFileCopier = long (*)(int in, int out, std::size_t length);

@@ -151,3 +151,28 @@ pf::URLSessionUploadTaskPtr VLOperationsProvider::uploadRequestWithInfo(
     if (kept) *kept = session;
     return task;
 }
+
+pf::URLSessionUploadTaskPtr VLOperationsProvider::uploadRequestWithStream(
+    std::function<pf::InputStreamPtr()> body, std::uint64_t size, const std::optional<std::string>& deviceAddress,
+    const std::optional<std::string>& destination, const std::optional<std::string>& user,
+    const std::optional<std::string>& password, const std::optional<std::string>& boundary,
+    std::weak_ptr<pf::URLSessionDelegate> delegate, const std::function<void(const pf::ErrorPtr&)>& invalid,
+    std::shared_ptr<pf::URLSession>* kept) {
+    auto refuse = [&]() -> pf::URLSessionUploadTaskPtr {
+        if (invalid) invalid(invalidTransferInfoError());
+        return nullptr;
+    };
+    if (!body || !destination || !boundary) return refuse();
+    auto request = multipartPOSTRequestWithFileSize(size, deviceAddress, *boundary, user, password);
+    if (!request) return refuse();
+    VLFileLog(VLLogLevelInfo, VLLogContextSys, "Upload Request: %@", loggableDescription(*request, size));
+    auto session = pf::URLSession::sessionWithConfiguration(pf::URLSessionConfiguration::defaultSessionConfiguration(),
+                                                            std::move(delegate), nullptr);
+    if (!session) return refuse();
+    auto task = session->uploadTaskWithStreamedRequest(request, std::move(body));
+    if (!task) return refuse();
+    task->resume();
+    session->finishTasksAndInvalidate();
+    if (kept) *kept = session;
+    return task;
+}

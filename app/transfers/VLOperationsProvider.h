@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/InputStream.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/foundation/Value.h"
@@ -56,6 +57,16 @@ public:
                                                              std::weak_ptr<pf::URLSessionDelegate> delegate,
                                                              const std::function<void(const pf::ErrorPtr&)>& invalid,
                                                              std::shared_ptr<pf::URLSession>* session = nullptr);
+
+    /// The same POST with its body read from streams `body` makes (one for
+    /// every send), `size` bytes, with no body file: none (after the
+    /// invalid-transfer-info error) when the folder or boundary is missing.
+    static pf::URLSessionUploadTaskPtr uploadRequestWithStream(
+        std::function<pf::InputStreamPtr()> body, std::uint64_t size, const std::optional<std::string>& deviceAddress,
+        const std::optional<std::string>& destination, const std::optional<std::string>& user,
+        const std::optional<std::string>& password, const std::optional<std::string>& boundary,
+        std::weak_ptr<pf::URLSessionDelegate> delegate, const std::function<void(const pf::ErrorPtr&)>& invalid,
+        std::shared_ptr<pf::URLSession>* session = nullptr);
 
     /// The POST to "upload.psp?format=json": Content-Length, the multipart
     /// Content-Type, gzip accepted, a time-out of size / 5 MiB seconds (at

@@ -14,11 +14,9 @@
 #include "extensions/shared/VLEZRVAuthenticationInfo.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Home.h"
 #include "platform/foundation/PathUtilities.h"
 #include "platform/foundation/StringSearch.h"
 #include "platform/foundation/TypeDatabase.h"
-#include "platform/foundation/UUID.h"
 #include "platform/ui/BitmapContext.h"
 #include "platform/ui/Image.h"
 
@@ -43,12 +41,6 @@ std::uint64_t vlUploadFileSize(const std::string& path) {
     return ec ? 0 : static_cast<std::uint64_t>(size);
 }
 
-void vlUploadRemoveFile(const std::string& path) {
-    if (path.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
-
 pf::ImagePtr vlUploadDrawnThumbnail(const std::string& path) {
     auto image = pf::Image::imageWithContentsOfFile(path);
     if (!image) return nullptr;
@@ -70,9 +62,7 @@ std::shared_ptr<VLUploadOperation> VLUploadOperation::create() {
     return std::shared_ptr<VLUploadOperation>(new VLUploadOperation);
 }
 
-VLUploadOperation::~VLUploadOperation() {
-    vlUploadRemoveFile(bodyFile_);
-}
+VLUploadOperation::~VLUploadOperation() = default;
 
 std::shared_ptr<VLUploadOperation> VLUploadOperation::self() {
     return std::static_pointer_cast<VLUploadOperation>(shared_from_this());
@@ -95,11 +85,6 @@ std::uint64_t VLUploadOperation::freeDiskSpace() {
 pf::URLSessionUploadTaskPtr VLUploadOperation::uploadTask() const {
     std::lock_guard lock(mutex_);
     return uploadTask_;
-}
-
-std::string VLUploadOperation::bodyFilePath() const {
-    std::lock_guard lock(mutex_);
-    return bodyFile_;
 }
 
 pf::Value VLUploadOperation::valueForKey(const std::string& key) const {
@@ -144,21 +129,17 @@ void VLUploadOperation::resetProgress() {
 
 void VLUploadOperation::end(long state, bool tell, const pf::ErrorPtr& error) {
     if (ended_.exchange(true)) return;
-    std::string body;
     std::weak_ptr<VLUploadOperationDelegate> kept;
     std::shared_ptr<pf::URLSession> session;
     {
         std::lock_guard lock(mutex_);
-        body = std::move(bodyFile_);
-        bodyFile_.clear();
         kept = delegateKept_ ? uploadDelegate_ : delegate;
         uploadTask_.reset();
+        bodyStream_.reset();  // its file closes with it
         session = std::move(uploadSession_);
     }
     // Let go of the session off its own delegate queue, which may be running this.
     if (session) pf::DispatchQueue::global().async([session = std::move(session)] {});
-    // The body is of no use once the upload has ended, whichever way.
-    vlUploadRemoveFile(body);
     resetProgress();
     updateUploadState(state);
     updateExecuting(false);
@@ -274,35 +255,48 @@ void VLUploadOperation::startComposingMultipartUploadFile() {
         {"url", encodedURLParameterString(decodedURLString(destinationPath))},
         {"enctype", "multipart/form-data"},
     };
-    const std::string bodyPath = pf::Home::temporaryDirectory() + pf::UUID().UUIDString();
     const std::string boundary = VLMultipartStringBoundary();
-    pf::ErrorPtr error;
-    const bool written =
-        createMultipartFile(fields, boundary, sourceFile ? sourceFile->url.value_or("") : "", bodyPath, size, &error);
-    if (isFinished()) {
-        // Cancelled while writing: a body written whole before the cancel was seen goes too.
-        vlUploadRemoveFile(bodyPath);
-        return;
-    }
-    if (!written) return end(VLUploadStateFailed, true, error ? error : invalidTransferInfoError());
+    const std::string sourcePath = sourceFile ? sourceFile->url.value_or("") : "";
+    const std::string fileName = destinationFileName ? *destinationFileName : pf::lastPathComponent(sourcePath);
+    const std::optional<std::string> preamble = VLMultipartPreamble(fields, boundary, fileName);
+    if (!preamble) return end(VLUploadStateFailed, true, invalidTransferInfoError());
+    const std::string epilogue = VLMultipartEpilogue(boundary);
+    // A source that cannot be read fails here, before anything goes to the device.
+    auto probe = VLMultipartBodyStream(std::string(), sourcePath, 0, std::string());
+    probe->open();
+    if (probe->streamStatus() == pf::StreamStatus::Error) return end(VLUploadStateFailed, true, probe->streamError());
+    probe->close();
 
-    auto info =
-        VLOperationsProvider::uploadInfoForFile(pf::URL::fileURLWithPath(bodyPath), destinationDeviceIP,
-                                                destinationPath, authentication ? authentication->user() : std::nullopt,
-                                                authentication ? authentication->password() : std::nullopt, boundary);
+    // The body is read as it is sent, so its composing ends here: the first
+    // phase of the progress is complete.
+    const double composed = updateProgressForMultipartPercent(100);
+    if (auto told = delegate.lock()) told->uploadOperationDidChangeProgress(*this, composed);
+    if (handleCancelWithExitBlock()) return;
+
     {
         std::lock_guard lock(mutex_);
-        bodyFile_ = bodyPath;
         uploadDelegate_ = delegate;
         delegateKept_ = true;
         answer_.clear();
         response_.reset();
+        bodyStream_.reset();
     }
-    if (!info) return end(VLUploadStateFailed, true, invalidTransferInfoError());
+    std::weak_ptr<VLUploadOperation> weak = self();
+    auto body = [weak, preamble = *preamble, sourcePath, size, epilogue]() -> pf::InputStreamPtr {
+        auto stream = VLMultipartBodyStream(preamble, sourcePath, size, epilogue);
+        if (auto operation = weak.lock()) {
+            std::lock_guard lock(operation->mutex_);
+            operation->bodyStream_ = stream;
+        }
+        return stream;
+    };
     pf::ErrorPtr invalid;
     std::shared_ptr<pf::URLSession> session;
-    auto task = VLOperationsProvider::uploadRequestWithInfo(
-        *info, self(), [&](const pf::ErrorPtr& e) { invalid = e; }, &session);
+    auto task = VLOperationsProvider::uploadRequestWithStream(
+        std::move(body), preamble->size() + size + epilogue.size(), destinationDeviceIP, destinationPath,
+        authentication ? authentication->user() : std::nullopt,
+        authentication ? authentication->password() : std::nullopt, boundary, self(),
+        [&](const pf::ErrorPtr& e) { invalid = e; }, &session);
     if (!task) return end(VLUploadStateFailed, true, invalid ? invalid : invalidTransferInfoError());
     {
         std::lock_guard lock(mutex_);
@@ -313,60 +307,6 @@ void VLUploadOperation::startComposingMultipartUploadFile() {
     }
     // A cancel that came while the task was being made.
     if (isCancelled()) task->cancel();
-}
-
-bool VLUploadOperation::createMultipartFile(const std::vector<VLMultipartField>& fields, const std::string& boundary,
-                                            const std::string& sourceFilePath, const std::string& multipartFilePath,
-                                            std::uint64_t fileSize, pf::ErrorPtr* error) {
-    auto out = pf::OutputStream::outputStreamToFileAtPath(multipartFilePath, false);
-    auto in = pf::InputStream::inputStreamWithFileAtPath(sourceFilePath);
-    bool closed = false;
-    auto close = [&] {
-        if (closed) return;
-        closed = true;
-        if (out) out->close();
-        if (in) in->close();
-    };
-    auto fail = [&](pf::ErrorPtr cause) {
-        close();
-        vlUploadRemoveFile(multipartFilePath);
-        if (error && !*error) *error = cause;
-        return false;
-    };
-    // The half-written body goes before the operation ends, so nothing of it is left once it has.
-    auto cancelled = [&] {
-        if (!isCancelled()) return false;
-        close();
-        vlUploadRemoveFile(multipartFilePath);
-        return handleCancelWithExitBlock();
-    };
-    if (!out || !in) return fail(invalidTransferInfoError());
-    out->open();
-    in->open();
-    if (out->streamStatus() == pf::StreamStatus::Error) return fail(out->streamError());
-    if (in->streamStatus() == pf::StreamStatus::Error) return fail(in->streamError());
-
-    const std::string fileName = destinationFileName ? *destinationFileName : pf::lastPathComponent(sourceFilePath);
-    const std::optional<std::string> preamble = VLMultipartPreamble(fields, boundary, fileName);
-    if (!preamble) return fail(invalidTransferInfoError());
-    if (cancelled()) return fail(nullptr);
-    if (!VLMultipartAppend(*out, *preamble, error)) return fail(nullptr);
-
-    const auto outcome = VLMultipartCopyStream(
-        *out, *in, fileSize, cancelled,
-        [this](std::uint64_t total, std::uint64_t length) {
-            const double progress =
-                updateProgressForMultipartPercent(static_cast<double>(total) * 100.0 / static_cast<double>(length));
-            if (auto told = delegate.lock()) told->uploadOperationDidChangeProgress(*this, progress);
-        },
-        error);
-    if (outcome != VLMultipartCopyOutcome::copied) {
-        if (outcome == VLMultipartCopyOutcome::readFailed && error && !*error) *error = invalidTransferInfoError();
-        return fail(nullptr);
-    }
-    if (!VLMultipartAppend(*out, VLMultipartEpilogue(boundary), error)) return fail(nullptr);
-    close();
-    return true;
 }
 
 void VLUploadOperation::didSendBodyData(pf::URLSession&, pf::URLSessionTask&, std::int64_t, std::int64_t totalSent,
@@ -394,7 +334,18 @@ void VLUploadOperation::didReceiveData(pf::URLSession&, pf::URLSessionTask&, con
 }
 
 void VLUploadOperation::didCompleteWithError(pf::URLSession&, pf::URLSessionTask&, const pf::ErrorPtr& error) {
-    if (error) return end(VLUploadStateFailed, true, error);
+    if (error) {
+        pf::InputStreamPtr body;
+        {
+            std::lock_guard lock(mutex_);
+            body = bodyStream_;
+        }
+        // The source failed under the send (it shrank, went or could not be
+        // read): that, not the broken connection, is the cause to tell.
+        if (!isCancelled() && body && body->streamStatus() == pf::StreamStatus::Error)
+            return end(VLUploadStateFailed, true, invalidTransferInfoError());
+        return end(VLUploadStateFailed, true, error);
+    }
     pf::Data answer;
     {
         std::lock_guard lock(mutex_);

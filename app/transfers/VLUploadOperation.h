@@ -1,9 +1,9 @@
 #pragma once
 
 // One file from the phone into a device folder: optionally asks the device
-// whether the same file is there already, writes the multipart body to a
-// temporary file through one 256 KiB buffer, and streams that file to the
-// device's upload call. Asynchronous: the queue sees it end when
+// whether the same file is there already, then sends the multipart body to
+// the device's upload call as it reads the source, with no body file (no
+// second copy of the file on the phone, no pass over it before the send). Asynchronous: the queue sees it end when
 // "isFinished" turns true. "uploadState", "operationProgress",
 // "isExecuting" and "isFinished" are announced on the changing thread.
 
@@ -82,16 +82,6 @@ public:
     /// When cancelled: enters state 6 and finishes, runs `exit`, and says yes.
     bool handleCancelWithExitBlock(const std::function<void()>& exit = nullptr);
 
-    /// Writes the body: the fields, the file part and the source copied
-    /// through the buffer. False on a cancel (state 6 entered) or a failure
-    /// (`error` set); a partial file is removed either way.
-    bool createMultipartFile(const std::vector<VLMultipartField>& fields, const std::string& boundary,
-                             const std::string& sourceFilePath, const std::string& multipartFilePath,
-                             std::uint64_t fileSize, pf::ErrorPtr* error);
-
-    /// The temporary body file of the running upload; empty when none.
-    std::string bodyFilePath() const;
-
     pf::Value valueForKey(const std::string& key) const override;
 
     // Upload session.
@@ -112,8 +102,8 @@ private:
     void startComposingMultipartUploadFile();
     std::string uploadFileName() const;
     /// Enters the final state once: progress reset, executing cleared,
-    /// finished set, the body file removed, then the delegate told (when
-    /// `tell`). A second ending does nothing.
+    /// finished set, then the delegate told (when `tell`). A second ending
+    /// does nothing.
     void end(long state, bool tell, const pf::ErrorPtr& error = nullptr);
     std::shared_ptr<VLUploadOperation> self();
 
@@ -125,8 +115,8 @@ private:
     pf::URLSessionUploadTaskPtr uploadTask_;
     std::shared_ptr<pf::URLSession> uploadSession_;
     std::weak_ptr<VLUploadOperationDelegate> uploadDelegate_;
-    bool delegateKept_ = false;  // the delegate taken when the upload started
-    std::string bodyFile_;
+    bool delegateKept_ = false;      // the delegate taken when the upload started
+    pf::InputStreamPtr bodyStream_;  // the body of the running send, to tell its read errors
     pf::Data answer_;
     pf::HTTPURLResponsePtr response_;
 };

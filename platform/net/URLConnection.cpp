@@ -276,7 +276,10 @@ void URLConnection::openStream() {
         auto message = HTTPMessage::createRequest(current_->HTTPMethod(), current_->URL(), kHTTPVersion1_1);
         if (message) {
             for (const auto& [name, value] : current_->allHTTPHeaderFields()) message->setHeaderFieldValue(name, value);
-            if (!bodyFile_.empty()) {
+            if (bodyStream_) {
+                if (InputStreamPtr body = bodyStream_())
+                    stream = HTTPReadStream::createForStreamedHTTPRequest(message, std::move(body));
+            } else if (!bodyFile_.empty()) {
                 struct stat file {};
                 InputStreamPtr body = ::stat(bodyFile_.c_str(), &file) == 0 && S_ISREG(file.st_mode)
                                           ? InputStream::inputStreamWithFileAtPath(bodyFile_)
@@ -461,6 +464,7 @@ void URLConnection::onHead() {
                 if (request->HTTPMethod() != "HEAD") request->setHTTPMethod("GET");
                 request->setHTTPBody({});
                 bodyFile_.clear();
+                bodyStream_ = nullptr;
                 request->setValueForHTTPHeaderField(std::nullopt, "Content-Length");
                 request->setValueForHTTPHeaderField(std::nullopt, "Content-Type");
             }
@@ -578,6 +582,11 @@ void URLConnection::fail(ErrorPtr error) {
 void URLConnection::setHTTPBodyFile(std::string path) {
     std::lock_guard lock(mutex_);
     bodyFile_ = std::move(path);
+}
+
+void URLConnection::setHTTPBodyStream(std::function<InputStreamPtr()> provider) {
+    std::lock_guard lock(mutex_);
+    bodyStream_ = std::move(provider);
 }
 
 void URLConnection::cancel() {

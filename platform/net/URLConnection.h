@@ -14,6 +14,7 @@
 namespace pf {
 
 class HTTPReadStream;
+class InputStream;
 class URLConnection;
 
 /// What a URL connection tells its delegate, on the thread it is scheduled on.
@@ -63,6 +64,12 @@ public:
     /// own body. Set before start; a redirect that turns the load into a GET
     /// drops it.
     void setHTTPBodyFile(std::string path);
+    /// Sends the bytes of a stream the provider makes as the request's body
+    /// (a fresh one for every send: a redirect, a second try), read as the
+    /// connection takes them; the request's Content-Length says how many (the
+    /// stream must end there). A read that fails fails the load. Set before
+    /// start; a redirect that turns the load into a GET drops it.
+    void setHTTPBodyStream(std::function<std::shared_ptr<InputStream>()> provider);
     void cancel();
 
     std::shared_ptr<const URLRequest> originalRequest() const { return original_; }
@@ -109,6 +116,7 @@ private:
     Data body_;  // kept only for the URL cache
     bool keepBody_ = false;
     std::string bodyFile_;  // empty: the request's own body
+    std::function<std::shared_ptr<InputStream>()> bodyStream_;
 };
 
 using URLConnectionPtr = std::shared_ptr<URLConnection>;

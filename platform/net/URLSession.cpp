@@ -274,6 +274,15 @@ URLSessionUploadTaskPtr URLSession::uploadTaskWithRequest(URLRequestPtr request,
     return task;
 }
 
+URLSessionUploadTaskPtr URLSession::uploadTaskWithStreamedRequest(
+    URLRequestPtr request, std::function<std::shared_ptr<InputStream>()> bodyStream) {
+    if (!request || !bodyStream || configuration_.identifier || !isAttached()) return nullptr;
+    auto task = channel_->newUpload(std::move(request), std::string());
+    std::lock_guard lock(task->mutex_);
+    task->uploadStream_ = std::move(bodyStream);
+    return task;
+}
+
 void URLSession::getTasksWithCompletionHandler(TasksHandler handler) {
     std::vector<URLSessionTaskPtr> live;
     if (channel_ && isAttached()) live = channel_->liveTasks();

@@ -16,6 +16,7 @@
 
 namespace pf {
 
+class InputStream;
 class OperationQueue;
 class URLConnection;
 class URLSession;
@@ -145,6 +146,12 @@ public:
     URLSessionDownloadTaskPtr downloadTaskWithRequest(URLRequestPtr request, DownloadCompletion completion);
     URLSessionUploadTaskPtr uploadTaskWithRequest(URLRequestPtr request, const std::string& fromFile,
                                                   UploadCompletion completion);
+    /// An upload whose body is read from streams the provider makes, one for
+    /// every load (a second after a challenge), as many bytes as the
+    /// request's Content-Length says. None in a background session, whose
+    /// transfers outlive the process and so need a file.
+    URLSessionUploadTaskPtr uploadTaskWithStreamedRequest(URLRequestPtr request,
+                                                          std::function<std::shared_ptr<InputStream>()> bodyStream);
     /// The tasks not yet completed, on a platform queue.
     void getTasksWithCompletionHandler(TasksHandler handler);
     /// Nothing is buffered here; the handler runs on a platform queue.

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/InputStream.h"
 #include "platform/foundation/UUID.h"
 #include "platform/net/HTTPAuthentication.h"
 #include "platform/net/HTTPMessage.h"
@@ -304,7 +306,17 @@ void URLSessionTask::startLoad(unsigned long generation) {
         // Each load's reply is the one its end is told with.
         replyBody_.clear();
     }
-    if (kind_ == Kind::Upload) {
+    std::function<std::shared_ptr<InputStream>()> streamed;
+    {
+        std::lock_guard lock(mutex_);
+        streamed = uploadStream_;
+    }
+    if (kind_ == Kind::Upload && streamed) {
+        // As long as the request says; the stream is made anew for every load.
+        const auto length = request->valueForHTTPHeaderField("Content-Length");
+        std::lock_guard lock(mutex_);
+        bodyLength_ = length ? std::strtoll(length->c_str(), nullptr, 10) : 0;
+    } else if (kind_ == Kind::Upload) {
         // Sent from the file as the connection takes it, never read whole.
         struct stat info {};
         if (::stat(uploadFile_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
@@ -327,7 +339,10 @@ void URLSessionTask::startLoad(unsigned long generation) {
         bodyLength_ = static_cast<std::int64_t>(request->HTTPBody().size());
     }
     auto connection = URLConnection::create(request, std::make_shared<Loader>(weak_from_this(), generation), false);
-    if (kind_ == Kind::Upload) connection->setHTTPBodyFile(uploadFile_);
+    if (kind_ == Kind::Upload && streamed)
+        connection->setHTTPBodyStream(std::move(streamed));
+    else if (kind_ == Kind::Upload)
+        connection->setHTTPBodyFile(uploadFile_);
     std::weak_ptr<DispatchQueue> queue = work_;
     connection->scheduleWithTarget([queue](std::function<void()> task) {
         if (auto q = queue.lock()) q->async(std::move(task));
@@ -406,7 +421,8 @@ void URLSessionTask::onResponse(unsigned long generation, const HTTPURLResponseP
             response_ = response;
             // The body went out from the file: the original request carries none.
             struct stat sentFile {};
-            const std::int64_t whole = !uploadFile_.empty() && ::stat(uploadFile_.c_str(), &sentFile) == 0
+            const std::int64_t whole = uploadStream_ ? bodyLength_
+                                       : !uploadFile_.empty() && ::stat(uploadFile_.c_str(), &sentFile) == 0
                                            ? static_cast<std::int64_t>(sentFile.st_size)
                                            : static_cast<std::int64_t>(request_->HTTPBody().size());
             sentUntold = whole - sent_;

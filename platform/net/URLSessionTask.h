@@ -22,6 +22,7 @@
 namespace pf {
 
 class DispatchQueue;
+class InputStream;
 class URLConnection;
 class URLSession;
 
@@ -116,7 +117,8 @@ protected:
     std::optional<std::pair<std::string, std::string>> authorization_;
     long authFailures_ = 0;
     std::string uploadFile_;
-    Data uploadResponseBody_;  // kept only for a completion
+    std::function<std::shared_ptr<InputStream>()> uploadStream_;  // a streamed upload's body, in place of the file
+    Data uploadResponseBody_;                                     // kept only for a completion
     // A delegate upload's reply as far as it came, recorded with the task (a later process hears it),
     // and the part of it no delegate of this process heard (it came while no session was attached).
     Data replyBody_;

@@ -1,6 +1,7 @@
 // The file part's copy into a body: between two files by the kernel, with
 // its short copies, interruptions and refusals (another filesystem, a file
-// the kernel cannot copy into), and through the buffer for other streams.
+// the kernel cannot copy into), and through the buffer for other streams;
+// the body read as it is sent, with no body file.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -221,8 +222,49 @@ TEST_F(MultipartCopyTest, AShortSourceACancelAndAFullDiskEndTheCopy) {
 
 class MultipartCopyUploadTest : public uploadtest::UploadTest {};
 
+TEST_F(MultipartCopyTest, TheBodyStreamGivesTextFileAndTextWhateverTheReadSize) {
+    const std::string bytes = multipartCopyBytes(3 * kVLMultipartCopyChunk + 77);
+    const std::string path = dir.path() + "/source.bin";
+    pftest::writeFile(path, bytes + "beyond the announced length");
+    for (std::size_t piece : {std::size_t(1), std::size_t(5), std::size_t(4096), std::size_t(1) << 20}) {
+        SCOPED_TRACE(piece);
+        // A large piece only when the whole is not read byte by byte.
+        auto stream = VLMultipartBodyStream("head", path, piece == 1 ? 300 : bytes.size(), "tail");
+        stream->open();
+        std::string got;
+        std::vector<std::uint8_t> buffer(piece);
+        long n;
+        while ((n = stream->read(buffer.data(), buffer.size())) > 0) got.append(buffer.begin(), buffer.begin() + n);
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(stream->streamStatus(), pf::StreamStatus::AtEnd);
+        EXPECT_TRUE(got == "head" + bytes.substr(0, piece == 1 ? 300 : bytes.size()) + "tail");
+    }
+    struct Case {
+        const char* what;
+        std::string path;
+        std::uint64_t length;
+    } cases[] = {
+        {"shorter than announced", path, bytes.size() + 100 * 1024},
+        {"missing", dir.path() + "/none.bin", 10},
+        {"a folder", dir.path(), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stream = VLMultipartBodyStream("head", c.path, c.length, "tail");
+        stream->open();
+        std::vector<std::uint8_t> buffer(kVLMultipartCopyChunk);
+        std::uint64_t total = 0;
+        long n;
+        while ((n = stream->read(buffer.data(), buffer.size())) > 0) total += static_cast<std::uint64_t>(n);
+        EXPECT_EQ(n, -1) << "a body that cannot be whole is an error, never a short end";
+        EXPECT_LT(total, 8 + c.length);
+        EXPECT_EQ(stream->streamStatus(), pf::StreamStatus::Error);
+        EXPECT_TRUE(stream->streamError());
+    }
+}
+
 TEST_F(MultipartCopyUploadTest, ASourceOnAnotherFilesystemReachesTheDeviceByteForByte) {
-    // Memory-backed shared files live on a filesystem of their own: the kernel copy refuses, the buffer copies.
+    // Memory-backed shared files live on a filesystem of their own; the body is read from there as it is sent.
     struct stat shm {
     }, body{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(pf::Home::temporaryDirectory().c_str(), &body) != 0 ||
@@ -231,18 +273,13 @@ TEST_F(MultipartCopyUploadTest, ASourceOnAnotherFilesystemReachesTheDeviceByteFo
     const std::string bytes = multipartCopyBytes(2 * kVLMultipartCopyChunk + 4321);
     const std::string path = "/dev/shm/pelloran-upload-" + std::to_string(::getpid()) + ".bin";
     pftest::writeFile(path, bytes);
-    multipartCopyCalls = 0;
-    VLMultipartSetFileCopier(&multipartCopyReal);
     auto operation = operationFor(path);
     run(operation);
     std::filesystem::remove(path);
-    VLMultipartSetFileCopier(nullptr);
-    EXPECT_GE(multipartCopyCalls.load(), 1);
     ASSERT_EQ(operation->uploadState(), VLUploadStateFinished);
     EXPECT_EQ(pftest::readFile(library->stored(std::filesystem::path(path).filename().string())), bytes);
     ASSERT_FALSE(recorder->progressSeen().empty());
-    EXPECT_NEAR(recorder->progressSeen().front(), 0.2 * kVLMultipartCopyChunk / static_cast<double>(bytes.size()),
-                1e-12);
+    EXPECT_DOUBLE_EQ(recorder->progressSeen().front(), 0.2);
     EXPECT_EQ(bodyFilesLeft(), 0u);
     EXPECT_EQ(library->partials(), 0u);
 }

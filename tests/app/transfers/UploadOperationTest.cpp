@@ -3,6 +3,7 @@
 // sources or phones that let the body down.
 
 #include <filesystem>
+#include <random>
 
 #include "app/foundation/NSError_Additions.h"
 #include "app/transfers/UploadTestSupport.h"
@@ -215,7 +216,7 @@ TEST_F(UploadOperationTest, TheAnswerDecides) {
     }
 }
 
-TEST_F(UploadOperationTest, ProgressCoversWritingThenSending) {
+TEST_F(UploadOperationTest, ProgressCoversComposingThenSending) {
     auto bare = VLUploadOperation::create();
     EXPECT_DOUBLE_EQ(bare->updateProgressForMultipartPercent(50), 0.1);
     EXPECT_DOUBLE_EQ(bare->updateProgressForMultipartPercent(100), 0.2);
@@ -234,12 +235,11 @@ TEST_F(UploadOperationTest, ProgressCoversWritingThenSending) {
     run(operation);
     ASSERT_EQ(operation->uploadState(), VLUploadStateFinished);
     const std::vector<double> seen = recorder->progressSeen();
-    ASSERT_GE(seen.size(), 5u);
-    // One step per 256 KiB piece while writing, then the sending phase.
-    EXPECT_DOUBLE_EQ(seen[0], 0.05);
-    EXPECT_DOUBLE_EQ(seen[1], 0.1);
-    EXPECT_DOUBLE_EQ(seen[3], 0.2);
-    for (std::size_t i = 4; i < seen.size(); ++i) {
+    ASSERT_GE(seen.size(), 2u);
+    // The body is read as it is sent: its composing is one step, then the sending phase, never back.
+    EXPECT_DOUBLE_EQ(seen[0], 0.2);
+    EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+    for (std::size_t i = 1; i < seen.size(); ++i) {
         EXPECT_GE(seen[i], 0.2);
         EXPECT_LE(seen[i], 1.0);
         EXPECT_GE(seen[i], seen[i - 1]);
@@ -247,7 +247,7 @@ TEST_F(UploadOperationTest, ProgressCoversWritingThenSending) {
     EXPECT_EQ(operation->operationProgress(), 0);  // reset at the end
 }
 
-/// Cancels its operation at the first progress of the body's writing.
+/// Cancels its operation at the first progress: the body composed, not yet sent.
 class CancellingUploadDelegate : public uploadtest::RecordingUploadDelegate {
 public:
     void uploadOperationDidChangeProgress(VLUploadOperation& operation, double value) override {
@@ -277,7 +277,7 @@ TEST_F(UploadOperationTest, EveryCancelPointEndsInItsState) {
         EXPECT_TRUE(device->requests().empty());
     }
     {
-        SCOPED_TRACE("while the body is written");
+        SCOPED_TRACE("once the body is composed, before the send");
         states.clear();
         auto canceller = std::make_shared<CancellingUploadDelegate>();
         auto operation = operationFor(source("writing.bin", big));
@@ -411,16 +411,6 @@ TEST_F(UploadOperationTest, SourcesAndPhonesThatLetTheBodyDown) {
         EXPECT_EQ(recorder->failed, 1);
     }
     {
-        SCOPED_TRACE("source shorter than its size: it vanished or shrank mid-body");
-        recorder = std::make_shared<uploadtest::RecordingUploadDelegate>();
-        auto operation = operationFor(source("short.bin", bytes));
-        operation->sourceFile->size = static_cast<long long>(bytes.size()) + 300 * 1024;
-        run(operation);
-        EXPECT_EQ(operation->uploadState(), VLUploadStateFailed);
-        ASSERT_TRUE(recorder->error);
-        EXPECT_EQ(recorder->error->code(), VLErrorCodeInvalidTransferInfo);
-    }
-    {
         SCOPED_TRACE("source unreadable (a folder)");
         recorder = std::make_shared<uploadtest::RecordingUploadDelegate>();
         std::filesystem::create_directories(sources.file("folder.bin"));
@@ -430,22 +420,60 @@ TEST_F(UploadOperationTest, SourcesAndPhonesThatLetTheBodyDown) {
         EXPECT_EQ(operation->uploadState(), VLUploadStateFailed);
         EXPECT_EQ(recorder->failed, 1);
     }
-    EXPECT_TRUE(uploads().empty());
+    EXPECT_TRUE(uploads().empty()) << "a source that cannot be read fails before anything is sent";
     EXPECT_EQ(bodyFilesLeft(), 0u);
     {
-        SCOPED_TRACE("no body file can be written");
+        SCOPED_TRACE("source shorter than its size: it vanished or shrank under the send");
+        recorder = std::make_shared<uploadtest::RecordingUploadDelegate>();
+        auto operation = operationFor(source("short.bin", bytes));
+        operation->sourceFile->size = static_cast<long long>(bytes.size()) + 300 * 1024;
+        run(operation);
+        EXPECT_EQ(operation->uploadState(), VLUploadStateFailed);
+        ASSERT_TRUE(recorder->error);
+        EXPECT_EQ(recorder->error->code(), VLErrorCodeInvalidTransferInfo);
+        // The send began and was cut before its announced length: the device keeps nothing of it.
+        ASSERT_EQ(device->waitForRequests(1).size(), 1u);
+        EXPECT_EQ(uploads().size(), 1u);
+        EXPECT_FALSE(library->holds("short.bin"));
+        device->clearRequests();
+    }
+    {
+        SCOPED_TRACE("no temporary folder: no body file is needed");
         recorder = std::make_shared<uploadtest::RecordingUploadDelegate>();
         const std::string tmp = pf::Home::temporaryDirectory();
         std::filesystem::remove_all(tmp);
         pftest::writeFile(tmp.substr(0, tmp.size() - 1), "not a folder");
         auto operation = operationFor(source("nowhere.bin", bytes));
         run(operation);
-        EXPECT_EQ(operation->uploadState(), VLUploadStateFailed);
-        EXPECT_EQ(recorder->failed, 1);
+        EXPECT_EQ(operation->uploadState(), VLUploadStateFinished);
+        EXPECT_EQ(pftest::readFile(library->stored("nowhere.bin")), bytes);
         std::filesystem::remove(tmp.substr(0, tmp.size() - 1));
+        std::filesystem::create_directories(tmp);
     }
-    EXPECT_TRUE(uploads().empty());
     EXPECT_EQ(library->partials(), 0u);
+}
+
+TEST_F(UploadOperationTest, TheDeviceGetsTheFileByteForBytePastEveryBuffer) {
+    // Past the send's 1 MiB reads and the device's spooling, at no multiple of either, bytes that do not repeat.
+    std::mt19937 generator(132);
+    std::string bytes(3 * 1024 * 1024 + 12345, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator() & 0xff);
+    auto operation = operationFor(source("large.bin", bytes));
+    run(operation);
+    ASSERT_EQ(operation->uploadState(), VLUploadStateFinished);
+    const auto sent = uploads();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string boundary = uploadOpBoundaryOf(sent[0]);
+    const std::size_t framing = VLMultipartPreamble({{"force_flag", "true"},
+                                                     {"file", "large%2Ebin"},
+                                                     {"url", "%2Fstatic%2FData%2FVideos%2F"},
+                                                     {"enctype", "multipart/form-data"}},
+                                                    boundary, "large.bin")
+                                    ->size() +
+                                VLMultipartEpilogue(boundary).size();
+    EXPECT_EQ(sent[0].header("Content-Length"), std::to_string(framing + bytes.size()));
+    EXPECT_TRUE(pftest::readFile(library->stored("large.bin")) == bytes) << "the stored file differs";
+    EXPECT_EQ(bodyFilesLeft(), 0u);
 }
 
 TEST_F(UploadOperationTest, ThumbnailsFollowTheKindAndSize) {
