@@ -151,12 +151,20 @@ TEST_F(ScreenInputRunTest, EnterOnThePageSearchesFromTheApplicationsSearchScreen
     ASSERT_FALSE(inputScreen(app, {"field \"Alpine\" (editing)"}).empty()) << app.output;
     ASSERT_TRUE(page.sendText(R"({"type":"key","key":"Enter"})"));
     ASSERT_FALSE(inputScreen(app, {"Alpine Crossing"}, {"VLSearchViewController", "(editing)"}).empty()) << app.output;
+    // The list behind the search screen may show before the search's answer: the request is waited for.
     bool searched = false;
-    for (const auto& request : device.waitForRequests(1)) {
-        if (request.endpoint != "search.psp") continue;
-        for (const auto& p : request.params) searched = searched || p.value.find("Alpine") != std::string::npos;
+    std::string asked;
+    for (std::size_t count = 1; !searched && count < 400; ++count) {
+        const auto requests = device.waitForRequests(count);
+        if (requests.size() < count) break;
+        const auto& request = requests[count - 1];
+        asked += request.endpoint + " ";
+        for (const auto& p : request.params) {
+            asked += p.name + "=" + p.value + " ";
+            searched = searched || p.value.find("Alpine") != std::string::npos;
+        }
     }
-    EXPECT_TRUE(searched) << "the device was searched for the typed keyword";
+    EXPECT_TRUE(searched) << "the device was searched for the typed keyword: " << asked;
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -280,6 +281,118 @@ TEST_F(TabletBrowsingRunTest, EveryMenuItemAndPanelOfTheTabletReachesItsScreen) 
     EXPECT_EQ(renames, 1) << "the refused name was not sent, the good one once";
     EXPECT_EQ(sent, "Den Drive");
 
+    EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
+}
+
+/// How many requests of `endpoint` the device has had, and the value of `param` in the last.
+long requestsTo(pftest::SimDevice& device, const std::string& endpoint, const std::string& param = {},
+                std::string* last = nullptr) {
+    long count = 0;
+    for (const auto& request : device.requests()) {
+        if (request.endpoint != endpoint) continue;
+        ++count;
+        if (const auto* p = param.empty() ? nullptr : request.param(param); p && last) *last = p->value;
+    }
+    return count;
+}
+
+// The device's settings on the tablet, each row as a person uses it over the
+// real program and the simulated device: the Wi-Fi password's change (a
+// short one refused, the re-entry) and turning it off (a wrong password told,
+// the right one sent); Auto Upload and Remote Access open their screens;
+// Shut Down, Restart and Reset ask first, send nothing when cancelled and
+// reach the device as their requests once confirmed.
+TEST_F(TabletBrowsingRunTest, TheTabletsDeviceSettingsConfirmAndReachTheDevice) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet"},
+                         PELLORAN_APP_BINARY, true);
+    ASSERT_TRUE(app.started());
+    ASSERT_FALSE(tabletAtVideos(app).empty()) << app.output;
+
+    const std::vector<TabletStep> toMenu{{"tap icon-more", {"row 2.0 \"Settings\""}},
+                                         {"tap Settings", {"VLSettingsMenuTableViewControllerViewController"}}};
+    std::vector<TabletStep> toDevice = toMenu;
+    toDevice.push_back({"tap Pelloran Wi-Fi Settings", {"row 1.0 \"Shut Down\"", "row 2.0 \"Restart\""}});
+    const TabletStep close{
+        "tap Close", {"VLMoviesCategoryViewController"}, {"VLSettingsMenuTableViewControllerViewController"}};
+    struct SettingsPath {
+        std::string name;
+        std::vector<TabletStep> steps;
+        std::string endpoint;  // what the device then gets, once; empty: nothing new
+        std::string param = {};
+        std::string value = {};
+    };
+    auto via = [](std::vector<TabletStep> first, const std::vector<TabletStep>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    const std::vector<SettingsPath> paths = {
+        {"Auto Upload and Remote Access",
+         via(toMenu, {{"tap Auto Upload",
+                       {"VLSettingsTableViewControlleriPhone", "label \"Enable Auto Upload\"", "switch off"}},
+                      {"back", {"row 0.3 \"Remote Access\""}, {"label \"Enable Auto Upload\""}},
+                      {"tap Remote Access", {"VLRemoteAccessTableViewController \"Remote Access\"", "\"Sign in\""}},
+                      close}),
+         ""},
+        {"Shut Down cancelled",
+         via(toDevice, {{"tap Shut Down", {"action sheet \"This will shut down your"}},
+                        {"alert Cancel", {"row 1.0 \"Shut Down\""}, {"action sheet"}},
+                        close}),
+         ""},
+        {"Change Wi-Fi password",
+         via(toDevice, {{"tap Change Wi-Fi password", {"\"Change Password\"", "(editing)"}},
+                        {"type short", {"(editing)"}},
+                        {"tap Next", {"alert \"Not Enough Characters\""}},
+                        {"alert Ok", {"(editing)"}, {"alert "}},
+                        {"type Secret99", {"(editing)"}},
+                        {"tap Next", {"Re-enter your new password", "(editing)"}},
+                        {"type Secret99", {"(editing)"}},
+                        {"tap Done", {"alert \"Disconnecting\""}},
+                        {"alert Ok", {"VLMoviesCategoryViewController"}, {"alert ", "Change Password"}}}),
+         "changepwd.psp", "password", "Secret99"},
+        {"Turn the Wi-Fi password off",
+         via(toDevice, {{"tap Turn Wi-Fi password", {"\"Turn Off Password\"", "(editing)"}},
+                        {"type Wrong999", {"(editing)"}},
+                        {"tap Done", {"Incorrect Password", "(editing)"}},
+                        {"type Secret99", {"(editing)"}},
+                        {"tap Done", {"alert \"Disconnecting\""}},
+                        {"alert Ok", {"VLMoviesCategoryViewController"}, {"alert ", "Turn Off Password"}}}),
+         "disablePelloranEncryption.psp", "oldPassword", "Secret99"},
+        {"Restart",
+         via(toDevice, {{"tap Restart", {"action sheet \"This will restart your"}},
+                        {"alert Restart", {"VLMoviesCategoryViewController"}, {"action sheet"}}}),
+         "reboot.psp"},
+        {"Shut Down",
+         via(toDevice, {{"tap Shut Down", {"action sheet \"This will shut down your"}},
+                        {"alert Shut Down", {"VLMoviesCategoryViewController"}, {"action sheet"}}}),
+         "shutdown.psp"},
+        {"Reset to Factory Defaults",
+         via(toDevice, {{"tap Reset to Factory Defaults", {"action sheet \"This will reboot your"}},
+                        {"alert Restore All Settings", {"VLMoviesCategoryViewController"}, {"action sheet"}}}),
+         "restoreFactory.psp"},
+    };
+    const std::vector<std::string> watched = {"changepwd.psp", "disablePelloranEncryption.psp", "reboot.psp",
+                                              "shutdown.psp", "restoreFactory.psp"};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        std::map<std::string, long> before;
+        for (const auto& endpoint : watched) before[endpoint] = requestsTo(device, endpoint);
+        for (const auto& step : path.steps)
+            ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty())
+                << step.command << "\n"
+                << app.output.substr(app.output.size() > 6000 ? app.output.size() - 6000 : 0);
+        // The settings screen's Close, or the device's action taking the screens back to the root.
+        if (!path.endpoint.empty()) (void)device.waitForRequests(device.requests().size() + 1, 3000);
+        for (const auto& endpoint : watched) {
+            std::string value;
+            const long now = requestsTo(device, endpoint, endpoint == path.endpoint ? path.param : "", &value);
+            EXPECT_EQ(now - before[endpoint], endpoint == path.endpoint ? 1 : 0) << endpoint;
+            if (endpoint == path.endpoint && !path.param.empty()) {
+                EXPECT_EQ(value, path.value) << endpoint;
+            }
+        }
+    }
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 

@@ -1010,15 +1010,20 @@ def wait_for_one_of(page, predicates, what):
     raise CheckFailed("%s: not among the views: %s" % (what, json.dumps(views)[:4000]))
 
 
-def click_drawn(page, predicate, what, tries=10):
-    """A click on a view whose text is drawn (ink in its frame), repeated while the screen ignores it
-    (a screen that has just appeared takes no touch for half a second): until `done` holds."""
+def bar_item_frame(frame):
+    """Where a navigation bar draws its right item: its right end."""
+    return {"x": frame["x"] + frame["width"] - 70, "y": frame["y"] + 6, "width": 60, "height": frame["height"] - 12}
+
+
+def click_drawn(page, predicate, what, where=None):
+    """A click on a view whose text is drawn (something drawn over the ground of its frame)."""
     views, view = page.wait_for_view(predicate, what)
     scale = views["screen"]["scale"]
-    if drawn_share(page, view["frame"], scale) <= 0:
+    frame = where(view["frame"]) if where else view["frame"]
+    if drawn_share(page, frame, scale) <= 0.01:
         page.keep_shot(what)
-        raise CheckFailed("%s is not drawn in its frame %s" % (what, json.dumps(view["frame"])))
-    page.click(view["frame"])
+        raise CheckFailed("%s is not drawn in its frame %s" % (what, json.dumps(frame)))
+    page.click(frame)
     return views, view
 
 
@@ -1027,10 +1032,11 @@ def drawn_share(page, frame, scale):
     return page.browser.evaluate("screenCheck.drawn(%s, %s)" % (json.dumps(frame), json.dumps(scale)))
 
 
-def click_until(page, predicate, what, done, done_what, tries=8):
-    """Clicks the view `predicate` finds until the views satisfy `done` (a list of views to a bool)."""
+def click_until(page, predicate, what, done, done_what, tries=8, where=None):
+    """Clicks the view `predicate` finds until the views satisfy `done` (a list of views to a bool), as a
+    person clicks again when a screen that has just appeared (it takes no touch for half a second) ignored it."""
     for _ in range(tries):
-        click_drawn(page, predicate, what)
+        click_drawn(page, predicate, what, where)
         for _ in range(6):
             seen = page.frames()
             views = page.views()
@@ -1055,37 +1061,44 @@ def tablet_scenario(page):
     shape = page.browser.evaluate("screenCheck.box()")
     say("the tablet's %dx%d points are drawn %dx%d on the page" % (screen["width"], screen["height"],
                                                                     shape["width"], shape["height"]))
-    # 1. The first run's cards, Next to the last, Done.
+    # 1. The first run's cards, read one by one as a person reads them (Next once each has come to rest), to
+    # their Done. The connect card shows while the drive is not yet connected and moves on once it is.
     next_button = lambda v: text_of(v) == 'button "Next"'
+    # The last card's Done is its navigation bar's right item, which the bar draws itself.
+    done_button = lambda v: text_of(v).startswith("navigation bar: ") and text_of(v).endswith("[Done]")
+    connect_card = lambda v: text_of(v) == 'button "Browse the local content"'
+    video = lambda v: "Alpine Crossing" in text_of(v)
     page.wait_for_view(next_button, "the first card's Next")
-    settle(page)
-    for _ in range(10):
-        views, which = wait_for_one_of(page, [next_button, lambda v: text_of(v) == 'button "Done"'], "a card")
-        if which == 1:
+    say("the first card shows: %s" % ", ".join(text_of(v) for v in page.views()["views"] if text_of(v).startswith("label ")))
+    settle(page, 3000)
+    for _ in range(12):
+        views, which = wait_for_one_of(page, [done_button, connect_card, next_button, video], "a card")
+        if which != 2:
             break
         before = json.dumps([text_of(v) for v in views["views"]])
         click_until(page, next_button, "the card's Next",
                     lambda vs, b=before: json.dumps([text_of(v) for v in vs]) != b, "the next card")
+        settle(page, 1500)
     else:
-        raise CheckFailed("the cards never reached their Done")
-    click_until(page, lambda v: text_of(v) == 'button "Done"', "the last card's Done",
-                lambda vs: not any(text_of(v) in ('button "Done"', 'button "Next"') for v in vs), "the cards gone")
+        raise CheckFailed("the cards never reached their end")
+    if which == 1:
+        views, which = wait_for_one_of(page, [done_button, video], "the cards after the drive's connection")
+    if which == 0:
+        views, bar = page.wait_for_view(done_button, "the last card's Done")
+        click_until(page, done_button, "the last card's Done", lambda vs: not any(done_button(v) for v in vs),
+                    "the cards gone", where=bar_item_frame)
     say("the first run's cards came and went")
-    # The bell's lesson, when it shows, closes with its only plain button.
+    # The bell's lesson, when it shows, lies over the screen and takes its touches: its close button ends it.
     page.wait_for_view(lambda v: "Alpine Crossing" in text_of(v), "the videos")
-    settle(page)
-    if any(text_of(v) == "button" for v in page.views()["views"]):
-        views, close = page.wait_for_view(lambda v: text_of(v) == "button", "the lesson's close button")
-        for _ in range(8):
-            page.click(close["frame"])
-            settle(page, 600)
-            if not any(text_of(v) == "button" for v in page.views()["views"]):
-                break
-        else:
-            raise CheckFailed("the lesson stayed: %s" % json.dumps(page.views())[:3000])
+    settle(page, 2000)
+    lesson = lambda v: text_of(v) == "button image:button-close-ol"
+    if any(lesson(v) for v in page.views()["views"]):
+        click_until(page, lesson, "the lesson's close button", lambda vs: not any(lesson(v) for v in vs),
+                    "the screen after the lesson")
+        settle(page)
+    more = lambda v: text_of(v) == "button image:icon-more"
 
     # 2. More > Filter > Genre > Nature, Done: the header and the narrowed list.
-    more = lambda v: text_of(v) == "button image:icon-more"
     click_until(page, more, "More", lambda vs: any('"Filter"' in text_of(v) for v in vs), "More's menu")
     click_until(page, lambda v: text_of(v).startswith(("row ", "label ")) and '"Filter"' in text_of(v),
                 "More's Filter", has('label "Genre"'), "the filter screen")
