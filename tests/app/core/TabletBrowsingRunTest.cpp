@@ -314,8 +314,10 @@ TEST_F(TabletBrowsingRunTest, TheTabletsDeviceSettingsConfirmAndReachTheDevice) 
                                          {"tap Settings", {"VLSettingsMenuTableViewControllerViewController"}}};
     std::vector<TabletStep> toDevice = toMenu;
     toDevice.push_back({"tap Pelloran Wi-Fi Settings", {"row 1.0 \"Shut Down\"", "row 2.0 \"Restart\""}});
-    const TabletStep close{
-        "tap Close", {"VLMoviesCategoryViewController"}, {"VLSettingsMenuTableViewControllerViewController"}};
+    // Closed once the presented settings are gone whole: a menu opened while they still leave presents nothing.
+    const TabletStep close{"tap Close",
+                           {"VLMoviesCategoryViewController"},
+                           {"VLSettingsMenuTableViewControllerViewController", "VLNavigationViewControlleriPhone"}};
     struct SettingsPath {
         std::string name;
         std::vector<TabletStep> steps;
@@ -342,23 +344,22 @@ TEST_F(TabletBrowsingRunTest, TheTabletsDeviceSettingsConfirmAndReachTheDevice) 
          ""},
         {"Change Wi-Fi password",
          via(toDevice, {{"tap Change Wi-Fi password", {"\"Change Password\"", "(editing)"}},
-                        {"type short", {"(editing)"}},
-                        {"tap Next", {"alert \"Not Enough Characters\""}},
-                        {"alert Ok", {"(editing)"}, {"alert "}},
-                        {"type Secret99", {"(editing)"}},
+                        // Next stays off until the password is long enough.
+                        {"type short", {"[Next (disabled)]"}},
+                        {"type 9999", {"[Next]"}, {"[Next (disabled)]"}},
                         {"tap Next", {"Re-enter your new password", "(editing)"}},
-                        {"type Secret99", {"(editing)"}},
+                        {"type short9999", {"[Done]"}, {"[Done (disabled)]"}},
                         {"tap Done", {"alert \"Disconnecting\""}},
                         {"alert Ok", {"VLMoviesCategoryViewController"}, {"alert ", "Change Password"}}}),
-         "changepwd.psp", "password", "Secret99"},
+         "changepwd.psp", "password", "short9999"},
         {"Turn the Wi-Fi password off",
          via(toDevice, {{"tap Turn Wi-Fi password", {"\"Turn Off Password\"", "(editing)"}},
                         {"type Wrong999", {"(editing)"}},
                         {"tap Done", {"Incorrect Password", "(editing)"}},
-                        {"type Secret99", {"(editing)"}},
+                        {"type short9999", {"(editing)"}},
                         {"tap Done", {"alert \"Disconnecting\""}},
                         {"alert Ok", {"VLMoviesCategoryViewController"}, {"alert ", "Turn Off Password"}}}),
-         "disablePelloranEncryption.psp", "oldPassword", "Secret99"},
+         "disablePelloranEncryption.psp", "oldPassword", "short9999"},
         {"Restart",
          via(toDevice, {{"tap Restart", {"action sheet \"This will restart your"}},
                         {"alert Restart", {"VLMoviesCategoryViewController"}, {"action sheet"}}}),

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Drives headless Chromium at the screen's page and checks what it shows.
 
-    browser_driver.py --url URL --scenario rows|application|media [--browse-menu] [--images DIR]
+    browser_driver.py --url URL --scenario rows|application|media|input|tablet [--browse-menu] [--images DIR]
                       [--chromium PATH] [--artefacts DIR]
 
 The browser is run with --headless --remote-debugging-pipe (and --no-sandbox
@@ -24,6 +24,12 @@ Scenarios:
                confirmed; in the photo viewer a mouse drag shows the next
                photo, and the page's Landscape
                button turns the screen, each read from the canvas's pixels.
+  tablet       the tablet as scripts/run --tablet starts it, drawn smaller
+               than its points on a narrower page: the first run's cards
+               read and walked to their Done, the bell's lesson closed,
+               More > Filter > Genre > Nature narrowing the videos under
+               the filters header, the bell's panel listing as many rows
+               as its badge counts; every click lands on drawn text.
   media        the application against the simulated device with real
                movies: a click on the first video plays it with moving
                pictures (consecutive canvases differ inside the movie's
@@ -1017,14 +1023,18 @@ def bar_item_frame(frame):
 
 def click_drawn(page, predicate, what, where=None):
     """A click on a view whose text is drawn (something drawn over the ground of its frame)."""
-    views, view = page.wait_for_view(predicate, what)
-    scale = views["screen"]["scale"]
-    frame = where(view["frame"]) if where else view["frame"]
-    if drawn_share(page, frame, scale) <= 0.01:
-        page.keep_shot(what)
-        raise CheckFailed("%s is not drawn in its frame %s" % (what, json.dumps(frame)))
-    page.click(frame)
-    return views, view
+    # The canvas may still show a frame from before the views (a menu sliding in).
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        views, view = page.wait_for_view(predicate, what)
+        scale = views["screen"]["scale"]
+        frame = where(view["frame"]) if where else view["frame"]
+        if drawn_share(page, frame, scale) > 0.01:
+            page.click(frame)
+            return views, view
+        page.next_frame(seen)
+    page.keep_shot(what)
+    raise CheckFailed("%s is not drawn in its frame %s" % (what, json.dumps(frame)))
 
 
 def drawn_share(page, frame, scale):
