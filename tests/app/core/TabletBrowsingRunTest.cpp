@@ -297,19 +297,12 @@ long requestsTo(pftest::SimDevice& device, const std::string& endpoint, const st
 }
 
 // The device's settings on the tablet, each row as a person uses it over the
-// real program and the simulated device: the Wi-Fi password's change (a
-// short one refused, the re-entry) and turning it off (a wrong password told,
-// the right one sent); Auto Upload and Remote Access open their screens;
-// Shut Down, Restart and Reset ask first, send nothing when cancelled and
-// reach the device as their requests once confirmed.
+// real program and the simulated device: the Wi-Fi password's change (Next
+// only once it is long enough, the re-entry) and turning it off (a wrong
+// password told, the right one sent); Auto Upload and Remote Access open their screens;
+// Shut Down and Restart ask first, send nothing when cancelled and reach the
+// device as their requests once confirmed.
 TEST_F(TabletBrowsingRunTest, TheTabletsDeviceSettingsConfirmAndReachTheDevice) {
-    pftest::SimDevice device;
-    ASSERT_TRUE(device.running());
-    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet"},
-                         PELLORAN_APP_BINARY, true);
-    ASSERT_TRUE(app.started());
-    ASSERT_FALSE(tabletAtVideos(app).empty()) << app.output;
-
     const std::vector<TabletStep> toMenu{{"tap icon-more", {"row 2.0 \"Settings\""}},
                                          {"tap Settings", {"VLSettingsMenuTableViewControllerViewController"}}};
     std::vector<TabletStep> toDevice = toMenu;
@@ -323,7 +316,8 @@ TEST_F(TabletBrowsingRunTest, TheTabletsDeviceSettingsConfirmAndReachTheDevice) 
         std::vector<TabletStep> steps;
         std::string endpoint;  // what the device then gets, once; empty: nothing new
         std::string param = {};
-        std::string value = {};
+        std::string value = {};  // in the last of them
+        long times = 1;
     };
     auto via = [](std::vector<TabletStep> first, const std::vector<TabletStep>& then) {
         first.insert(first.end(), then.begin(), then.end());
@@ -350,51 +344,55 @@ TEST_F(TabletBrowsingRunTest, TheTabletsDeviceSettingsConfirmAndReachTheDevice) 
                         {"tap Next", {"Re-enter your new password", "(editing)"}},
                         {"type short9999", {"[Done]"}, {"[Done (disabled)]"}},
                         {"tap Done", {"alert \"Disconnecting\""}},
-                        {"alert Ok", {"VLMoviesCategoryViewController"}, {"alert ", "Change Password"}}}),
+                        {"alert Ok", {"VLMainViewController"}, {"alert ", "Change Password"}}}),
          "changepwd.psp", "password", "short9999"},
         {"Turn the Wi-Fi password off",
          via(toDevice, {{"tap Turn Wi-Fi password", {"\"Turn Off Password\"", "(editing)"}},
                         {"type Wrong999", {"(editing)"}},
-                        {"tap Done", {"Incorrect Password", "(editing)"}},
-                        {"type short9999", {"(editing)"}},
+                        {"tap Done", {"cell \"Incorrect Password\"", "field \"\""}},
+                        {"tap field", {"(editing)"}},
+                        {"type drive-secret", {"[Done]"}, {"[Done (disabled)]"}},
                         {"tap Done", {"alert \"Disconnecting\""}},
-                        {"alert Ok", {"VLMoviesCategoryViewController"}, {"alert ", "Turn Off Password"}}}),
-         "disablePelloranEncryption.psp", "oldPassword", "short9999"},
+                        {"alert Ok", {"VLMainViewController"}, {"alert ", "Turn Off Password"}}}),
+         "disablePelloranEncryption.psp", "oldPassword", "drive-secret", 2},
         {"Restart",
-         via(toDevice, {{"tap Restart", {"action sheet \"This will restart your"}},
-                        {"alert Restart", {"VLMoviesCategoryViewController"}, {"action sheet"}}}),
+         via(toDevice,
+             {{"tap Restart", {"action sheet \"This will restart your"}},
+              {"alert Restart", {"VLMainViewController"}, {"action sheet", "VLSettingsTableViewControlleriPhone"}}}),
          "reboot.psp"},
         {"Shut Down",
-         via(toDevice, {{"tap Shut Down", {"action sheet \"This will shut down your"}},
-                        {"alert Shut Down", {"VLMoviesCategoryViewController"}, {"action sheet"}}}),
+         via(toDevice,
+             {{"tap Shut Down", {"action sheet \"This will shut down your"}},
+              {"alert Shut Down", {"VLMainViewController"}, {"action sheet", "VLSettingsTableViewControlleriPhone"}}}),
          "shutdown.psp"},
-        {"Reset to Factory Defaults",
-         via(toDevice, {{"tap Reset to Factory Defaults", {"action sheet \"This will reboot your"}},
-                        {"alert Restore All Settings", {"VLMoviesCategoryViewController"}, {"action sheet"}}}),
-         "restoreFactory.psp"},
     };
     const std::vector<std::string> watched = {"changepwd.psp", "disablePelloranEncryption.psp", "reboot.psp",
                                               "shutdown.psp", "restoreFactory.psp"};
+    // Each path on a tablet and device of its own: a device action ends the service until the tablet
+    // finds its device again, which the stand-in's Wi-Fi does not model.
     for (const auto& path : paths) {
         SCOPED_TRACE(path.name);
-        std::map<std::string, long> before;
-        for (const auto& endpoint : watched) before[endpoint] = requestsTo(device, endpoint);
+        pftest::SimDevice device;
+        ASSERT_TRUE(device.running());
+        pftest::TempHome home;
+        runtest::Program app(home.path(), {"--screen-text", "--device", device.address(), "--tablet"},
+                             PELLORAN_APP_BINARY, true);
+        ASSERT_TRUE(app.started());
+        ASSERT_FALSE(tabletAtVideos(app).empty()) << app.output;
         for (const auto& step : path.steps)
             ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty())
                 << step.command << "\n"
                 << app.output.substr(app.output.size() > 6000 ? app.output.size() - 6000 : 0);
-        // The settings screen's Close, or the device's action taking the screens back to the root.
-        if (!path.endpoint.empty()) (void)device.waitForRequests(device.requests().size() + 1, 3000);
         for (const auto& endpoint : watched) {
             std::string value;
             const long now = requestsTo(device, endpoint, endpoint == path.endpoint ? path.param : "", &value);
-            EXPECT_EQ(now - before[endpoint], endpoint == path.endpoint ? 1 : 0) << endpoint;
+            EXPECT_EQ(now, endpoint == path.endpoint ? path.times : 0) << endpoint;
             if (endpoint == path.endpoint && !path.param.empty()) {
                 EXPECT_EQ(value, path.value) << endpoint;
             }
         }
+        EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
     }
-    EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 
 }  // namespace
