@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/GeometryValue.h"
 #include "platform/ui/Screen.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/DisplayPass.h"
+#include "platform/ui/internal/Orientation.h"
 
 namespace pf {
 
@@ -362,7 +364,29 @@ void Application::deviceOrientationDidChange(DeviceOrientation orientation) {
     auto o = static_cast<long>(orientation);
     if (o < 1 || o > 4) return;
     rotateTo(static_cast<InterfaceOrientation>(o));
+    internal::noteDeviceTurn(orientation_ != static_cast<InterfaceOrientation>(o));
 }
+
+namespace {
+
+/// A turn of the device that the screen then on top refused, still to be taken (main thread only).
+bool deviceTurnRefused = false;
+
+/// The interface turned, its screens told before and after.
+void turnInterface(Application& app, InterfaceOrientation orientation) {
+    const auto old = app.statusBarOrientation();
+    if (orientation == old) return;
+    auto window = app.keyWindow();
+    if (!window || !window->rootViewController()) return app.setStatusBarOrientation(orientation);
+    auto root = window->rootViewController();
+    double duration = UIRuntime::animationTime(Application::kRotationDuration);
+    root->notifyRotation(0, orientation, duration);
+    app.setStatusBarOrientation(orientation);
+    root->notifyRotation(1, orientation, duration);
+    root->notifyRotation(2, old, duration);
+}
+
+}  // namespace
 
 void Application::rotateTo(InterfaceOrientation orientation) {
     if (orientation == orientation_) return;
@@ -372,13 +396,33 @@ void Application::rotateTo(InterfaceOrientation orientation) {
     auto top = root->topmostPresented();
     unsigned long mask = top->supportedInterfaceOrientations() & supportedInterfaceOrientationsForWindow(window);
     if (!top->shouldAutorotate() || !(mask & (1ul << static_cast<long>(orientation)))) return;
-    auto old = orientation_;
-    double duration = UIRuntime::animationTime(kRotationDuration);
-    root->notifyRotation(0, orientation, duration);
-    setStatusBarOrientation(orientation);
-    root->notifyRotation(1, orientation, duration);
-    root->notifyRotation(2, old, duration);
+    turnInterface(*this, orientation);
 }
+
+namespace internal {
+
+void noteDeviceTurn(bool refused) {
+    deviceTurnRefused = refused;
+}
+
+void attemptRotationToDeviceOrientation(bool afterDismissal) {
+    auto app = Application::sharedApplication();
+    if (deviceTurnRefused) app->deviceOrientationDidChange(Device::currentDevice()->orientation());
+    // Back on a screen that does not take the orientation the one it presented turned to: it turns to one it takes.
+    if (!afterDismissal) return;
+    auto window = app->keyWindow();
+    if (!window || !window->rootViewController()) return;
+    auto top = window->rootViewController()->topmostPresented();
+    const unsigned long mask =
+        top->supportedInterfaceOrientations() & app->supportedInterfaceOrientationsForWindow(window);
+    if (mask == 0 || (mask & (1ul << static_cast<long>(app->statusBarOrientation())))) return;
+    for (auto o : {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight,
+                   InterfaceOrientation::LandscapeLeft, InterfaceOrientation::PortraitUpsideDown}) {
+        if (mask & (1ul << static_cast<long>(o))) return turnInterface(*app, o);
+    }
+}
+
+}  // namespace internal
 
 bool Application::sendAction(const std::function<bool(Responder&)>& action) {
     if (!action) return false;

@@ -9,6 +9,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/internal/Orientation.h"
 #include "platform/ui/internal/Transition.h"
 
 namespace pf {
@@ -180,6 +181,8 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     std::weak_ptr<ViewController> weakPresenter = presenter;
     steps.finish = [controller, weakPresenter, contextView, covers] {
         controller->beingPresented_ = false;
+        // The screen now on top may take the orientation the device was turned to, as the phone's does.
+        if (covers) internal::attemptRotationToDeviceOrientation(false);
         auto p = weakPresenter.lock();
         // Dismissed before its presentation ended: the presenter's view stays.
         if (!covers || !p || p->presented_ != controller || !contextView->superview()) return;
@@ -259,12 +262,13 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     steps.setUp = [me, covered, restoreCovered] {
         if (covered) restoreCovered(me);
     };
-    steps.finish = [top, target, restoreCovered, unlink] {
+    steps.finish = [top, target, restoreCovered, unlink, covered] {
         if (top != target) {
             restoreCovered(target);
             unlink(top);
         }
         unlink(target);
+        if (covered) internal::attemptRotationToDeviceOrientation(true);
     };
     steps.completion = std::move(completion);
     transition_ = internal::Transition::run(std::move(steps));

@@ -9,13 +9,24 @@
   let shape = { width: 375, height: 667, scale: 2 };
   let frames = 0;
 
+  // The screen at its point size, or smaller to fit the window whole: a
+  // screen wider than the window (a tablet in landscape) would otherwise
+  // overflow it on both sides, its left part out of reach.
+  const chrome = { width: 24, height: 140 };
+  function fit() {
+    const room = Math.min(1, (window.innerWidth - chrome.width) / shape.width,
+                          (window.innerHeight - chrome.height) / shape.height);
+    const factor = room > 0.25 ? room : 0.25;
+    canvas.style.width = shape.width * factor + 'px';
+    canvas.style.height = shape.height * factor + 'px';
+  }
   function reshape(next) {
     shape = next;
     canvas.width = Math.round(shape.width * shape.scale);
     canvas.height = Math.round(shape.height * shape.scale);
-    canvas.style.width = shape.width + 'px';
-    canvas.style.height = shape.height + 'px';
+    fit();
   }
+  window.addEventListener('resize', fit);
 
   // Each frame is said to be taken once drawn: the application sends no more than the page draws.
   const socket = new WebSocket('ws://' + location.host + '/events?taken');

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -230,6 +232,48 @@ void expectLikeReference(ScreenPage& page, const pf::Rect& region, const std::st
     EXPECT_LE(static_cast<double>(off), kReferenceShare * static_cast<double>(a->width() * a->height()))
         << reference << ": " << off << " pixels differ";
     toolkit_test::keepImage(*cut, reference);
+}
+
+/// Each label whose text starts with one of `texts` draws light text (channels
+/// all above 200) over a dark ground (most of its frame below 80) in the frame.
+/// The page read while the program's output is drained: a program that
+/// prints its changing screen would otherwise block on its full pipe, and
+/// with it the main loop that answers the page.
+void expectLightTextOnDark(runtest::Program& app, ScreenPage& page, const std::vector<std::string>& texts,
+                           const std::string& snapshot) {
+    double scale = 0;
+    auto read = std::async(std::launch::async, [&] {
+        auto bitmap = page.frame(&scale);
+        return std::make_pair(bitmap, page.views());
+    });
+    while (read.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        (void)app.readUntilLine([](const std::string&) { return false; }, 100);
+    const auto [screen, views] = read.get();
+    ASSERT_TRUE(screen && scale > 0) << snapshot;
+    page.keep(snapshot);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const ShownView* label = nullptr;
+        for (const ShownView& view : views)
+            if (view.text.rfind(text, 0) == 0) label = &view;
+        ASSERT_TRUE(label) << snapshot << ": not among the views";
+        const long x0 = std::lround(label->frame.origin.x * scale), y0 = std::lround(label->frame.origin.y * scale);
+        const long x1 = std::min<long>(screen->width(), std::lround(label->frame.maxX() * scale));
+        const long y1 = std::min<long>(screen->height(), std::lround(label->frame.maxY() * scale));
+        long light = 0, dark = 0, all = 0;
+        for (long y = std::max(0L, y0); y < y1; ++y)
+            for (long x = std::max(0L, x0); x < x1; ++x) {
+                const std::uint32_t p = screen->pixel(x, y);
+                const int r = pf::redOf(p), g = pf::greenOf(p), b = pf::blueOf(p);
+                ++all;
+                if (r > 200 && g > 200 && b > 200) ++light;
+                if (r < 80 && g < 80 && b < 80) ++dark;
+            }
+        ASSERT_GT(all, 0) << snapshot;
+        // A line of text at this size draws hundreds of light pixels at the screen's scale.
+        EXPECT_GT(light, 20 * static_cast<long>(scale * scale)) << snapshot << ": " << light << " light pixels";
+        EXPECT_GT(dark, all / 2) << snapshot << ": the ground is not dark (" << dark << " of " << all << ")";
+    }
 }
 
 std::optional<int> screenPort(runtest::Program& program) {
@@ -458,10 +502,16 @@ TEST_F(DrawnScreensRunTest, TheTabletsRootDrawsEveryGlyphItsButtonsAndPicturesSh
     const auto port = screenPort(app);
     ASSERT_TRUE(port) << app.output;
     ScreenPage page(*port);
-    // The first run's cards over the root, walked to their last and closed; the bell's lesson closed.
+    // The first run's cards over the root once the device is connected (the cards shown depend on it), walked
+    // to their last and closed; the bell's lesson closed.
+    ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kDrawnStepBoundMs)) << app.output;
     std::string card =
         runtest::screenWith(app, {"VLGettingStartedViewController", "button \"Next\""}, kDrawnStepBoundMs);
     ASSERT_FALSE(card.empty()) << app.output;
+    // The welcome card's title and text are drawn light on its dark backdrop, where a person reads them.
+    (void)app.readUntilLine([](const std::string&) { return false; }, 1000);
+    expectLightTextOnDark(app, page, {"label \"Welcome to the media app\"", "label \"Make sure your device is"},
+                          "drawn-welcome-card");
     for (int taps = 0; taps < 8 && card.find("[Done]") == std::string::npos; ++taps) {
         card = runtest::screenAfter(app, "tap Next", {"VLGettingStartedViewController"}, kDrawnStepBoundMs);
         ASSERT_FALSE(card.empty()) << app.output;

@@ -118,4 +118,54 @@ TEST_F(ScreenInputRunTest, APersonTypesANewFolderAndPagesPhotosFromThePage) {
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 
+// The application's own search screen takes Enter from the page as its
+// search: an empty keyword is told, a typed one is searched on the device and
+// its results listed.
+TEST_F(ScreenInputRunTest, EnterOnThePageSearchesFromTheApplicationsSearchScreen) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--screen", "0"},
+                         PELLORAN_APP_BINARY, true);
+    ASSERT_TRUE(app.started());
+    const auto port = servedScreenPort(app);
+    ASSERT_TRUE(port) << app.output;
+    screentest::WebSocketClient page;
+    const std::string host = "127.0.0.1:" + std::to_string(*port);
+    ASSERT_EQ(page.open(*port, host, "http://" + host), 101);
+    ASSERT_FALSE(inputScreen(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}).empty()) << app.output;
+    letSettle(app, 1500);
+    ASSERT_FALSE(inputAfter(app, "tap image:icon-more", {"\"Search\""}).empty()) << app.output;
+    letSettle(app);
+    ASSERT_FALSE(inputAfter(app, "tap Search", {"VLSearchViewController", "(editing)"}).empty()) << app.output;
+
+    // Enter with nothing typed: the keyword is asked for, nothing is searched.
+    device.clearRequests();
+    ASSERT_TRUE(page.sendText(R"({"type":"key","key":"Enter"})"));
+    ASSERT_FALSE(inputScreen(app, {"alert \"Empty Search Keyword\""}).empty()) << app.output;
+    ASSERT_FALSE(inputAfter(app, "alert Ok", {"VLSearchViewController"}, {"alert "}).empty()) << app.output;
+    for (const auto& request : device.requests()) EXPECT_NE(request.endpoint, "search.psp");
+
+    // A typed keyword and Enter: the device is searched and its answer listed.
+    ASSERT_FALSE(inputAfter(app, "tap field", {"VLSearchViewController", "(editing)"}).empty()) << app.output;
+    ASSERT_TRUE(page.sendText(R"({"type":"text","text":"Alpine"})"));
+    ASSERT_FALSE(inputScreen(app, {"field \"Alpine\" (editing)"}).empty()) << app.output;
+    ASSERT_TRUE(page.sendText(R"({"type":"key","key":"Enter"})"));
+    ASSERT_FALSE(inputScreen(app, {"Alpine Crossing"}, {"VLSearchViewController", "(editing)"}).empty()) << app.output;
+    // The list behind the search screen may show before the search's answer: the request is waited for.
+    bool searched = false;
+    std::string asked;
+    for (std::size_t count = 1; !searched && count < 400; ++count) {
+        const auto requests = device.waitForRequests(count);
+        if (requests.size() < count) break;
+        const auto& request = requests[count - 1];
+        asked += request.endpoint + " ";
+        for (const auto& p : request.params) {
+            asked += p.name + "=" + p.value + " ";
+            searched = searched || p.value.find("Alpine") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(searched) << "the device was searched for the typed keyword: " << asked;
+    EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
+}
+
 }  // namespace

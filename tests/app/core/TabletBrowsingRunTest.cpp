@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -281,6 +282,117 @@ TEST_F(TabletBrowsingRunTest, EveryMenuItemAndPanelOfTheTabletReachesItsScreen) 
     EXPECT_EQ(sent, "Den Drive");
 
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
+}
+
+/// How many requests of `endpoint` the device has had, and the value of `param` in the last.
+long requestsTo(pftest::SimDevice& device, const std::string& endpoint, const std::string& param = {},
+                std::string* last = nullptr) {
+    long count = 0;
+    for (const auto& request : device.requests()) {
+        if (request.endpoint != endpoint) continue;
+        ++count;
+        if (const auto* p = param.empty() ? nullptr : request.param(param); p && last) *last = p->value;
+    }
+    return count;
+}
+
+// The device's settings on the tablet, each row as a person uses it over the
+// real program and the simulated device: the Wi-Fi password's change (Next
+// only once it is long enough, the re-entry) and turning it off (a wrong
+// password told, the right one sent); Auto Upload and Remote Access open their screens;
+// Shut Down and Restart ask first, send nothing when cancelled and reach the
+// device as their requests once confirmed.
+TEST_F(TabletBrowsingRunTest, TheTabletsDeviceSettingsConfirmAndReachTheDevice) {
+    const std::vector<TabletStep> toMenu{{"tap icon-more", {"row 2.0 \"Settings\""}},
+                                         {"tap Settings", {"VLSettingsMenuTableViewControllerViewController"}}};
+    std::vector<TabletStep> toDevice = toMenu;
+    toDevice.push_back({"tap Pelloran Wi-Fi Settings", {"row 1.0 \"Shut Down\"", "row 2.0 \"Restart\""}});
+    // Closed once the presented settings are gone whole: a menu opened while they still leave presents nothing.
+    const TabletStep close{"tap Close",
+                           {"VLMoviesCategoryViewController"},
+                           {"VLSettingsMenuTableViewControllerViewController", "VLNavigationViewControlleriPhone"}};
+    struct SettingsPath {
+        std::string name;
+        std::vector<TabletStep> steps;
+        std::string endpoint;  // what the device then gets, once; empty: nothing new
+        std::string param = {};
+        std::string value = {};  // in the last of them
+        long times = 1;
+    };
+    auto via = [](std::vector<TabletStep> first, const std::vector<TabletStep>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    const std::vector<SettingsPath> paths = {
+        {"Auto Upload and Remote Access",
+         via(toMenu, {{"tap Auto Upload",
+                       {"VLSettingsTableViewControlleriPhone", "label \"Enable Auto Upload\"", "switch off"}},
+                      {"back", {"row 0.3 \"Remote Access\""}, {"label \"Enable Auto Upload\""}},
+                      {"tap Remote Access", {"VLRemoteAccessTableViewController \"Remote Access\"", "\"Sign in\""}},
+                      close}),
+         ""},
+        {"Shut Down cancelled",
+         via(toDevice, {{"tap Shut Down", {"action sheet \"This will shut down your"}},
+                        {"alert Cancel", {"row 1.0 \"Shut Down\""}, {"action sheet"}},
+                        close}),
+         ""},
+        {"Change Wi-Fi password",
+         via(toDevice, {{"tap Change Wi-Fi password", {"\"Change Password\"", "(editing)"}},
+                        // Next stays off until the password is long enough.
+                        {"type short", {"[Next (disabled)]"}},
+                        {"type 9999", {"[Next]"}, {"[Next (disabled)]"}},
+                        {"tap Next", {"Re-enter your new password", "(editing)"}},
+                        {"type short9999", {"[Done]"}, {"[Done (disabled)]"}},
+                        {"tap Done", {"alert \"Disconnecting\""}},
+                        {"alert Ok", {"VLMainViewController"}, {"alert ", "Change Password"}}}),
+         "changepwd.psp", "password", "short9999"},
+        {"Turn the Wi-Fi password off",
+         via(toDevice, {{"tap Turn Wi-Fi password", {"\"Turn Off Password\"", "(editing)"}},
+                        {"type Wrong999", {"(editing)"}},
+                        {"tap Done", {"cell \"Incorrect Password\"", "field \"\""}},
+                        {"tap field", {"(editing)"}},
+                        {"type drive-secret", {"[Done]"}, {"[Done (disabled)]"}},
+                        {"tap Done", {"alert \"Disconnecting\""}},
+                        {"alert Ok", {"VLMainViewController"}, {"alert ", "Turn Off Password"}}}),
+         "disablePelloranEncryption.psp", "oldPassword", "drive-secret", 2},
+        {"Restart",
+         via(toDevice,
+             {{"tap Restart", {"action sheet \"This will restart your"}},
+              {"alert Restart", {"VLMainViewController"}, {"action sheet", "VLSettingsTableViewControlleriPhone"}}}),
+         "reboot.psp"},
+        {"Shut Down",
+         via(toDevice,
+             {{"tap Shut Down", {"action sheet \"This will shut down your"}},
+              {"alert Shut Down", {"VLMainViewController"}, {"action sheet", "VLSettingsTableViewControlleriPhone"}}}),
+         "shutdown.psp"},
+    };
+    const std::vector<std::string> watched = {"changepwd.psp", "disablePelloranEncryption.psp", "reboot.psp",
+                                              "shutdown.psp", "restoreFactory.psp"};
+    // Each path on a tablet and device of its own: a device action ends the service until the tablet
+    // finds its device again, which the stand-in's Wi-Fi does not model.
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        pftest::SimDevice device;
+        ASSERT_TRUE(device.running());
+        pftest::TempHome home;
+        runtest::Program app(home.path(), {"--screen-text", "--device", device.address(), "--tablet"},
+                             PELLORAN_APP_BINARY, true);
+        ASSERT_TRUE(app.started());
+        ASSERT_FALSE(tabletAtVideos(app).empty()) << app.output;
+        for (const auto& step : path.steps)
+            ASSERT_FALSE(tabletTapUntil(app, step.command, step.shown, step.absent).empty())
+                << step.command << "\n"
+                << app.output.substr(app.output.size() > 6000 ? app.output.size() - 6000 : 0);
+        for (const auto& endpoint : watched) {
+            std::string value;
+            const long now = requestsTo(device, endpoint, endpoint == path.endpoint ? path.param : "", &value);
+            EXPECT_EQ(now, endpoint == path.endpoint ? path.times : 0) << endpoint;
+            if (endpoint == path.endpoint && !path.param.empty()) {
+                EXPECT_EQ(value, path.value) << endpoint;
+            }
+        }
+        EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
+    }
 }
 
 }  // namespace

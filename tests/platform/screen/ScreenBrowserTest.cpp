@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,41 @@ TEST_F(ScreenBrowserTest, APersonsTypingDragAndTurnOnThePageReachTheApplication)
                 made = made ||
                        (p.name == "folders" && p.value.find("/static/Data/Documents/Trips 2025") != std::string::npos);
     EXPECT_TRUE(made) << "the device was asked for the folder typed on the page";
+}
+
+/// A copy of the tree for scripts/run as a person starts it: its install and
+/// build steps empty, its build this application.
+bool makeBrowserRunTree(const std::string& root) {
+    for (const char* relative : {"scripts", "build/plain/app", "tests"})
+        if (std::system(("mkdir -p '" + root + "/" + relative + "'").c_str()) != 0) return false;
+    if (std::system(("cp '" + pftest::sourceDir() + "/scripts/run' '" + root + "/scripts/run'").c_str()) != 0)
+        return false;
+    for (const char* step : {"install-deps", "build"}) std::ofstream(root + "/scripts/" + step) << "exit 0\n";
+    return ::symlink((pftest::sourceDir() + "/tests/fixtures").c_str(), (root + "/tests/fixtures").c_str()) == 0 &&
+           ::symlink(PELLORAN_APP_BINARY, (root + "/build/plain/app/pelloran").c_str()) == 0;
+}
+
+// The tablet as `scripts/run --tablet` starts it on a fresh home, in landscape
+// on a page narrower than the tablet: the first run's cards, More > Filter
+// narrowing the videos, the bell's panel with the rows its badge counts, each
+// reached by clicks on what the page draws.
+TEST_F(ScreenBrowserTest, TheTabletFromTheRunScriptFiltersItsVideosAndListsItsNotifications) {
+    pftest::TempDir tree;
+    ASSERT_TRUE(makeBrowserRunTree(tree.path()));
+    pftest::TempHome home;
+    pftest::rememberFirmwarePromptShownToday(home.path());
+    screentest::ChildProgram run("/bin/bash", {tree.path() + "/scripts/run", "--tablet"},
+                                 {{"PELLORAN_HOME", home.path()}, {"PELLORAN_LOG", "warning"}});
+    ASSERT_TRUE(run.started());
+    auto told = run.lineStartingWith("scripts/run: the screen is at ");
+    ASSERT_TRUE(told) << run.output;
+    const std::string url = told->substr(0, told->find(' '));
+    std::string output;
+    EXPECT_EQ(driveBrowser(url, "tablet", false, output), 0) << output;
+    for (const char* step : {"driver: the first run's cards came and went", "driver: the filter narrowed the videos",
+                             "driver: the bell's panel lists the rows its badge counts"})
+        EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
+    EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
 }
 
 #endif

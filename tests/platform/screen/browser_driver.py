@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Drives headless Chromium at the screen's page and checks what it shows.
 
-    browser_driver.py --url URL --scenario rows|application|media|input|menus [--browse-menu] [--images DIR]
+    browser_driver.py --url URL --scenario rows|application|media|input|menus|tablet [--browse-menu] [--images DIR]
                       [--chromium PATH] [--artefacts DIR]
 
 The browser is run with --headless --remote-debugging-pipe (and --no-sandbox
@@ -29,6 +29,12 @@ Scenarios:
                bell, each clicked where the page says its text or glyph is
                and the canvas shows it drawn, open their screens, whose titles
                are drawn.
+  tablet       the tablet as scripts/run --tablet starts it, drawn smaller
+               than its points on a narrower page: the first run's cards
+               read and walked to their Done, the bell's lesson closed,
+               More > Filter > Genre > Nature narrowing the videos under
+               the filters header, the bell's panel listing as many rows
+               as its badge counts; every click lands on drawn text.
   media        the application against the simulated device with real
                movies: a click on the first video plays it with moving
                pictures (consecutive canvases differ inside the movie's
@@ -371,7 +377,18 @@ window.screenCheck = (function () {
     return { video: frame / 25, audio: media ? media.heardTime() : -1, r: r, g: g,
              queued: media ? media.state.queued : 0, dropped: media ? media.state.dropped : 0 };
   }
-  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum, servedRegionSum, regionLook, sync,
+  // The share of a frame's pixels unlike its most common colour: what is drawn over its background.
+  function drawn(frame, scale) {
+    const data = region(frame, scale);
+    if (!data) return 0;
+    const counts = new Map();
+    for (let i = 0; i < data.length; i += 4) {
+      const key = (data[i] >> 4) << 8 | (data[i + 1] >> 4) << 4 | (data[i + 2] >> 4);
+      counts.set(key, (counts.get(key) || 0) + 1);
+    }
+    return 1 - Math.max(...counts.values()) / (data.length / 4);
+  }
+  return { frames, nextFrame, compare, views, box, ink, tileStats, glyph, regionSum, servedRegionSum, regionLook, sync, drawn,
            sound: () => window.screenMedia ? window.screenMedia.state : null,
            shot: () => canvas.toDataURL('image/png') };
 })();
@@ -448,11 +465,16 @@ class Page:
         self.keep_shot(what)
         raise CheckFailed("%s: still among the views: %s" % (what, json.dumps(views)[:4000]))
 
+    def to_client(self):
+        """A point of the screen (in points) to the page's: the canvas may be drawn smaller than the screen."""
+        box = self.browser.evaluate("screenCheck.box()")
+        screen = self.views()["screen"]
+        fx, fy = box["width"] / screen["width"], box["height"] / screen["height"]
+        return lambda p: (box["x"] + p[0] * fx, box["y"] + p[1] * fy)
+
     def click(self, frame):
         """A click at the centre of `frame`, in the screen's points."""
-        box = self.browser.evaluate("screenCheck.box()")
-        x = box["x"] + frame["x"] + frame["width"] / 2
-        y = box["y"] + frame["y"] + frame["height"] / 2
+        x, y = self.to_client()((frame["x"] + frame["width"] / 2, frame["y"] + frame["height"] / 2))
         send = self.browser.send
         send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
         send("Input.dispatchMouseEvent",
@@ -756,9 +778,12 @@ def settle(page, ms=1200):
 
 def drag(page, start, end, steps=12, modifiers=0):
     """The mouse pressed at `start`, moved to `end` in steps a frame apart, released; points on the screen."""
-    box = page.browser.evaluate("screenCheck.box()")
+    client = page.to_client()
     send = page.browser.send
-    at = lambda p: {"x": box["x"] + p[0], "y": box["y"] + p[1], "modifiers": modifiers}
+
+    def at(p):
+        x, y = client(p)
+        return {"x": x, "y": y, "modifiers": modifiers}
     send("Input.dispatchMouseEvent", dict(at(start), type="mouseMoved"))
     send("Input.dispatchMouseEvent", dict(at(start), type="mousePressed", button="left", buttons=1, clickCount=1))
     for i in range(1, steps + 1):
@@ -1056,10 +1081,152 @@ def song_step(page):
     del played
 
 
+def wait_for_one_of(page, predicates, what):
+    """The views and the index of the first of `predicates` one of them satisfies, frame by frame."""
+    for _ in range(ATTEMPTS * 2):
+        seen = page.frames()
+        views = page.views()
+        for i, predicate in enumerate(predicates):
+            if any(predicate(v) for v in views["views"]):
+                return views, i
+        page.next_frame(seen)
+    page.keep_shot(what)
+    raise CheckFailed("%s: not among the views: %s" % (what, json.dumps(views)[:4000]))
+
+
+def bar_item_frame(frame):
+    """Where a navigation bar draws its right item: its right end."""
+    return {"x": frame["x"] + frame["width"] - 70, "y": frame["y"] + 6, "width": 60, "height": frame["height"] - 12}
+
+
+def click_drawn(page, predicate, what, where=None):
+    """A click on a view whose text is drawn (something drawn over the ground of its frame)."""
+    # The canvas may still show a frame from before the views (a menu sliding in).
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        views, view = page.wait_for_view(predicate, what)
+        scale = views["screen"]["scale"]
+        frame = where(view["frame"]) if where else view["frame"]
+        if drawn_share(page, frame, scale) > 0.01:
+            page.click(frame)
+            return views, view
+        page.next_frame(seen)
+    page.keep_shot(what)
+    raise CheckFailed("%s is not drawn in its frame %s" % (what, json.dumps(frame)))
+
+
+def drawn_share(page, frame, scale):
+    """How much of a frame differs from its own most common colour: text or a glyph drawn there."""
+    return page.browser.evaluate("screenCheck.drawn(%s, %s)" % (json.dumps(frame), json.dumps(scale)))
+
+
+def click_until(page, predicate, what, done, done_what, tries=8, where=None):
+    """Clicks the view `predicate` finds until the views satisfy `done` (a list of views to a bool), as a
+    person clicks again when a screen that has just appeared (it takes no touch for half a second) ignored it."""
+    for _ in range(tries):
+        click_drawn(page, predicate, what, where)
+        for _ in range(6):
+            seen = page.frames()
+            views = page.views()
+            if done(views["views"]):
+                return views
+            page.next_frame(seen)
+    page.keep_shot(done_what)
+    raise CheckFailed("%s: a click on %s did not bring it: %s" % (done_what, what, json.dumps(page.views())[:4000]))
+
+
+def has(text):
+    return lambda views: any(text_of(v) == text for v in views)
+
+
+def tablet_scenario(page):
+    """The tablet as scripts/run starts it: the first run's cards walked through, More > Filter narrowing
+    the videos, the bell's panel listing the rows its badge counts."""
+    views = page.views()
+    screen = views["screen"]
+    if screen["width"] <= screen["height"]:
+        raise CheckFailed("the tablet is not in landscape: %s" % json.dumps(screen))
+    shape = page.browser.evaluate("screenCheck.box()")
+    say("the tablet's %dx%d points are drawn %dx%d on the page" % (screen["width"], screen["height"],
+                                                                    shape["width"], shape["height"]))
+    # 1. The first run's cards, read one by one as a person reads them (Next once each has come to rest), to
+    # their Done. The connect card shows while the drive is not yet connected and moves on once it is.
+    next_button = lambda v: text_of(v) == 'button "Next"'
+    # The last card's Done is its navigation bar's right item, which the bar draws itself.
+    done_button = lambda v: text_of(v).startswith("navigation bar: ") and text_of(v).endswith("[Done]")
+    connect_card = lambda v: text_of(v) == 'button "Browse the local content"'
+    video = lambda v: "Alpine Crossing" in text_of(v)
+    page.wait_for_view(next_button, "the first card's Next")
+    say("the first card shows: %s" % ", ".join(text_of(v) for v in page.views()["views"] if text_of(v).startswith("label ")))
+    settle(page, 3000)
+    for _ in range(12):
+        views, which = wait_for_one_of(page, [done_button, connect_card, next_button, video], "a card")
+        if which != 2:
+            break
+        before = json.dumps([text_of(v) for v in views["views"]])
+        click_until(page, next_button, "the card's Next",
+                    lambda vs, b=before: json.dumps([text_of(v) for v in vs]) != b, "the next card")
+        settle(page, 1500)
+    else:
+        raise CheckFailed("the cards never reached their end")
+    if which == 1:
+        views, which = wait_for_one_of(page, [done_button, video], "the cards after the drive's connection")
+    if which == 0:
+        views, bar = page.wait_for_view(done_button, "the last card's Done")
+        click_until(page, done_button, "the last card's Done", lambda vs: not any(done_button(v) for v in vs),
+                    "the cards gone", where=bar_item_frame)
+    say("the first run's cards came and went")
+    # The bell's lesson, when it shows, lies over the screen and takes its touches: its close button ends it.
+    page.wait_for_view(lambda v: "Alpine Crossing" in text_of(v), "the videos")
+    settle(page, 2000)
+    lesson = lambda v: text_of(v) == "button image:button-close-ol"
+    if any(lesson(v) for v in page.views()["views"]):
+        click_until(page, lesson, "the lesson's close button", lambda vs: not any(lesson(v) for v in vs),
+                    "the screen after the lesson")
+        settle(page)
+    more = lambda v: text_of(v) == "button image:icon-more"
+
+    # 2. More > Filter > Genre > Nature, Done: the header and the narrowed list.
+    click_until(page, more, "More", lambda vs: any('"Filter"' in text_of(v) for v in vs), "More's menu")
+    click_until(page, lambda v: text_of(v).startswith(("row ", "label ")) and '"Filter"' in text_of(v),
+                "More's Filter", has('label "Genre"'), "the filter screen")
+    page.keep_shot("the tablet's filter screen")
+    click_until(page, lambda v: text_of(v) == 'label "Genre"', "Genre", has('label "Nature"'), "the genres")
+    click_until(page, lambda v: text_of(v) == 'label "Nature"', "Nature",
+                lambda vs: any("(checkmark)" in text_of(v) for v in vs), "Nature chosen")
+    click_until(page, lambda v: text_of(v) == 'button "Done"', "the filter's Done",
+                lambda vs: not any(text_of(v) == 'label "Genre"' for v in vs) and
+                any("Evening Storm" in text_of(v) for v in vs), "the filtered videos")
+    views = page.wait_until_gone(lambda v: "Alpine Crossing" in text_of(v), "the videos outside the filter")
+    if not any(text_of(v) == 'label "Nature"' for v in views["views"]):
+        raise CheckFailed("the filters header does not show the chosen genre: %s" % json.dumps(views)[:3000])
+    page.canvas_matches_frame("the filtered videos")
+    page.keep_shot("the tablet's filtered videos")
+    say("the filter narrowed the videos: %s" % ", ".join(
+        text_of(v) for v in views["views"] if "Evening Storm" in text_of(v) or "Glacier Walk" in text_of(v)))
+
+    # 3. The bell: the panel's rows are as many as the badge counts.
+    views, bell = page.wait_for_view(lambda v: text_of(v).startswith("button image:icon-notif badge "), "the bell")
+    badge = int(text_of(bell).split('badge "', 1)[1].split('"', 1)[0])
+    rows_before = set(json.dumps(v) for v in views["views"] if text_of(v).startswith("row "))
+    views = click_until(page, lambda v: text_of(v).startswith("button image:icon-notif"), "the bell",
+                        lambda vs: any(text_of(v).startswith("row ") and json.dumps(v) not in rows_before
+                                       for v in vs), "the notifications panel")
+    settle(page)
+    views = page.views()
+    rows = [v for v in views["views"] if text_of(v).startswith("row ") and json.dumps(v) not in rows_before]
+    page.keep_shot("the tablet's notifications panel")
+    if len(rows) != badge:
+        raise CheckFailed("the panel lists %d rows under a badge of %d: %s" % (
+            len(rows), badge, json.dumps([text_of(v) for v in rows])))
+    say("the bell's panel lists the rows its badge counts (%d)" % badge)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
-    parser.add_argument("--scenario", required=True, choices=["rows", "application", "media", "input", "menus"])
+    parser.add_argument("--scenario", required=True,
+                        choices=["rows", "application", "media", "input", "menus", "tablet"])
     parser.add_argument("--browse-menu", action="store_true")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--artefacts", default="")
@@ -1086,6 +1253,8 @@ def main():
             input_scenario(page)
         elif args.scenario == "menus":
             menus_scenario(page, args.images)
+        elif args.scenario == "tablet":
+            tablet_scenario(page)
         else:
             application_scenario(page, args.browse_menu, args.images)
         say("passed")

@@ -462,6 +462,57 @@ TEST_F(ScreenInputTest, TurningTheDeviceTurnsTheInterfaceAndTheWindowWhereTheScr
     }
 }
 
+/// A screen that takes only the orientations of its mask.
+class TurningScreen : public pf::ViewController {
+public:
+    explicit TurningScreen(unsigned long mask) : mask_(mask) {}
+    unsigned long supportedInterfaceOrientations() const override { return mask_; }
+
+private:
+    unsigned long mask_;
+};
+
+// A turn the screen on top refused is taken once a screen that allows it comes
+// on top, and a screen that does not take the interface's orientation turns it
+// back, as the phone does after a presentation and a dismissal.
+TEST_F(ScreenInputTest, ARefusedTurnIsTakenOnceALaterScreenAllowsIt) {
+    auto root = std::make_shared<TurningScreen>(pf::kInterfaceOrientationMaskPortrait);
+    auto window = pf::UITestDriver::showRoot(root);
+    const pf::Size portrait = window->bounds().size;
+    const pf::Size landscape{portrait.height, portrait.width};
+    auto app = pf::Application::sharedApplication();
+    pf::ScreenInput input;
+    input.turnDevice(pf::DeviceOrientation::LandscapeLeft);
+    pf::UITestDriver::advance(1);
+    ASSERT_EQ(app->statusBarOrientation(), pf::InterfaceOrientation::Portrait) << "the portrait screen refuses";
+
+    struct Case {
+        const char* what;
+        unsigned long mask;
+        pf::InterfaceOrientation interface;
+    };
+    const std::vector<Case> cases = {
+        {"a screen that turns", pf::kInterfaceOrientationMaskAllButUpsideDown,
+         pf::InterfaceOrientation::LandscapeRight},
+        {"a portrait screen", pf::kInterfaceOrientationMaskPortrait, pf::InterfaceOrientation::Portrait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shown = std::make_shared<TurningScreen>(c.mask);
+        root->presentViewController(shown, true);
+        pf::UITestDriver::advance(1);
+        EXPECT_EQ(app->statusBarOrientation(), c.interface);
+        EXPECT_EQ(window->bounds().size, c.interface == pf::InterfaceOrientation::Portrait ? portrait : landscape);
+        // Back on the portrait root: it does not take landscape, so the interface turns back.
+        root->dismissViewControllerAnimated(true);
+        pf::UITestDriver::advance(1);
+        EXPECT_EQ(app->statusBarOrientation(), pf::InterfaceOrientation::Portrait);
+        EXPECT_EQ(window->bounds().size, portrait);
+    }
+    input.turnDevice(pf::DeviceOrientation::Portrait);
+    pf::UITestDriver::advance(1);
+}
+
 class RecordingSearch : public pf::SearchBarDelegate {
 public:
     void searchBarSearchButtonClicked(const std::shared_ptr<pf::SearchBar>& bar) override {
