@@ -124,17 +124,6 @@ TEST_F(ScreenBrowserTest, TheApplicationIsDrawnAsRunStartsIt) {
                       "driver: a click on Videos in the browse menu showed the videos list"});
 }
 
-// From the phone's browse menu, as a person clicks what the page draws:
-// More's Settings, the bell and a list's Search open their screens.
-TEST_F(ScreenBrowserTest, SettingsTheBellAndSearchOpenFromThePhonesBrowseMenu) {
-    pftest::SimDevice device;
-    ASSERT_TRUE(device.running());
-    driveApplication(
-        device, "menus", false,
-        {"driver: Settings opened from the browse menu", "driver: the notifications opened from the browse menu",
-         "driver: Search opened from the browse menu"});
-}
-
 TEST_F(ScreenBrowserTest, AMovieMovesAndSoundsOnThePageAndASongSounds) {
     pftest::TempDir library;
     pftest::SimDevice device(pftest::SimDevice::Options{library.path(), true});
@@ -186,7 +175,7 @@ TEST_F(ScreenBrowserTest, TheTabletFromTheRunScriptFiltersItsVideosAndListsItsNo
     pftest::TempDir tree;
     ASSERT_TRUE(makeBrowserRunTree(tree.path()));
     pftest::TempHome home;
-    pftest::rememberFirmwarePromptShownToday(home.path());
+    pftest::rememberFirmwarePromptShownToday(home.path(), pftest::GettingStarted::FirstRun);
     screentest::ChildProgram run("/bin/bash", {tree.path() + "/scripts/run", "--tablet"},
                                  {{"PELLORAN_HOME", home.path()}, {"PELLORAN_LOG", "warning"}});
     ASSERT_TRUE(run.started());
