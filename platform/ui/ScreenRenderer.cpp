@@ -8,6 +8,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/ExtensionScreenView.h"
 #include "platform/ui/GraphicsContext.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UIRuntime.h"
@@ -57,6 +58,10 @@ void collectShown(const std::shared_ptr<View>& view, const Window& window, const
             out.push_back({text, rows[i].offsetBy(onScreen.minX(), onScreen.minY())});
         }
     }
+    // An extension's screen drawn by its own process: what it shows where, over the host's view.
+    if (const auto* extension = dynamic_cast<const ExtensionScreenView*>(view.get()))
+        for (const auto& part : extension->shownParts())
+            out.push_back({part.text, part.frame.offsetBy(onScreen.minX(), onScreen.minY())});
     const std::string text = view->screenText();
     if (text.empty() || (!onScreen.isEmpty() && !onScreen.intersects(screenBounds))) return;
     out.push_back({text, onScreen});

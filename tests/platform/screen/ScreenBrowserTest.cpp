@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ScreenTestSupport.h"
 #include "support/AppHome.h"
 #include "support/Fixtures.h"
+#include "support/ImageFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
@@ -67,20 +69,25 @@ protected:
 
 #ifdef PELLORAN_APP_BINARY
     /// The application on `device`, served to the browser, which runs `scenario` and says each of `steps`.
+    /// The driver's output in `output`, when given; `arguments` are the program's beyond the device and screen.
     void driveApplication(pftest::SimDevice& device, const std::string& scenario, bool browseMenu,
-                          const std::vector<std::string>& steps) {
+                          const std::vector<std::string>& steps, const std::vector<std::string>& arguments = {},
+                          std::string* output = nullptr) {
         pftest::TempHome home;
         pftest::rememberFirmwarePromptShownToday(home.path());
-        screentest::ChildProgram program(PELLORAN_APP_BINARY,
-                                         {"--screen-text", "--device", device.address(), "--screen", "0"},
-                                         {{"PELLORAN_HOME", home.path()}});
+        std::vector<std::string> all{"--screen-text", "--device", device.address(), "--screen", "0"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        // The extensions the program starts reach loopback only, and keep multicast DNS off.
+        screentest::ChildProgram program(
+            PELLORAN_APP_BINARY, all, {{"PELLORAN_HOME", home.path()}, {"PELLORAN_EXTENSION_CONNECTIONS", "loopback"}});
         ASSERT_TRUE(program.started());
         const auto url = program.lineStartingWith("pelloran: screen at ");
         ASSERT_TRUE(url) << program.output;
-        std::string output;
-        EXPECT_EQ(driveBrowser(*url, scenario, browseMenu, output), 0) << output;
-        for (const auto& step : steps) EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
+        std::string said;
+        EXPECT_EQ(driveBrowser(*url, scenario, browseMenu, said), 0) << said;
+        for (const auto& step : steps) EXPECT_NE(said.find(step), std::string::npos) << step << "\n" << said;
         EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
+        if (output) *output = said;
     }
 #endif
 };
@@ -152,6 +159,31 @@ TEST_F(ScreenBrowserTest, APersonsTypingDragAndTurnOnThePageReachTheApplication)
                 made = made ||
                        (p.name == "folders" && p.value.find("/static/Data/Documents/Trips 2025") != std::string::npos);
     EXPECT_TRUE(made) << "the device was asked for the folder typed on the page";
+}
+
+TEST_F(ScreenBrowserTest, APhotoSharedAndADeviceFileOpenedFromThePhonesAppsThroughTheExtensionsOnThePage) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    pftest::TempDir roll;
+    const std::string photo = roll.file("Sunset.png");
+    pftest::makeSolidImage("120x80", "orange", photo);
+    const std::string data = device.library()["folder"].stringValue() + "/Data";
+    std::string said;
+    driveApplication(
+        device, "extensions", false,
+        {"driver: the share sheet shows the share extension's drawn screen",
+         "driver: the photo was saved through the share extension's sheet", "driver: Files shows the file's text"},
+        {"--camera-roll", roll.path()}, &said);
+    // The device holds the photo's bytes in the folder chosen on the page.
+    std::vector<std::string> landed;
+    for (const auto& entry : std::filesystem::directory_iterator(data + "/Photos"))
+        if (entry.path().filename().string().find("Sunset") != std::string::npos) landed.push_back(entry.path());
+    ASSERT_EQ(landed.size(), 1u) << said;
+    EXPECT_EQ(pftest::readFile(landed[0]), pftest::readFile(photo));
+    // What Files showed is the device file's text.
+    const std::string text = pftest::readFile(data + "/Documents/Guest List.txt");
+    EXPECT_NE(said.find("driver: Files shows the file's text: " + text.substr(0, text.find('\n'))), std::string::npos)
+        << said;
 }
 
 #endif

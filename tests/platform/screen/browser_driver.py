@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Drives headless Chromium at the screen's page and checks what it shows.
 
-    browser_driver.py --url URL --scenario rows|application|media [--browse-menu] [--images DIR]
+    browser_driver.py --url URL --scenario rows|application|media|input|extensions [--browse-menu] [--images DIR]
                       [--chromium PATH] [--artefacts DIR]
 
 The browser is run with --headless --remote-debugging-pipe (and --no-sandbox
@@ -31,6 +31,12 @@ Scenarios:
                page's worklet counts samples played); a tap shows the
                controls, Pause stops the sound's count, Done returns to the
                list; then a song tapped in Music sounds until its sequence ends.
+  extensions   the application with a saved photo, driven by clicks on drawn
+               text only (the extensions' too, where the page lists what
+               their processes drew): the page's Home button, Photos, the
+               photo, Share, the share extension's sheet, a device folder and
+               Save; then Home, Files, its location, Browse (the picker's
+               screens), a device file, whose text Files then shows.
 
 Prints "driver: ..." lines; the last is "driver: passed" when every check
 held, and the exit status is then 0 (1 on a failed check, 2 when the browser
@@ -978,10 +984,95 @@ def song_step(page):
     del played
 
 
+def click_drawn(page, predicate, what):
+    """A click on a view whose text the canvas shows there (more than one colour where the views list it)."""
+    for _ in range(ATTEMPTS):
+        views, view = page.wait_for_view(predicate, what)
+        if page.tile_stats(view["frame"], views["screen"]["scale"])["colours"] >= 2:
+            page.click(view["frame"])
+            return views, view
+        page.next_frame(page.frames())
+    page.keep_shot(what)
+    raise CheckFailed("%s is listed but not drawn" % what)
+
+
+def click_until(page, predicate, what, after, after_what, tries=3):
+    """A click on a drawn view, repeated while the screen does not move on to `after`: a click that lands
+    while a screen still slides, or before an extension's screen took its new place, finds nothing there."""
+    for attempt in range(tries):
+        click_drawn(page, predicate, what)
+        try:
+            return page.wait_for_view(after, after_what)
+        except CheckFailed:
+            if attempt + 1 == tries:
+                raise
+            say("%s: clicked again" % what)
+
+
+def press_home(page):
+    """The page's Home button under the screen, then the home screen as drawn."""
+    page.browser.evaluate("document.getElementById('home').click(), true")
+    page.wait_for_view(lambda v: text_of(v) == 'button "Files"', "the home screen's Files")
+    settle(page)
+
+
+def extensions_scenario(page):
+    row = lambda name: (lambda v: text_of(v).startswith("row ") and '"%s"' % name in text_of(v))
+    button = lambda name: (lambda v: text_of(v) == 'button "%s"' % name)
+    # Inside an extension's screen, where the page lists what its process drew.
+    holds = lambda text: (lambda v: text in text_of(v) and not text_of(v).startswith('extension "'))
+    page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the category's videos")
+    settle(page)
+
+    # 1. Photos > the photo > Share > the share extension's sheet > a folder > Save.
+    press_home(page)
+    click_until(page, button("Photos"), "the home screen's Photos", row("Sunset.png"), "the photo's row")
+    settle(page)
+    click_until(page, row("Sunset.png"), "the photo's row", button("Share"), "the photo's Share")
+    settle(page)
+    click_until(page, button("Share"), "the photo's Share", button("Pelloran"), "the sheet's Pelloran")
+    settle(page)
+    click_until(page, button("Pelloran"), "the sheet's Pelloran", holds("Choose a Different Folder"),
+                "the share extension's drawn screen")
+    say("the share sheet shows the share extension's drawn screen")
+    settle(page)
+    click_until(page, holds("Choose a Different Folder"), "the extension's Choose a Different Folder", row("Photos"),
+                "the extension's device folders")
+    settle(page)
+    click_until(page, row("Photos"), "the extension's Photos folder", holds("Beach.png"), "the Photos folder's files")
+    settle(page)
+    click_until(page, holds('"Choose"'), "the extension's Choose", holds('"Save"'), "the extension's Save")
+    settle(page)
+    click_drawn(page, holds('"Save"'), "the extension's Save")
+    page.wait_until_gone(lambda v: text_of(v).startswith('extension "'), "the share extension's screen")
+    page.wait_for_view(button("Share"), "the photo again")
+    say("the photo was saved through the share extension's sheet")
+
+    # 2. Files > Pelloran > Browse (the picker's screens) > a file > its content shown.
+    press_home(page)
+    click_until(page, button("Files"), "the home screen's Files", row("Pelloran"), "the Files location")
+    settle(page)
+    click_until(page, row("Pelloran"), "the Files location", button("Browse"), "the location's Browse")
+    settle(page)
+    click_until(page, button("Browse"), "the location's Browse", row("Documents"), "the picker's Documents")
+    settle(page)
+    click_until(page, row("Documents"), "the picker's Documents", row("Guest List.txt"), "the picker's file")
+    settle(page)
+    click_until(page, row("Guest List.txt"), "the picker's file",
+                lambda v: text_of(v).startswith('text view "'), "the file's text")
+    views, text = page.wait_for_view(lambda v: text_of(v).startswith('text view "') and len(text_of(v)) > 12,
+                                     "the file's text")
+    if page.ink(text["frame"], views["screen"]["scale"]) < 20:
+        page.keep_shot("the file's text")
+        raise CheckFailed("the file's text is listed but not drawn")
+    first = text_of(text)[len('text view "'):].split("\n")[0]
+    say("Files shows the file's text: " + first)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
-    parser.add_argument("--scenario", required=True, choices=["rows", "application", "media", "input"])
+    parser.add_argument("--scenario", required=True, choices=["rows", "application", "media", "input", "extensions"])
     parser.add_argument("--browse-menu", action="store_true")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--artefacts", default="")
@@ -1006,6 +1097,8 @@ def main():
             media_scenario(page)
         elif args.scenario == "input":
             input_scenario(page)
+        elif args.scenario == "extensions":
+            extensions_scenario(page)
         else:
             application_scenario(page, args.browse_menu, args.images)
         say("passed")
