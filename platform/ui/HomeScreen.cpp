@@ -168,6 +168,12 @@ void HomeScreen::show() {
     if (!s.window) {
         s.window = Window::create(Screen::mainScreen()->bounds());
         s.window->setRootViewController(NavigationController::create(std::make_shared<HomeViewController>()));
+    } else if (auto navigation = std::dynamic_pointer_cast<NavigationController>(s.window->rootViewController())) {
+        // The home button leaves the app open in front for the home screen itself, unless a
+        // sheet is up there (an extension at work keeps what it was given).
+        auto top = navigation->topViewController();
+        if (!s.window->isHidden() && top && !top->presentedViewController())
+            navigation->popToRootViewControllerAnimated(false);
     }
     s.window->setHidden(false);
     s.window->makeKeyAndVisible();

@@ -17,6 +17,7 @@ class Window;
 class HomeScreen {
 public:
     /// The home screen in front (made the key window); the application's window stays beneath.
+    /// Pressed again while one of its apps is in front, it goes back to the home screen itself.
     static void show();
     /// The application's window is key again and the home screen gone.
     static void openApplication();

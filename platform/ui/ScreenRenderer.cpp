@@ -10,13 +10,16 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ExtensionScreenView.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/AlertBase.h"
 #include "platform/ui/internal/DisplayPass.h"
 #include "platform/ui/internal/ImageCodecs.h"
+#include "platform/ui/internal/ToolbarSlots.h"
 
 namespace pf {
 
@@ -57,6 +60,25 @@ void collectShown(const std::shared_ptr<View>& view, const Window& window, const
             quoteInto(alert->actions()[i]->title(), text);
             out.push_back({text, rows[i].offsetBy(onScreen.minX(), onScreen.minY())});
         }
+    }
+    // A bar draws its plain items itself: each is listed where it is, as a button a person can find.
+    auto listItems = [&](const std::vector<BarButtonItemPtr>& items, auto rectOf) {
+        for (const auto& item : items) {
+            if (!item || item->customView() || item->isSpace() || item->displayTitle().empty()) continue;
+            if (const std::optional<Rect> at = rectOf(item->displayTitle())) {
+                std::string text;
+                quoteInto(item->displayTitle(), text);
+                out.push_back({text, at->offsetBy(onScreen.minX(), onScreen.minY())});
+            }
+        }
+    };
+    if (const auto* bar = dynamic_cast<const NavigationBar*>(view.get())) {
+        auto rectOf = [bar](const std::string& title) { return bar->plainItemRect(title); };
+        listItems(bar->displayedRightItems(), rectOf);
+        listItems(bar->displayedLeftItems(), rectOf);
+    } else if (const auto* toolbar = dynamic_cast<const Toolbar*>(view.get())) {
+        listItems(toolbar->items(),
+                  [toolbar](const std::string& title) { return internal::toolbarPlainItemRect(*toolbar, title); });
     }
     // An extension's screen drawn by its own process: what it shows where, over the host's view.
     if (const auto* extension = dynamic_cast<const ExtensionScreenView*>(view.get()))

@@ -127,8 +127,8 @@ public:
         const Rect bounds = Screen::mainScreen()->bounds();
         auto view = std::make_shared<View>(bounds);
         view->setBackgroundColor(Color::whiteColor());
-        auto picture = std::make_shared<ImageView>(
-            Rect(0, kAppTopInset, bounds.width(), bounds.height() - kAppTopInset));
+        auto picture =
+            std::make_shared<ImageView>(Rect(0, kAppTopInset, bounds.width(), bounds.height() - kAppTopInset));
         picture->setContentMode(ContentMode::ScaleAspectFit);
         const auto path = asset_->filePath();
         if (path) picture->setImage(Image::imageWithContentsOfFile(*path));
@@ -215,7 +215,8 @@ void callFileProvider(const std::string& call, const std::string& path, double b
                       std::function<void(const ErrorPtr&)> done) {
     const auto provider = InstalledExtensions::find(kExtensionPointFileProvider);
     if (!provider || !provider->host) {
-        done(Error::create("Files", 1, {{kLocalizedDescriptionKey, Value(std::string("No file provider is installed"))}}));
+        done(Error::create("Files", 1,
+                           {{kLocalizedDescriptionKey, Value(std::string("No file provider is installed"))}}));
         return;
     }
     std::thread([host = provider->host, call, path, bound, done = std::move(done)] {
@@ -311,7 +312,8 @@ private:
         }
         std::weak_ptr<FileViewController> weak = self<FileViewController>();
         auto alert = AlertController::alertControllerWithTitle(
-            "Edit", isText_ ? "Text to add at the end" : "A few bytes are added at the end", AlertControllerStyle::Alert);
+            "Edit", isText_ ? "Text to add at the end" : "A few bytes are added at the end",
+            AlertControllerStyle::Alert);
         if (isText_) alert->addTextFieldWithConfigurationHandler([](const std::shared_ptr<TextField>&) {});
         std::weak_ptr<AlertController> weakAlert = alert;
         alert->addAction(AlertAction::actionWithTitle("Cancel", AlertActionStyle::Cancel));
@@ -354,6 +356,12 @@ private:
             if (!me) return;
             if (error) {
                 me->say("Can't remove the download: " + describe(error));
+                return;
+            }
+            std::error_code gone;
+            if (std::filesystem::exists(me->path_, gone)) {
+                // The provider keeps a file whose change has not reached the device yet.
+                me->say("Kept on the phone: a change is still to be sent to the device");
                 return;
             }
             me->text_->setHidden(true);
@@ -413,8 +421,8 @@ protected:
         for (const auto& name : folders)
             rows.push_back({name, "Folder", [weak, name] {
                                 if (auto me = weak.lock())
-                                    me->push(std::make_shared<FilesFolderViewController>(me->folder_ + "/" + name,
-                                                                                         name));
+                                    me->push(
+                                        std::make_shared<FilesFolderViewController>(me->folder_ + "/" + name, name));
                             }});
         auto open = [weak](const std::string& name) {
             return [weak, name] {

@@ -439,7 +439,7 @@ TEST_F(ExtensionsRunTest, FromFilesADeviceFileOpensItsEditReachesTheDeviceAndARe
 
     // Edit: typed text added and saved; the provider sends it to the device's folder.
     settle(*app_);
-    ASSERT_FALSE(after(*app_, "tap Edit", {"alert \"Edit\""}).empty()) << app_->output;
+    ASSERT_FALSE(after(*app_, "tap Edit", {"alert \"Edit\"", "field \"\" (editing)"}).empty()) << app_->output;
     // Typed on the page's keyboard into the alert's field.
     ASSERT_TRUE(pageEvent(R"({"type":"text","text":"Carol and Dave"})"));
     ASSERT_FALSE(shown(*app_, {"field \"Carol and Dave\""}).empty()) << app_->output;
