@@ -405,6 +405,11 @@ TEST_F(ExtensionsRunTest, APhotoSharedFromPhotosByTouchesOnTheExtensionsDrawnScr
     const auto landed = deviceFilesHolding(photos, "Sunset");
     ASSERT_EQ(landed.size(), 1u);
     EXPECT_EQ(pftest::readFile(landed[0]), original) << "the device holds the photo's bytes";
+    // Home again: the home screen itself, Photos left.
+    settle(*app_);
+    ASSERT_TRUE(pageEvent(R"({"type":"home"})"));
+    ASSERT_FALSE(shown(*app_, {"HomeViewController \"Home\"", "button \"Files\""}, {"PhotoViewController"}).empty())
+        << app_->output;
 }
 
 TEST_F(ExtensionsRunTest, FromFilesADeviceFileOpensItsEditReachesTheDeviceAndARemovedDownloadIsFetchedAgain) {

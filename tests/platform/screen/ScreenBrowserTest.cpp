@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,12 @@ protected:
         const auto url = program.lineStartingWith("pelloran: screen at ");
         ASSERT_TRUE(url) << program.output;
         std::string said;
-        EXPECT_EQ(driveBrowser(*url, scenario, browseMenu, said), 0) << said;
+        // The program's output is read while the browser drives it: a full pipe would stop its main thread
+        // (every screen it shows is printed), and with it the page.
+        auto driven = std::async(std::launch::async, [&] { return driveBrowser(*url, scenario, browseMenu, said); });
+        while (driven.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            (void)program.lineStartingWith("\x01", 500);
+        EXPECT_EQ(driven.get(), 0) << said;
         for (const auto& step : steps) EXPECT_NE(said.find(step), std::string::npos) << step << "\n" << said;
         EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
         if (output) *output = said;

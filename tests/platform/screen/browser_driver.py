@@ -1010,14 +1010,17 @@ def click_until(page, predicate, what, after, after_what, tries=3):
 
 
 def press_home(page):
-    """The page's Home button under the screen, then the home screen as drawn."""
+    """The page's Home button under the screen, then the home screen as drawn. A sheet still sliding
+    away is let go first: while one is up, the button leaves the app in front as it is."""
+    settle(page)
     page.browser.evaluate("document.getElementById('home').click(), true")
     page.wait_for_view(lambda v: text_of(v) == 'button "Files"', "the home screen's Files")
     settle(page)
 
 
 def extensions_scenario(page):
-    row = lambda name: (lambda v: text_of(v).startswith("row ") and '"%s"' % name in text_of(v))
+    # A row by its text, or the label in it that shows the name (the picker's cells).
+    row = lambda name: (lambda v: text_of(v).startswith(("row ", "label ")) and '"%s"' % name in text_of(v))
     button = lambda name: (lambda v: text_of(v) == 'button "%s"' % name)
     # Inside an extension's screen, where the page lists what its process drew.
     holds = lambda text: (lambda v: text in text_of(v) and not text_of(v).startswith('extension "'))
