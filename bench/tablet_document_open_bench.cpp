@@ -27,7 +27,7 @@
 #include "app/core/VLDocumentItem.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/netmanager/VLNetManager.h"
-#include "app/netmanager/VLNetManagerDataManagerServices.h"
+#include "app/transfers/VLTransfersInstall.h"
 #include "app/tablet/VLDocumentsCategoryViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Home.h"
@@ -107,8 +107,8 @@ int main() {
         connection->installServices();
         connection->updateIP(device.address());
         connection->setServiceOK(1);
-        auto net = VLNetManager::sharedInstance();
-        VLDataManagerServicesProvider::setCurrent(std::make_shared<VLNetManagerDataManagerServices>(net));
+        (void)VLNetManager::sharedInstance();
+        VLInstallTransfersDataManagerServices();
         pf::DocumentInteractionController::registerApplication("com.example.reader", {"public.data"});
 
         auto screen = VLCategoryViewController::create<VLDocumentsCategoryViewController>();

@@ -3,7 +3,7 @@
 // 1. A local folder of 5,000 real files opened in the folder screen until
 //    its first rows are on screen (A), against the local content manager's
 //    listing call alone on the same folder, in the screen's order (B).
-//    Target: at most 1.5x.
+//    Target: at most 1.5x. The same against `ls -l` on the folder: at most 2x.
 // 2. A device folder of 5,000 files on the simulated device paged by the
 //    folder screen from its first page to its end (A), against curl fetching
 //    the same page URLs one after another with the app's request headers (B),
@@ -14,7 +14,11 @@
 //   bash bench/tablet_folders.sh          (PELLORAN_BENCH_PAIRS=5 by default;
 //                                          PELLORAN_BENCH_PART=1 or 2 runs one part)
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "Pairs.h"
+#include "app/composition/VLComposeApplication.h"
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/connection/VLPelloranNetworkItem.h"
@@ -129,6 +134,24 @@ double foldersListLocal(const std::string& path, long mode, long criteria) {
     return seconds;
 }
 
+/// `ls -l` over the same folder, its listing thrown away: what a person's own
+/// look at the folder costs.
+double foldersLs(const std::string& path) {
+    return bench::wallOf([&] {
+        pid_t child = 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::string program = "ls", option = "-l", folder = path;
+        char* argv[] = {program.data(), option.data(), folder.data(), nullptr};
+        const int spawned = ::posix_spawnp(&child, "ls", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            foldersFail("ls -l failed");
+    });
+}
+
 struct FoldersPaged {
     double seconds = 0;
     long pages = 0;
@@ -224,8 +247,8 @@ int main() {
         pftest::SimDevice device(pftest::SimDevice::Options{library.string()});
         if (!device.running()) foldersFail("the simulated device did not start");
         pf::UITestDriver::reset();
-        pf::Device::currentDevice()->setUserInterfaceIdiom(pf::UserInterfaceIdiom::Pad);
-        auto delegate = std::make_shared<VLPelloranAppDelegate>();
+        // The screens measured are the application's as main composes it.
+        auto delegate = VLComposeApplication(VLApplicationIdiom::tablet);
         (void)delegate->persistentStoreCoordinator();
         VLAppDelegateProvider::setCurrent(delegate);
         VLContentHandler::resetContentHandlerManagedObjectContext();
@@ -252,6 +275,12 @@ int main() {
             met &= bench::report("5,000-file local folder: screen to rows / listing call", opened, 1.5, true);
             const double n = static_cast<double>(opened.ratios.size());
             std::printf("  screen %.1f ms, listing call %.1f ms (means)\n", 1e3 * opened.a / n, 1e3 * opened.b / n);
+            auto listed = bench::alternate(
+                bench::pairs(), [&] { return foldersOpenLocal(localFolder); },
+                [&] { return foldersLs(local.string()); });
+            met &= bench::report("5,000-file local folder: screen to rows / ls -l", listed, 2.0, true);
+            const double m = static_cast<double>(listed.ratios.size());
+            std::printf("  screen %.1f ms, ls -l %.1f ms (means)\n", 1e3 * listed.a / m, 1e3 * listed.b / m);
         }
 
         // 2. The device folder.

@@ -5,8 +5,11 @@
 # other suite is a unit test: in-process and quick (ctest -L unit). A new
 # suite that starts another program is added here.
 set(PELLORAN_TEST_KIND_slow
+    DownloadedRowRunTest
     DrawnScreensRunTest
+    ManualUploadRunTest
     PelloranRunTest
+    PhoneBellRunTest
     PhoneBrowsingRunTest
     SoundRunTest
     TabletBrowsingRunTest
@@ -37,6 +40,7 @@ set(PELLORAN_TEST_KIND_netns
     NetworkInterfaceRange
     NetworkInterfaceTest
     NetworkNamespacesTest
+    PhoneMenusRunTest
     PlaylistsTest
     ReachabilityAddressKind
     ReachabilityAddressTest

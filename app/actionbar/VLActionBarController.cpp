@@ -280,8 +280,9 @@ void VLActionBarController::performActionBarButtonUpdates(const std::shared_ptr<
     button->setTitle(*title, pf::kControlStateNormal);
     button->setNeedsLayout();
     button->layoutIfNeeded();
-    // On a tablet the count's width follows its text.
-    if (type == 49 && onTablet()) handleLayoutItemsAnimated(false);
+    // On a tablet the count's width follows its text; the screen's title is measured when it changes too,
+    // which it does after the bar was laid out (a button laid out titleless stays one side wide and cuts it).
+    if ((type == 49 && onTablet()) || type == 8) handleLayoutItemsAnimated(false);
 }
 
 void VLActionBarController::handleLayoutItemsAnimated(bool animated) {

@@ -3,9 +3,10 @@
 // What the cloud-sync screens and manager ask of parts that are built
 // elsewhere, through one narrow interface: the in-app notifications' set-up
 // tasks, the application delegate's current screen and window, and the
-// settings screens' web page and label-and-switch cells. Until a part lands its step is done here in
-// the landed way (see VLCloudSyncNeighbours.cpp); tests install a recording
-// fake through VLCloudSyncNeighboursProvider. Main thread only.
+// settings screens' web page and label-and-switch cells. The application's
+// implementation is VLCloudSyncAppNeighbours (see VLCloudSyncNeighbours.cpp);
+// tests install a recording fake through VLCloudSyncNeighboursProvider.
+// Main thread only.
 
 #include <memory>
 #include <string>

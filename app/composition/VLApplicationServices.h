@@ -16,7 +16,7 @@
 class VLPelloranAppDelegate;
 
 /// The firmware assistant's alerts and the device storage it checks and uploads to.
-class VLApplicationFirmwareUpgradeServices final : public VLFirmwareUpgradeServices {
+class VLApplicationFirmwareUpgradeServices final : public VLDeviceFirmwareUpgradeServices {
 public:
     void setAllowsCommunicationOverDataPlan(bool allowed) override;
     void showConnectedToInternetAlert(const std::string& modelName) override;
@@ -46,7 +46,7 @@ private:
 };
 
 /// The remote-access managers' screens, playback and casting.
-class VLApplicationRemoteAccessEnvironment final : public VLRemoteAccessEnvironment {
+class VLApplicationRemoteAccessEnvironment final : public VLConnectionRemoteAccessEnvironment {
 public:
     explicit VLApplicationRemoteAccessEnvironment(std::weak_ptr<VLPelloranAppDelegate> delegate)
         : delegate_(std::move(delegate)) {}

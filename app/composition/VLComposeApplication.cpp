@@ -25,6 +25,7 @@
 #include "app/content/VLDataManager.h"
 #include "app/core/VLComposeServices.h"
 #include "app/core/VLPelloranAppDelegate.h"
+#include "app/foundation/VLFileLog.h"
 #include "app/foundation/VLServiceProvider.h"
 #include "app/moments/VLImportNeighbours.h"
 #include "app/moments/VLMediaLibraryAlbums.h"
@@ -145,10 +146,15 @@ std::shared_ptr<VLPelloranAppDelegate> VLComposeApplication(VLApplicationIdiom i
 
 std::vector<std::string> VLCheckComposition() {
     std::vector<std::string> missing;
-    VLForEachRequiredService([&missing](const std::string& name, bool installed) {
-        if (installed) return;
-        VLReportMissingService(name);
-        missing.push_back(name);
+    VLForEachRequiredService([&missing](const VLRequiredService& service) {
+        if (service.implementation.empty()) {
+            VLReportMissingService(service.name);
+            missing.push_back(service.name);
+        } else if (service.standIn) {
+            VLFileLog(VLLogLevelError, VLLogContextSys, "Required service %@ answers with a placeholder (%@)",
+                      service.name, service.implementation);
+            missing.push_back(service.name);
+        }
     });
     return missing;
 }

@@ -19,6 +19,7 @@ enum class VLApplicationIdiom { phone, tablet };
 /// are the world the phone is in, not the application.
 std::shared_ptr<VLPelloranAppDelegate> VLComposeApplication(VLApplicationIdiom idiom);
 
-/// The launch check: the names of the required services that are empty,
-/// each also reported as missing. Empty when the composition is whole.
+/// The launch check: the names of the required services that are empty
+/// (each reported as missing) or answer with a placeholder (each logged as
+/// an error). Empty when the composition is whole.
 std::vector<std::string> VLCheckComposition();

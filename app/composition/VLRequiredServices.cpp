@@ -9,6 +9,7 @@
 #include "app/connection/VLDeviceStatusNeighbours.h"
 #include "app/connection/VLFerrowynNeighbours.h"
 #include "app/connection/VLFirmwareNeighbours.h"
+#include "app/connection/VLRemoteAccessDevice.h"
 #include "app/connection/VLRemoteAccessEnvironment.h"
 #include "app/content/VLContentRequests.h"
 #include "app/content/VLContentServices.h"
@@ -72,9 +73,16 @@
 
 namespace {
 
-template <class Provider>
-void visitRequired(const std::function<void(const std::string&, bool)>& visit) {
-    visit(Provider::name(), Provider::current() != nullptr);
+/// `ownClass`: the service is the application's own class, not an interface.
+template <class Provider, bool ownClass = false>
+void visitRequired(const std::function<void(const VLRequiredService&)>& visit) {
+    VLRequiredService service;
+    service.name = Provider::name();
+    if (const auto installed = Provider::current()) {
+        service.implementation = VLServiceName(typeid(*installed));
+        service.standIn = VLIsStandInImplementation(service.name, service.implementation, ownClass);
+    }
+    visit(service);
 }
 
 }  // namespace
@@ -82,7 +90,19 @@ void visitRequired(const std::function<void(const std::string&, bool)>& visit) {
 // Not required:
 // - VLPlaybackStreamingManager: the playback screens take the shared casting manager unless a test puts its own here.
 
-void VLForEachRequiredService(const std::function<void(const std::string& name, bool installed)>& visit) {
+bool VLIsStandInImplementation(const std::string& interfaceName, const std::string& implementation, bool ownClass) {
+    if (implementation == interfaceName && !ownClass) return true;
+    // The class's own name, without its namespaces.
+    std::string own = implementation;
+    const std::size_t angle = own.find('<');
+    const std::size_t scope = own.rfind("::", angle == std::string::npos ? std::string::npos : angle);
+    if (scope != std::string::npos) own = own.substr(scope + 2);
+    for (const char* prefix : {"Null", "Unavailable", "NothingKnown", "Missing", "Fake", "Recording"})
+        if (own.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+void VLForEachRequiredService(const std::function<void(const VLRequiredService& service)>& visit) {
     visitRequired<DownloadAndPlayServicesProvider>(visit);
     visitRequired<VLAPIVersionsFollowUpsProvider>(visit);
     visitRequired<VLActionBarEnvironmentProvider>(visit);
@@ -96,7 +116,7 @@ void VLForEachRequiredService(const std::function<void(const std::string& name, 
     visitRequired<VLAlertConnectionFactsProvider>(visit);
     visitRequired<VLAlertNetManagerFactsProvider>(visit);
     visitRequired<VLAlertNotificationsProvider>(visit);
-    visitRequired<VLAppDelegateProvider>(visit);
+    visitRequired<VLAppDelegateProvider, true>(visit);
     visitRequired<VLAutoUploadEventsProvider>(visit);
     visitRequired<VLAutoUploadYieldingProvider>(visit);
     visitRequired<VLBackgroundPlaybackServicesProvider>(visit);
@@ -157,6 +177,7 @@ void VLForEachRequiredService(const std::function<void(const std::string& name, 
     visitRequired<VLRatingPromptServicesProvider>(visit);
     visitRequired<VLRatingServicesProvider>(visit);
     visitRequired<VLRelayStreamingProxyFactoryProvider>(visit);
+    visitRequired<VLRemoteAccessDeviceStatusSourceProvider>(visit);
     visitRequired<VLRemoteAccessEnvironmentProvider>(visit);
     visitRequired<VLRenameServicesProvider>(visit);
     visitRequired<VLRequestBuilderServicesProvider>(visit);

@@ -98,25 +98,6 @@ std::string VLAPIItem::description() const {
 
 // Follow-up calls that land on the connection manager's device work.
 
-void VLAPIVersionsFollowUps::handleClientDeviceRegistration() {
-    VLNeighbour<VLConnectionDeviceWork>()->handleClientDeviceRegistration();
-}
-void VLAPIVersionsFollowUps::getHostname() {
-    VLNeighbour<VLConnectionDeviceWork>()->getHostname();
-}
-void VLAPIVersionsFollowUps::getTelemetry() {
-    VLNeighbour<VLConnectionDeviceWork>()->getTelemetry();
-}
-void VLAPIVersionsFollowUps::performCloudCalls() {
-    VLNeighbour<VLConnectionDeviceWork>()->performCloudCalls();
-}
-void VLAPIVersionsFollowUps::setupTasks() {
-    VLNeighbour<VLConnectionDeviceWork>()->setupTasks();
-}
-void VLAPIVersionsFollowUps::getConnectedNetwork() {
-    VLNeighbour<VLConnectionDeviceWork>()->getConnectedNetwork();
-}
-
 // The instance and its list.
 
 std::shared_ptr<VLAPIVersionsManager> VLAPIVersionsManager::sharedInstance() {
@@ -172,7 +153,8 @@ void VLAPIVersionsManager::requestFinished(const VLWebServiceResponse& response)
     }
     setAvailableAPIs(std::move(list));
 
-    const std::shared_ptr<VLAPIVersionsFollowUps> next = VLInstalledOrDefault<VLAPIVersionsFollowUps>();
+    const std::shared_ptr<VLAPIVersionsFollowUps> next = VLAPIVersionsFollowUpsProvider::required();
+    if (!next) return;
     next->handleClientDeviceRegistration();
     if (isGetHostnameAPIAvailable()) next->getHostname();
     next->setDeviceTime();

@@ -40,15 +40,15 @@ public:
 class VLAPIVersionsFollowUps {
 public:
     virtual ~VLAPIVersionsFollowUps() = default;
-    virtual void handleClientDeviceRegistration();
-    virtual void getHostname();
-    virtual void setDeviceTime() {}
-    virtual void econoModeStatus() {}
-    virtual void getTelemetry();
-    virtual void performCloudCalls();
-    virtual void setupTasks();
-    virtual void setDebugStatus(long status) { (void)status; }
-    virtual void getConnectedNetwork();
+    virtual void handleClientDeviceRegistration() = 0;
+    virtual void getHostname() = 0;
+    virtual void setDeviceTime() = 0;
+    virtual void econoModeStatus() = 0;
+    virtual void getTelemetry() = 0;
+    virtual void performCloudCalls() = 0;
+    virtual void setupTasks() = 0;
+    virtual void setDebugStatus(long status) = 0;
+    virtual void getConnectedNetwork() = 0;
 };
 using VLAPIVersionsFollowUpsProvider = VLServiceProvider<VLAPIVersionsFollowUps>;
 

@@ -6,8 +6,8 @@
 // alerts and analytics, the hosted remote-access manager, the firmware
 // assistant, the device cloud-sync manager and its request objects. Each is
 // a narrow interface its owner installs through VLServiceProvider; tests
-// install recording fakes. Until one is installed nothing is shown, noticed
-// or synced, and analytics go to the default tracker.
+// install recording fakes. Until one is installed nothing is noticed or
+// synced; the application's part is required (VLDeviceStatusApplicationRequired).
 
 #include <functional>
 #include <memory>
@@ -36,21 +36,23 @@ class VLDeviceStatusApplication {
 public:
     virtual ~VLDeviceStatusApplication() = default;
     /// The next move to the background bounces the device's wireless client.
-    virtual void setShouldBounce(bool on) { (void)on; }
+    virtual void setShouldBounce(bool on) = 0;
     /// The help on the root screen (the tablet's main screen or the phone's browse list).
-    virtual void displayHelp() {}
+    virtual void displayHelp() = 0;
     /// The telemetry consent alert (tag 1029), unless one is queued.
-    virtual void showTelemetryAlertView() {}
-    virtual void discardAllAlerts() {}
-    virtual std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const {
-        return pf::Analytics::defaultTracker();
-    }
-    virtual void sendGoogleAnalyticsEventForBatteryCharge(long charge) { (void)charge; }
+    virtual void showTelemetryAlertView() = 0;
+    virtual void discardAllAlerts() = 0;
+    virtual std::shared_ptr<pf::AnalyticsTracker> googleDataFormatTracker() const = 0;
+    virtual void sendGoogleAnalyticsEventForBatteryCharge(long charge) = 0;
     /// The firmware assistant's connect-to-Internet prompt.
-    virtual void showPleaseConnectToInternetForFWUpgradeAlertIfNeeded() {}
+    virtual void showPleaseConnectToInternetForFWUpgradeAlertIfNeeded() = 0;
     /// The hosted service fetches its agent list again.
-    virtual void getAgents() {}
+    virtual void getAgents() = 0;
 };
+
+/// The installed application; a missing one is reported, and then nothing is
+/// shown or handed on and analytics go to the default tracker.
+std::shared_ptr<VLDeviceStatusApplication> VLDeviceStatusApplicationRequired();
 
 /// The device cloud-sync manager as the services below it reach it: the
 /// connection manager starts and clears it, the application delegate stops

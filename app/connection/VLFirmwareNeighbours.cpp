@@ -18,56 +18,63 @@ std::shared_ptr<VLConnectionApplication> neighboursApplication() {
 
 }  // namespace
 
-std::optional<std::string> VLFirmwareUpgradeServices::deviceUID() const {
+std::optional<std::string> VLDeviceFirmwareUpgradeServices::deviceUID() const {
     return connection()->UID();
 }
-long VLFirmwareUpgradeServices::connectedZRVType() const {
+long VLDeviceFirmwareUpgradeServices::connectedZRVType() const {
     return connection()->connectedZRVType();
 }
-std::optional<std::string> VLFirmwareUpgradeServices::deviceRevision() const {
+std::optional<std::string> VLDeviceFirmwareUpgradeServices::deviceRevision() const {
     return connection()->pelloranRevision();
 }
-std::string VLFirmwareUpgradeServices::connectedZRVModelName() const {
+std::string VLDeviceFirmwareUpgradeServices::connectedZRVModelName() const {
     return connection()->connectedZRVModelName();
 }
-std::optional<std::string> VLFirmwareUpgradeServices::connectedNetwork() const {
+std::optional<std::string> VLDeviceFirmwareUpgradeServices::connectedNetwork() const {
     return connection()->connectedNetwork();
 }
-bool VLFirmwareUpgradeServices::isConnectedThroughRouter() const {
+bool VLDeviceFirmwareUpgradeServices::isConnectedThroughRouter() const {
     return connection()->isConnectedThroughRouter();
 }
-bool VLFirmwareUpgradeServices::isConnectedToRouter() const {
+bool VLDeviceFirmwareUpgradeServices::isConnectedToRouter() const {
     return connection()->isConnectedToRouter();
 }
-bool VLFirmwareUpgradeServices::wifiUP() const {
+bool VLDeviceFirmwareUpgradeServices::wifiUP() const {
     return connection()->wifiUP();
 }
-bool VLFirmwareUpgradeServices::dataPlanUP() const {
+bool VLDeviceFirmwareUpgradeServices::dataPlanUP() const {
     return connection()->dataPlanUP();
 }
-void VLFirmwareUpgradeServices::setServiceOK(long value) {
+void VLDeviceFirmwareUpgradeServices::setServiceOK(long value) {
     connection()->setServiceOK(value);
 }
-bool VLFirmwareUpgradeServices::allowsCommunicationOverDataPlan() const {
+bool VLDeviceFirmwareUpgradeServices::allowsCommunicationOverDataPlan() const {
     return neighboursApplication()->allowsCommunicationOverDataPlan();
 }
-void VLFirmwareUpgradeServices::setAllowsCommunicationOverDataPlan(bool allowed) {
-    (void)allowed;  // the application delegate's own setting; its part stores it
-}
-bool VLFirmwareUpgradeServices::isVideoMediaAssetPlaying() const {
+bool VLDeviceFirmwareUpgradeServices::isVideoMediaAssetPlaying() const {
     return neighboursApplication()->isVideoMediaAssetPlaying();
 }
-bool VLFirmwareUpgradeServices::isDuringGettingStartedFlow() const {
+bool VLDeviceFirmwareUpgradeServices::isDuringGettingStartedFlow() const {
     return neighboursApplication()->isDuringGettingStartedFlow();
 }
-void VLFirmwareUpgradeServices::sendEvent(const std::string& category, const std::string& action,
-                                          const std::string& label) {
+void VLDeviceFirmwareUpgradeServices::sendEvent(const std::string& category, const std::string& action,
+                                                const std::string& label) {
     neighboursApplication()->sendEvent(category, action, label);
 }
-long VLFirmwareUpgradeServices::numberOfPartitions() const {
+void VLDeviceFirmwareUpgradeServices::addFirmwareUpgradeNotification(const std::string& modelName) {
+    (void)modelName;
+    VLNotificationCentre()->addFirmwareUpgradeNotification();
+}
+void VLDeviceFirmwareUpgradeServices::addZRVDeviceRebootNotification() {
+    VLNotificationCentre()->addZRVDeviceRebootNotification();
+}
+void VLDeviceFirmwareUpgradeServices::removeNotificationsOfType(long type) {
+    VLNotificationCentre()->removeNotificationWithIdentifier(type);
+}
+long VLDeviceFirmwareUpgradeServices::numberOfPartitions() const {
     return static_cast<long>(VLDataManager::sharedInstance()->partitions().size());
 }
-pf::URLPtr VLFirmwareUpgradeServices::selectedPartitionURL() const {
+pf::URLPtr VLDeviceFirmwareUpgradeServices::selectedPartitionURL() const {
     const VLFolderItemPtr partition = VLDataManager::sharedInstance()->partitionItem();
     const std::optional<std::string> relative = partition ? partition->url() : std::nullopt;
     return relative ? quillonAbsoluteURLForRelativePath(*relative) : nullptr;

@@ -50,8 +50,26 @@ std::shared_ptr<VLFirmwareUpgradeManager>& upgradeInstanceSlot() {
     return s;
 }
 
+/// The answers once the missing application's firmware services are
+/// reported: this floor's facts, no alert, no file found, no upload.
+class UnavailableFirmwareApplication final : public VLDeviceFirmwareUpgradeServices {
+public:
+    void setAllowsCommunicationOverDataPlan(bool) override {}
+    void showConnectedToInternetAlert(const std::string&) override {}
+    void showSwitchingBetweenWiFiAndDataPlanAlert() override {}
+    void isItemAvailableAtPath(const pf::URLPtr&, std::function<void(bool)> completion) override {
+        if (completion) completion(false);
+    }
+    void uploadItemFromLocalFilePath(const std::string&, const pf::URLPtr&,
+                                     std::function<void(bool)> completion) override {
+        if (completion) completion(false);
+    }
+};
+
 std::shared_ptr<VLFirmwareUpgradeServices> upgradeServices() {
-    return VLNeighbour<VLFirmwareUpgradeServices>();
+    if (auto installed = VLFirmwareUpgradeServicesProvider::required()) return installed;
+    static const auto unavailable = std::make_shared<UnavailableFirmwareApplication>();
+    return unavailable;
 }
 
 std::shared_ptr<pf::UserDefaults> defaults() {

@@ -45,7 +45,7 @@ std::shared_ptr<VLConnectionRemoteAccess> remote() {
     return VLNeighbour<VLConnectionRemoteAccess>();
 }
 std::shared_ptr<VLDeviceStatusApplication> statusApp() {
-    return VLNeighbour<VLDeviceStatusApplication>();
+    return VLDeviceStatusApplicationRequired();
 }
 std::shared_ptr<VLDeviceStatusNotices> notices() {
     return VLNeighbour<VLDeviceStatusNotices>();

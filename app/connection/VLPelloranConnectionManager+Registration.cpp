@@ -142,7 +142,7 @@ bool VLPelloranConnectionManager::shouldSendDailyGoogleAnalytics() const {
 
 void VLPelloranConnectionManager::sendDeviceInfoAnalytics() {
     const std::shared_ptr<pf::AnalyticsTracker> tracker =
-        VLNeighbour<VLDeviceStatusApplication>()->googleDataFormatTracker();
+        VLDeviceStatusApplicationRequired()->googleDataFormatTracker();
     if (!tracker) return;
     auto event = [&](const std::string& label, const std::string& action) {
         tracker->sendEvent("DailyGeneralInfo", action, label, std::nullopt);
@@ -176,7 +176,7 @@ void VLPelloranConnectionManager::sendDeviceInfoAnalytics() {
 
 void VLPelloranConnectionManager::sendConnectedDeviceItemsCountInfo() {
     const std::shared_ptr<pf::AnalyticsTracker> tracker =
-        VLNeighbour<VLDeviceStatusApplication>()->googleDataFormatTracker();
+        VLDeviceStatusApplicationRequired()->googleDataFormatTracker();
     if (!tracker) return;
     const auto dm = VLDataManager::sharedInstance();
     tracker->sendEvent(

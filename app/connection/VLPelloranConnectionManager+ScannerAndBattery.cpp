@@ -25,7 +25,7 @@ namespace {
 constexpr int kBatteryDrainDimension = 4;
 
 std::shared_ptr<VLDeviceStatusApplication> statusApp() {
-    return VLNeighbour<VLDeviceStatusApplication>();
+    return VLDeviceStatusApplicationRequired();
 }
 std::shared_ptr<VLDeviceStatusNotices> notices() {
     return VLNeighbour<VLDeviceStatusNotices>();

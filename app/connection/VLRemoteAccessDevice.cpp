@@ -1,6 +1,5 @@
 #include "app/connection/VLRemoteAccessDevice.h"
 
-#include "app/connection/VLRemoteAccessConnectionManager.h"
 #include "app/connection/VLRemoteAccessEnvironment.h"
 #include "app/foundation/NSString_Additions.h"
 #include "app/foundation/VLConstants.h"
@@ -13,17 +12,6 @@
 #include "platform/foundation/UserDefaults.h"
 
 namespace {
-
-std::mutex sourceMutex;
-std::shared_ptr<VLRemoteAccessDeviceStatusSource> installedSource;
-
-std::shared_ptr<VLRemoteAccessDeviceStatusSource> statusSource() {
-    {
-        std::lock_guard lock(sourceMutex);
-        if (installedSource) return installedSource;
-    }
-    return VLRemoteAccessConnectionManager::sharedInstance();
-}
 
 std::optional<std::string> text(const pf::Dictionary& d, std::string_view key) {
     const pf::Value& v = d[key];
@@ -134,7 +122,8 @@ void VLRemoteAccessDevice::isActiveWithCompletionBlock(std::function<void(bool a
         return;
     }
     std::weak_ptr<VLRemoteAccessDevice> weak = weak_from_this();
-    const bool asked = ID && statusSource()->getDeviceStatus(*ID, [weak, answer](long status) {
+    const auto source = VLRemoteAccessDeviceStatusSourceProvider::required();
+    const bool asked = ID && source && source->getDeviceStatus(*ID, [weak, answer](long status) {
         const auto self = weak.lock();
         if (self) self->setStatus(status, pf::Date::now().timeIntervalSince1970());
         if (isActiveStatus(status)) {
@@ -155,8 +144,7 @@ bool VLRemoteAccessDevice::isAvailableThroughCellular() const {
 }
 
 void VLRemoteAccessDevice::setStatusSource(std::shared_ptr<VLRemoteAccessDeviceStatusSource> source) {
-    std::lock_guard lock(sourceMutex);
-    installedSource = std::move(source);
+    VLRemoteAccessDeviceStatusSourceProvider::setCurrent(std::move(source));
 }
 
 std::optional<pf::Date> VLRemoteAccessDevice::dateFromLastMessageTime(const std::string& text) {

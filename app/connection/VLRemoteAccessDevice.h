@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "app/foundation/VLServiceProvider.h"
 #include "extensions/shared/VLEZRVAccessProtocol.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Observable.h"
@@ -25,7 +26,8 @@ inline constexpr char kVLVorrelPassthroughSuffix[] = "vorrel/passthrough/";
 inline constexpr char kVLFinishedGettingDevicesForNotification[] = "FinishedGettingDevicesFor";
 inline constexpr char kVLFinishedGettingDevicesForKey[] = "key";
 
-/// The relay's status of a device; seam for the relay manager (tests install a fake).
+/// The relay's status of a device: the relay connection manager, which the
+/// composition installs (tests install a fake).
 class VLRemoteAccessDeviceStatusSource {
 public:
     virtual ~VLRemoteAccessDeviceStatusSource() = default;
@@ -33,6 +35,7 @@ public:
     /// False when nothing was asked (relay unusable, device not listed): no completion then.
     virtual bool getDeviceStatus(const std::string& ID, std::function<void(long status)> completion) = 0;
 };
+using VLRemoteAccessDeviceStatusSourceProvider = VLServiceProvider<VLRemoteAccessDeviceStatusSource>;
 
 /// The observable key of `status`.
 inline constexpr char kVLRemoteAccessDeviceStatusKey[] = "status";
@@ -87,7 +90,8 @@ public:
     /// A cellular data connection is up.
     bool isAvailableThroughCellular() const;
 
-    /// The relay status source the activity check asks (none: the relay manager).
+    /// Installs the relay status source the activity check asks (none: an
+    /// empty slot, reported by name; a relay device then reads as not active).
     static void setStatusSource(std::shared_ptr<VLRemoteAccessDeviceStatusSource> source);
 
     /// "LastMessageTime" as written and read.

@@ -11,89 +11,91 @@ std::shared_ptr<VLPelloranConnectionManager> environmentConnection() {
     return VLPelloranConnectionManager::sharedInstance();
 }
 
+/// This floor's answers once the missing application environment is reported.
+class UnavailableApplicationEnvironment final : public VLConnectionRemoteAccessEnvironment {
+public:
+    void openOnDeviceContent() override {}
+    void handleDeviceChangeEvent() override {}
+    void disconnectFromCastingDevice() override {}
+};
+
 }  // namespace
 
-bool VLRemoteAccessEnvironment::wifiUP() const {
+bool VLConnectionRemoteAccessEnvironment::wifiUP() const {
     return environmentConnection()->wifiUP();
 }
-bool VLRemoteAccessEnvironment::dataPlanUP() const {
+bool VLConnectionRemoteAccessEnvironment::dataPlanUP() const {
     return environmentConnection()->dataPlanUP();
 }
-long VLRemoteAccessEnvironment::serviceOK() const {
+long VLConnectionRemoteAccessEnvironment::serviceOK() const {
     return environmentConnection()->serviceOK();
 }
-void VLRemoteAccessEnvironment::setServiceOK(long value) {
+void VLConnectionRemoteAccessEnvironment::setServiceOK(long value) {
     environmentConnection()->setServiceOK(value);
 }
-long VLRemoteAccessEnvironment::getNetworkStatus() const {
+long VLConnectionRemoteAccessEnvironment::getNetworkStatus() const {
     return environmentConnection()->getNetworkStatus();
 }
 
-void VLRemoteAccessEnvironment::makeCurrentDevice(const std::shared_ptr<VLPelloranNetworkItem>& device) {
+void VLConnectionRemoteAccessEnvironment::makeCurrentDevice(const std::shared_ptr<VLPelloranNetworkItem>& device) {
     const auto manager = environmentConnection();
     manager->setCurrentDevice(device);
     if (device && device->ipAddress) manager->setPelloranIPAddress(*device->ipAddress);
 }
 
-void VLRemoteAccessEnvironment::useDeviceAddress(const std::string& address) {
+void VLConnectionRemoteAccessEnvironment::useDeviceAddress(const std::string& address) {
     const auto manager = environmentConnection();
     manager->updateIP(address);
     manager->setPelloranIPAddress(address);
 }
 
-void VLRemoteAccessEnvironment::clearAllForNewPelloranCommunication() {
+void VLConnectionRemoteAccessEnvironment::clearAllForNewPelloranCommunication() {
     environmentConnection()->clearAllForNewPelloranCommunication();
 }
-void VLRemoteAccessEnvironment::clearFailedToConnectNetwork() {
+void VLConnectionRemoteAccessEnvironment::clearFailedToConnectNetwork() {
     environmentConnection()->clearFailedToConnectNetwork();
 }
-void VLRemoteAccessEnvironment::validateAvailabilityOfIPAddress() {
+void VLConnectionRemoteAccessEnvironment::validateAvailabilityOfIPAddress() {
     environmentConnection()->validateAvailabilityOfIPAddress();
 }
-void VLRemoteAccessEnvironment::selectedAgentChanged(bool differentObject) {
+void VLConnectionRemoteAccessEnvironment::selectedAgentChanged(bool differentObject) {
     environmentConnection()->selectedAgentChanged(differentObject);
 }
 
-void VLRemoteAccessEnvironment::wakeUpPingAsync(bool async) {
+void VLConnectionRemoteAccessEnvironment::wakeUpPingAsync(bool async) {
     VLNetManager::sharedInstance()->wakeUpPingAsync(async);
 }
 
-std::vector<std::shared_ptr<VLPelloranNetworkItem>> VLRemoteAccessEnvironment::filteredZRVDevices() const {
+std::vector<std::shared_ptr<VLPelloranNetworkItem>> VLConnectionRemoteAccessEnvironment::filteredZRVDevices() const {
     return VLNeighbour<VLDeviceDiscovery>()->filteredZRVDevices();
 }
 
-std::shared_ptr<pf::Observable> VLRemoteAccessEnvironment::discoveryManager() const {
+std::shared_ptr<pf::Observable> VLConnectionRemoteAccessEnvironment::discoveryManager() const {
     return VLBonjourManager::sharedInstance();
 }
 
-bool VLRemoteAccessEnvironment::allowsCommunicationOverDataPlan() const {
+bool VLConnectionRemoteAccessEnvironment::allowsCommunicationOverDataPlan() const {
     return VLNeighbour<VLConnectionApplication>()->allowsCommunicationOverDataPlan();
 }
-bool VLRemoteAccessEnvironment::isTablet() const {
+bool VLConnectionRemoteAccessEnvironment::isTablet() const {
     return VLNeighbour<VLConnectionApplication>()->isTablet();
 }
 
-void VLRemoteAccessEnvironment::showVorrelLoginScreen() {
+void VLConnectionRemoteAccessEnvironment::showVorrelLoginScreen() {
     if (const auto screens = VLConnectionScreensProvider::current()) screens->showVorrelLoginScreen();
 }
-// The screens, the player and casting stand above this floor: the
-// application's environment (installed at launch) does these three.
-void VLRemoteAccessEnvironment::openOnDeviceContent() {}
-void VLRemoteAccessEnvironment::letUserPickDevice() {
+void VLConnectionRemoteAccessEnvironment::letUserPickDevice() {
     VLNeighbour<VLConnectionApplication>()->popToRootViewController(false);
 }
-void VLRemoteAccessEnvironment::handleDeviceChangeEvent() {}
 
-void VLRemoteAccessEnvironment::sendEvent(const std::string& category, const std::string& action,
-                                          const std::string& label, long value) {
+void VLConnectionRemoteAccessEnvironment::sendEvent(const std::string& category, const std::string& action,
+                                                    const std::string& label, long value) {
     (void)value;
     VLNeighbour<VLConnectionApplication>()->sendEvent(category, action, label);
 }
 
-void VLRemoteAccessEnvironment::disconnectFromCastingDevice() {}
-
 std::shared_ptr<VLRemoteAccessEnvironment> VLRemoteAccessEnvironmentCurrent() {
-    if (auto installed = VLRemoteAccessEnvironmentProvider::current()) return installed;
-    static const auto landed = std::make_shared<VLRemoteAccessEnvironment>();
-    return landed;
+    if (auto installed = VLRemoteAccessEnvironmentProvider::required()) return installed;
+    static const auto unavailable = std::make_shared<UnavailableApplicationEnvironment>();
+    return unavailable;
 }

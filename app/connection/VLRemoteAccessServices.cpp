@@ -104,8 +104,14 @@ std::optional<std::string> VLRemoteAccessFerrowynServices::didGenerateSignatureW
     return relay()->didGenerateSignatureWithToken(token, deviceUID);
 }
 
+bool VLRemoteAccessRelayStatusSource::getDeviceStatus(const std::string& ID,
+                                                      std::function<void(long status)> completion) {
+    return relay()->getDeviceStatus(ID, std::move(completion));
+}
+
 void VLInstallRemoteAccessServices() {
     VLConnectionRemoteAccessProvider::setCurrent(std::make_shared<VLRemoteAccessServices>());
+    VLRemoteAccessDeviceStatusSourceProvider::setCurrent(std::make_shared<VLRemoteAccessRelayStatusSource>());
     if (!VLFerrowynServicesProvider::current())
         VLFerrowynServicesProvider::setCurrent(std::make_shared<VLRemoteAccessFerrowynServices>());
 }

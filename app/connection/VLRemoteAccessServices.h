@@ -43,6 +43,14 @@ public:
                                                              const std::string& deviceUID) const override;
 };
 
+/// The relay manager as the relay devices' status source. It asks the manager
+/// of the moment at each call, so the manager is made no earlier than before.
+class VLRemoteAccessRelayStatusSource : public VLRemoteAccessDeviceStatusSource {
+public:
+    bool getDeviceStatus(const std::string& ID, std::function<void(long status)> completion) override;
+};
+
 /// Installs the remote-access managers as the connection spine's neighbour,
-/// and as the web file manager's unless a test put its own there.
+/// as the relay devices' status source, and as the web file manager's unless
+/// a test put its own there.
 void VLInstallRemoteAccessServices();

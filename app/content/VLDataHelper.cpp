@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/content/VLContentTypeTables.h"
 #include "app/content/VLItemTitles.h"
 #include "app/core/VLBaseItem.h"
 #include "app/foundation/NSArray_Additions.h"
@@ -100,6 +101,23 @@ long VLDataHelper::totalNumberOfDataSourceItems() const {
         total_ = static_cast<long>(source.count());
     }
     return total_;
+}
+
+long VLDataHelper::aggregateItemCount() const {
+    long n = 0;
+    if (const pf::Array* items = plainList())
+        for (const pf::Value& item : *items)
+            if (isAggregateItem(item.object().get())) ++n;
+    return n;
+}
+
+VLDataHelper::ItemNumbers VLDataHelper::withoutAggregateItems(ItemNumbers numbers, long* total) const {
+    const long aggregates = aggregateItemCount();
+    if (total) *total = std::max(0L, *total - aggregates);
+    if (aggregates == 0 || numbers.last < 1) return numbers;
+    // Only aggregate tiles on screen: no item of the listing is.
+    if (numbers.last <= aggregates) return ItemNumbers{};
+    return ItemNumbers{std::max(1L, numbers.first - aggregates), numbers.last - aggregates};
 }
 
 std::optional<pf::Array> VLDataHelper::currentDataSourceItemsWithRange(pf::Range range, long section) const {

@@ -68,6 +68,11 @@ public:
     pf::Value firstItemFromCurrentSource() const;
     pf::Value lastItemFromCurrentSource() const;
     long totalNumberOfDataSourceItems() const;
+    /// The aggregate entries (albums, genres, years... leading a listing) among the items.
+    long aggregateItemCount() const;
+    /// The status text's numbers and total counted over the listing's own
+    /// items: the aggregate tiles before them are not items of what it lists.
+    ItemNumbers withoutAggregateItems(ItemNumbers numbers, long* total) const;
     /// The items of the range (cut at the end); none when it starts past the end.
     std::optional<pf::Array> currentDataSourceItemsWithRange(pf::Range range, long section) const;
     pf::Value itemForSection(long section, long index) const;

@@ -45,7 +45,7 @@ void postNotAvailable(const std::optional<std::string>& path) {
 }
 
 std::shared_ptr<VLDataManagerServices> documentServices() {
-    return VLDataManagerServicesProvider::current();
+    return VLDataManagerServicesProvider::required();
 }
 
 }  // namespace

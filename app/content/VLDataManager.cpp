@@ -152,7 +152,7 @@ void VLDataManager::removeAllLocalPlaylists() {
 }
 
 void VLDataManager::flushPlaylistLocal() {
-    if (auto services = VLDataManagerServicesProvider::current()) {
+    if (auto services = VLDataManagerServicesProvider::required()) {
         for (auto& item : localPlaylists_) {
             if (std::optional<std::string> url = item->itemUrl()) services->removeDownloadProgressDelegateForUrl(*url);
         }

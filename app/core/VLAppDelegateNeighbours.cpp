@@ -1,7 +1,5 @@
 #include "app/core/VLAppDelegateNeighbours.h"
 
-#include <cstdio>
-
 #include "app/connection/VLAPIVersionsManager.h"
 #include "app/connection/VLBonjourManager.h"
 #include "app/connection/VLConnectionNeighbours.h"
@@ -42,19 +40,19 @@
 
 namespace {
 
-/// The root screen until the browse screens are built: a screen on the base
-/// of every screen (the audio session, remote-control events, orientations)
-/// that offers the delegate nothing of its own.
+/// The root screen when no root screen factory is installed (a part tested
+/// alone): a screen on the base of every screen (the audio session,
+/// remote-control events, orientations) that offers the delegate nothing of
+/// its own.
 class VLBareRootScreen : public VLBackgroundPlaybackViewController, public VLRootScreen {};
 
-/// The getting-started screens until they are built.
+/// The getting-started screens when the factory makes none.
 class VLBareGettingStartedScreen : public VLBackgroundPlaybackViewController, public VLGettingStartedScreen {
 public:
     bool isDuringGettingStartedFlow() const override { return presentingViewController() != nullptr; }
 };
 
-/// The landed services behind the delegate's calls; what is not built yet
-/// keeps the base's behaviour.
+/// The landed services behind the delegate's calls.
 class LandedNeighbours final : public VLAppDelegateNeighbours {
 public:
     /// The notification identifier type of the open-notifications lesson.
@@ -64,16 +62,14 @@ public:
         return VLPelloranConnectionManager::sharedInstance();
     }
 
-    // The automatic upload's triggers, when it is installed.
+    // The automatic upload's triggers.
     void startUploadsFromBackground(std::function<void()> endTask) override {
-        note("startUploadsFromBackground");
         if (auto uploads = VLAutoUploadEventsProvider::current())
             uploads->startUploadsFromBackground(std::move(endTask));
         else if (endTask)
             endTask();
     }
     void autoUploadAllAssetsAfterLastUploadedTimestamp() override {
-        note("autoUploadAllAssetsAfterLastUploadedTimestamp");
         if (auto uploads = VLAutoUploadEventsProvider::current())
             uploads->autoUploadAllAssetsAfterLastUploadedTimestamp();
     }
@@ -85,43 +81,32 @@ public:
         (void)VLBonjourManager::sharedInstance();
     }
     void createNetManagerAndBackgroundSession() override { (void)net(); }
-    void createNotificationsManager() override {
-        note("createNotificationsManager");
-        VLNotificationCentre()->createNotificationsManager();
-    }
-    // Casting, once its manager is installed.
+    void createNotificationsManager() override { VLNotificationCentre()->createNotificationsManager(); }
+    // Casting, once installed.
     void startStreamingDiscovery() override {
-        note("startStreamingDiscovery");
         if (auto casting = VLCastingServicesProvider::current()) casting->startDiscovery();
     }
     void stopStreamingDiscovery() override {
-        note("stopStreamingDiscovery");
         if (auto casting = VLCastingServicesProvider::current()) casting->stopDiscovery();
     }
     bool isCastConnected() const override {
         auto casting = VLCastingServicesProvider::current();
-        return casting ? casting->isConnected() : VLAppDelegateNeighbours::isCastConnected();
+        return casting && casting->isConnected();
     }
     bool isStreamingContent() const override {
         auto casting = VLCastingServicesProvider::current();
-        return casting ? casting->isStreamingContent() : VLAppDelegateNeighbours::isStreamingContent();
+        return casting && casting->isStreamingContent();
     }
     void pauseCastMedia(bool pause) override {
-        VLAppDelegateNeighbours::pauseCastMedia(pause);
         if (auto casting = VLCastingServicesProvider::current()) casting->pauseCastMedia(pause);
     }
-    void removeFerrowynNotification() override {
-        note("removeFerrowynNotification");
-        VLNotificationCentre()->removeFerrowynNotification();
-    }
+    void removeFerrowynNotification() override { VLNotificationCentre()->removeFerrowynNotification(); }
     bool isNotificationsLessonComplete() const override {
-        // The open-notifications lesson; the facts answer until the centre is installed.
-        if (!VLNotificationCentreServicesProvider::current())
-            return VLAppDelegateNeighbours::isNotificationsLessonComplete();
+        // The open-notifications lesson; with no centre to ask, it counts as done.
+        if (!VLNotificationCentreServicesProvider::current()) return true;
         return VLNotificationCentre()->checkIfNotificationIsCompleted(kOpenNotificationsLessonIdentifierType);
     }
     void performNotificationAction(long action) override {
-        note("performNotificationAction " + std::to_string(action));
         if (auto actions = VLNotificationActionServicesProvider::current())
             actions->performNotificationAction(action, nullptr);
     }
@@ -256,10 +241,7 @@ public:
     void showDiskIsFullAlert() override { showDiskIsFullAlertView(); }
     void showCantSendEmailError() override { ::showCantSendEmailError(); }
     // The device's log archive, then the feedback mail (with it, or without when there is none).
-    void getLogs() override {
-        note("getLogs");
-        net()->getLogs();
-    }
+    void getLogs() override { net()->getLogs(); }
 
     std::string firmwareRevision() const override { return connection()->revisionVersionWithPicVersion(); }
     std::string deviceModelForAnalytics() const override {
@@ -311,10 +293,93 @@ public:
     bool isBatteryStatusSupported() const override {
         return VLAPIVersionsManager::sharedInstance()->isBaterryStatusSupported();
     }
-    // The automatic upload answers once it is installed; without it nothing uploads.
+    // The automatic upload answers; without it nothing uploads.
     bool isAutoUploadSupported() const override {
         auto uploads = VLAutoUploadEventsProvider::current();
         return uploads && uploads->isAutoUploadSupported();
+    }
+
+    // The music player, through its hooks once installed.
+    static std::shared_ptr<VLMediaPlayerHooks> player() { return VLMediaPlayerHooksProvider::current(); }
+    void initMediaPlayer() override {
+        if (auto h = player()) h->initMediaPlayer();
+    }
+    void clearDataForPlayMode(long mode) override {
+        if (auto h = player()) h->clearDataForPlayMode(mode);
+    }
+    void setupDefaultsForPlayMode(long mode) override {
+        if (auto h = player()) h->setupDefaultsForPlayMode(mode);
+    }
+    bool isPlaying() const override {
+        auto h = player();
+        return h && h->isPlaying();
+    }
+    bool isPaused() const override {
+        auto h = player();
+        return h && h->isPaused();
+    }
+    void play() override {
+        if (auto h = player()) h->play();
+    }
+    void pause() override {
+        if (auto h = player()) h->pause();
+    }
+    void playNext() override {
+        if (auto h = player()) h->playNext();
+    }
+    void playPrev() override {
+        if (auto h = player()) h->playPrev();
+    }
+    void seekToTime(double seconds) override {
+        if (auto h = player()) h->seekToTime(seconds);
+    }
+
+    // The rating prompt: the launch is counted and never prompts.
+    static std::shared_ptr<VLRatingPromptServices> rating() { return VLRatingPromptServicesProvider::current(); }
+    void rateAppLaunched() override {
+        if (auto r = rating()) r->appLaunched(false);
+    }
+    void resetSignificantEventCount() override {
+        if (auto r = rating()) r->resetSignificantEventCount();
+    }
+    void postponeRateApp() override {
+        if (auto r = rating()) r->postponeRateApp();
+    }
+    void shouldRemindUserToRate() override {
+        if (auto r = rating()) r->shouldRemindUserToRate();
+    }
+
+    // The transfers, through their hooks once installed.
+    static std::shared_ptr<VLTransferHooks> transfers() { return VLTransferHooksProvider::current(); }
+    void removeAllItemsForCurrentTalmetDevice() override {
+        if (auto h = transfers()) h->removeAllItemsForCurrentTalmetDevice();
+    }
+    void resetItemQueue() override {
+        if (auto h = transfers()) h->resetItemQueue();
+    }
+    void downloadItemWithURL(const std::string& url) override {
+        if (auto h = transfers()) h->downloadItemWithURL(url);
+    }
+    void cancelAllDownloadsInSharedQueue() override {
+        if (auto h = transfers()) h->cancelAllDownloadsInSharedQueue();
+    }
+
+    // The root screens, which stand on the floor above.
+    std::shared_ptr<pf::ViewController> makeRootScreen(bool tablet) override {
+        if (auto factory = VLRootScreenFactoryProvider::current()) {
+            if (auto screen = factory->makeRootScreen(tablet)) return screen;
+        }
+        return std::make_shared<VLBareRootScreen>();
+    }
+    std::shared_ptr<pf::ViewController> makeGettingStartedController(bool) override {
+        if (auto factory = VLRootScreenFactoryProvider::current()) {
+            if (auto screen = factory->makeGettingStartedScreen()) return screen;
+        }
+        return std::make_shared<VLBareGettingStartedScreen>();
+    }
+    std::shared_ptr<pf::NavigationController> makeNavigationContainer(
+        const std::shared_ptr<pf::ViewController>& root) override {
+        return pf::NavigationController::create(root);
     }
 
     void removeAllPartitions() override { VLDataManager::sharedInstance()->removeAllPartitions(); }
@@ -327,34 +392,6 @@ public:
 };
 
 }  // namespace
-
-std::shared_ptr<pf::ViewController> VLAppDelegateNeighbours::makeRootScreen(bool tablet) {
-    note(tablet ? "makeRootScreen tablet" : "makeRootScreen phone");
-    if (auto factory = VLRootScreenFactoryProvider::current()) {
-        if (auto screen = factory->makeRootScreen(tablet)) return screen;
-    }
-    return std::make_shared<VLBareRootScreen>();
-}
-
-std::shared_ptr<pf::ViewController> VLAppDelegateNeighbours::makeGettingStartedController(bool delegateFlag) {
-    note(std::string("makeGettingStartedController ") + (delegateFlag ? "YES" : "NO"));
-    if (auto factory = VLRootScreenFactoryProvider::current()) {
-        if (auto screen = factory->makeGettingStartedScreen()) return screen;
-    }
-    return std::make_shared<VLBareGettingStartedScreen>();
-}
-
-std::shared_ptr<pf::NavigationController> VLAppDelegateNeighbours::makeNavigationContainer(
-    const std::shared_ptr<pf::ViewController>& root) {
-    note("makeNavigationContainer");
-    return pf::NavigationController::create(root);
-}
-
-std::string VLAppDelegateNeighbours::fmt(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 std::shared_ptr<VLAppDelegateNeighbours> makeLandedAppDelegateNeighbours() {
     return std::make_shared<LandedNeighbours>();

@@ -6,11 +6,8 @@
 // the local content store, the data manager, the firmware assistant and the
 // relay and hosted remote-access managers; the media player, casting, the
 // transfers, the automatic upload, the notification centre and the rating
-// prompt are reached through the seams they install. The base's bodies and
-// `facts` are what tests' fakes build on.
-//
-// Every call first goes through `note` with its name, so a test's fake can
-// record the delegate's calls as one ordered trace.
+// prompt are reached through the seams they install. The interface is pure:
+// tests record the delegate's calls with a fake of their own.
 
 #include <functional>
 #include <memory>
@@ -59,6 +56,8 @@ public:
     virtual void showLocalContentSubfolder(const std::string& path) { (void)path; }
     /// Opens the category of a menu tag (the device's last main screen after a connection).
     virtual void handleSelectionWithTag(long tag, bool autoNavigate) { (void)tag, (void)autoNavigate; }
+    /// The now-playing screen's Done: dismissed and dropped.
+    virtual void doneButtonWasPressed() {}
 };
 
 /// What a content screen pushed into the current navigation controller offers.
@@ -147,286 +146,160 @@ using VLRootScreenFactoryProvider = VLServiceProvider<VLRootScreenFactory>;
 
 class VLAppDelegateNeighbours {
 public:
-    /// The answers of the fakes.
-    struct Facts {
-        long serviceOK = 0;
-        bool connectedToNASDevice = false;
-        bool documentSortAvailable = false;
-        bool autoUploadSupported = false;
-        bool communicatingWithRemoteNAS = false;
-        bool relayDeviceSelected = false;
-        long relayRemoteAccessType = 0;
-        bool hostedAgentSelected = false;
-        std::optional<std::string> deviceUID;
-        std::optional<std::string> deviceBaseURL;
-        bool externalLibraryAddress = false;
-        std::string selectedPartition;
-        bool movieProxyExists = false;
-        bool movieProxyWorking = false;
-        bool itemQueueBusy = false;
-        bool uploadQueueBusy = false;
-        bool batchOperationsRunning = false;
-        bool castConnected = false;
-        std::string firmwareRevision = "NC";
-        std::string deviceModelForAnalytics = "NA";
-        std::string connectionType = "NA";
-        bool batteryStatusSupported = false;
-        long deviceBatteryPercentage = -1;
-        bool notificationsLessonComplete = true;
-        unsigned long long freeDiskSpace = 0;
-        std::optional<std::string> firstItemToResumeURLString;
-        bool musicPlaying = false;
-        bool musicPaused = false;
-        bool streamingContent = false;
-    };
-    Facts facts;
-
     virtual ~VLAppDelegateNeighbours() = default;
-    /// Every call below passes its name here first.
-    virtual void note(const std::string& call) { (void)call; }
 
     // ---- Launch
-    virtual void createConnectionManagers() { note("createConnectionManagers"); }
-    virtual void createNetManagerAndBackgroundSession() { note("createNetManagerAndBackgroundSession"); }
-    // The music player's calls go on to its hooks once it is installed (VLMediaPlayerHooks.h).
-    virtual void initMediaPlayer() {
-        note("initMediaPlayer");
-        if (auto h = VLMediaPlayerHooksProvider::current()) h->initMediaPlayer();
-    }
-    virtual void clearDataForPlayMode(long mode) {
-        note("clearDataForPlayMode " + std::to_string(mode));
-        if (auto h = VLMediaPlayerHooksProvider::current()) h->clearDataForPlayMode(mode);
-    }
-    virtual void setupDefaultsForPlayMode(long mode) {
-        note("setupDefaultsForPlayMode " + std::to_string(mode));
-        if (auto h = VLMediaPlayerHooksProvider::current()) h->setupDefaultsForPlayMode(mode);
-    }
-    virtual void installImageProcessDelegate() { note("installImageProcessDelegate"); }
-    virtual void initLanguageSettings() { note("initLanguageSettings"); }
+    virtual void createConnectionManagers() = 0;
+    virtual void createNetManagerAndBackgroundSession() = 0;
+    virtual void initMediaPlayer() = 0;
+    virtual void clearDataForPlayMode(long mode) = 0;
+    virtual void setupDefaultsForPlayMode(long mode) = 0;
+    virtual void installImageProcessDelegate() = 0;
+    virtual void initLanguageSettings() = 0;
     /// The root screen: the tablet's main screen or the phone's browse list.
-    virtual std::shared_ptr<pf::ViewController> makeRootScreen(bool tablet);
+    virtual std::shared_ptr<pf::ViewController> makeRootScreen(bool tablet) = 0;
     virtual std::shared_ptr<pf::NavigationController> makeNavigationContainer(
-        const std::shared_ptr<pf::ViewController>& root);
+        const std::shared_ptr<pf::ViewController>& root) = 0;
     /// The getting-started screens (a `VLGettingStartedScreen`); `delegateFlag`
-    /// is the screens' own flag. Until they are built, a bare screen that is
-    /// in its flow while presented.
-    virtual std::shared_ptr<pf::ViewController> makeGettingStartedController(bool delegateFlag);
-    virtual void createNotificationsManager() { note("createNotificationsManager"); }
+    /// is the screens' own flag.
+    virtual std::shared_ptr<pf::ViewController> makeGettingStartedController(bool delegateFlag) = 0;
+    virtual void createNotificationsManager() = 0;
     /// Runs on the delegate's "Video progress handler" queue.
-    virtual void removeVideoProgressForOutdatedItems() { note("removeVideoProgressForOutdatedItems"); }
+    virtual void removeVideoProgressForOutdatedItems() = 0;
     /// Cancels a pending delayed `startWifiListen` and schedules it again.
-    virtual void scheduleStartWifiListen(double delay) { note("scheduleStartWifiListen " + fmt(delay)); }
+    virtual void scheduleStartWifiListen(double delay) = 0;
     /// Counts the launch and never prompts.
-    virtual void rateAppLaunched() {
-        note("rateAppLaunched");
-        if (auto r = VLRatingPromptServicesProvider::current()) r->appLaunched(false);
-    }
-    virtual void resetSignificantEventCount() {
-        note("resetSignificantEventCount");
-        if (auto r = VLRatingPromptServicesProvider::current()) r->resetSignificantEventCount();
-    }
-    virtual void clearAllCaches() { note("clearAllCaches"); }
-    virtual void clearAllIndexes() { note("clearAllIndexes"); }
+    virtual void rateAppLaunched() = 0;
+    virtual void resetSignificantEventCount() = 0;
+    virtual void clearAllCaches() = 0;
+    virtual void clearAllIndexes() = 0;
     /// Creates the movie proxy, starts its player thread and deletes its temporary files.
-    virtual void startMovieProxy() { note("startMovieProxy"); }
+    virtual void startMovieProxy() = 0;
     /// Runs on the "Application first run queue".
-    virtual void moveItemsFromDocumentsInboxToLocalContent() { note("moveItemsFromDocumentsInboxToLocalContent"); }
-    virtual void autoConnectToTheOneDevice() { note("autoConnectToTheOneDevice"); }
+    virtual void moveItemsFromDocumentsInboxToLocalContent() = 0;
+    virtual void autoConnectToTheOneDevice() = 0;
 
     // ---- Leaving the foreground
-    virtual bool discardAllAlerts() {
-        note("discardAllAlerts");
-        return true;
-    }
-    virtual void movieProxyWillResignActive() { note("movieProxyWillResignActive"); }
-    virtual void persistCachedInformation() { note("persistCachedInformation"); }
-    virtual void persistLocalContentInformation() { note("persistLocalContentInformation"); }
-    virtual void stopJoinNetworkMonitoring() { note("stopJoinNetworkMonitoring"); }
-    virtual long serviceOK() const { return facts.serviceOK; }
-    virtual bool isAutoUploadSupported() const { return facts.autoUploadSupported; }
-    virtual std::optional<std::string> deviceUID() const { return facts.deviceUID; }
-    virtual std::optional<std::string> deviceBaseURL() const { return facts.deviceBaseURL; }
-    virtual bool isExternalLibraryAddress(const std::string& url) const {
-        (void)url;
-        return facts.externalLibraryAddress;
-    }
-    virtual std::string selectedPartition() const { return facts.selectedPartition; }
-    virtual bool isCommunicatingWithRemoteNAS() const { return facts.communicatingWithRemoteNAS; }
-    virtual void stopRemoteDiscovery() { note("stopRemoteDiscovery"); }
-    virtual void suspendUploadQueues() { note("suspendUploadQueues"); }
-    virtual bool movieProxyExists() const { return facts.movieProxyExists; }
-    virtual bool movieProxyIsWorking() const { return facts.movieProxyWorking; }
-    virtual void movieProxyPrepareForBackground() { note("movieProxyPrepareForBackground"); }
-    virtual void removeFerrowynNotification() { note("removeFerrowynNotification"); }
-    virtual bool isConnectedToNASDevice() const { return facts.connectedToNASDevice; }
-    virtual void stopNetworkActivity() { note("stopNetworkActivity"); }
-    virtual bool isDocumentSortAvailable() const { return facts.documentSortAvailable; }
-    virtual void wakeUpPingAsync(bool async) { note(std::string("wakeUpPingAsync ") + (async ? "YES" : "NO")); }
-    virtual void bounceWirelessClientAsync(bool async) {
-        note(std::string("bounceWirelessClientAsync ") + (async ? "YES" : "NO"));
-    }
-    virtual void stopScannerStatusTimer() { note("stopScannerStatusTimer"); }
-    virtual void stopGetCloudSyncStatusTimer() { note("stopGetCloudSyncStatusTimer"); }
-    virtual void stopWifiListen() { note("stopWifiListen"); }
-    virtual bool isRelayDeviceSelected() const { return facts.relayDeviceSelected; }
-    virtual void cancelAllAutoUploadsForWAN() { note("cancelAllAutoUploadsForWAN"); }
-    virtual void stopBonjourListening() { note("stopBonjourListening"); }
-    virtual void stopStreamingDiscovery() { note("stopStreamingDiscovery"); }
-    virtual void remoteAccessEntersBackground() { note("remoteAccessEntersBackground"); }
+    virtual bool discardAllAlerts() = 0;
+    virtual void movieProxyWillResignActive() = 0;
+    virtual void persistCachedInformation() = 0;
+    virtual void persistLocalContentInformation() = 0;
+    virtual void stopJoinNetworkMonitoring() = 0;
+    virtual long serviceOK() const = 0;
+    virtual bool isAutoUploadSupported() const = 0;
+    virtual std::optional<std::string> deviceUID() const = 0;
+    virtual std::optional<std::string> deviceBaseURL() const = 0;
+    virtual bool isExternalLibraryAddress(const std::string& url) const = 0;
+    virtual std::string selectedPartition() const = 0;
+    virtual bool isCommunicatingWithRemoteNAS() const = 0;
+    virtual void stopRemoteDiscovery() = 0;
+    virtual void suspendUploadQueues() = 0;
+    virtual bool movieProxyExists() const = 0;
+    virtual bool movieProxyIsWorking() const = 0;
+    virtual void movieProxyPrepareForBackground() = 0;
+    virtual void removeFerrowynNotification() = 0;
+    virtual bool isConnectedToNASDevice() const = 0;
+    virtual void stopNetworkActivity() = 0;
+    virtual bool isDocumentSortAvailable() const = 0;
+    virtual void wakeUpPingAsync(bool async) = 0;
+    virtual void bounceWirelessClientAsync(bool async) = 0;
+    virtual void stopScannerStatusTimer() = 0;
+    virtual void stopGetCloudSyncStatusTimer() = 0;
+    virtual void stopWifiListen() = 0;
+    virtual bool isRelayDeviceSelected() const = 0;
+    virtual void cancelAllAutoUploadsForWAN() = 0;
+    virtual void stopBonjourListening() = 0;
+    virtual void stopStreamingDiscovery() = 0;
+    virtual void remoteAccessEntersBackground() = 0;
 
     // ---- Back in the foreground
-    virtual void createBackgroundUploadSession() { note("createBackgroundUploadSession"); }
-    virtual void touchAPIVersionsManager() { note("touchAPIVersionsManager"); }
-    virtual void startBonjourListening() { note("startBonjourListening"); }
-    virtual void startStreamingDiscovery() { note("startStreamingDiscovery"); }
-    virtual void detectCurrentSSIDChangesAndDisconnectIfNeeded() {
-        note("detectCurrentSSIDChangesAndDisconnectIfNeeded");
-    }
-    virtual void getHostedAgents() { note("getHostedAgents"); }
-    virtual void wakeUpPing() { note("wakeUpPing"); }
-    virtual void manageRAAutologin() { note("manageRAAutologin"); }
-    virtual void remoteAccessAppPresented() { note("remoteAccessAppPresented"); }
-    virtual void movieProxyDidBecomeActive() { note("movieProxyDidBecomeActive"); }
-    virtual void checkFirmwareUpgrade() { note("checkFirmwareUpgrade"); }
-    virtual bool isNotificationsLessonComplete() const { return facts.notificationsLessonComplete; }
-    virtual bool isHostedAgentSelected() const { return facts.hostedAgentSelected; }
-    virtual void performNotificationAction(long action) { note("performNotificationAction " + std::to_string(action)); }
+    virtual void createBackgroundUploadSession() = 0;
+    virtual void touchAPIVersionsManager() = 0;
+    virtual void startBonjourListening() = 0;
+    virtual void startStreamingDiscovery() = 0;
+    virtual void detectCurrentSSIDChangesAndDisconnectIfNeeded() = 0;
+    virtual void getHostedAgents() = 0;
+    virtual void wakeUpPing() = 0;
+    virtual void manageRAAutologin() = 0;
+    virtual void remoteAccessAppPresented() = 0;
+    virtual void movieProxyDidBecomeActive() = 0;
+    virtual void checkFirmwareUpgrade() = 0;
+    virtual bool isNotificationsLessonComplete() const = 0;
+    virtual bool isHostedAgentSelected() const = 0;
+    virtual void performNotificationAction(long action) = 0;
     /// On a low-priority global queue.
-    virtual void getInternetAvailabilityForFunctionality(long functionality) {
-        note("getInternetAvailabilityForFunctionality " + std::to_string(functionality));
-    }
-    virtual long relayRemoteAccessType() const { return facts.relayRemoteAccessType; }
-    virtual void reconnectRelay() { note("reconnectRelay"); }
-    virtual void startRemoteDiscovery() { note("startRemoteDiscovery"); }
+    virtual void getInternetAvailabilityForFunctionality(long functionality) = 0;
+    virtual long relayRemoteAccessType() const = 0;
+    virtual void reconnectRelay() = 0;
+    virtual void startRemoteDiscovery() = 0;
 
     // ---- Termination and background events
-    virtual void movieProxyWillTerminate() { note("movieProxyWillTerminate"); }
-    virtual void movieProxyMemoryWarning() { note("movieProxyMemoryWarning"); }
+    virtual void movieProxyWillTerminate() = 0;
+    virtual void movieProxyMemoryWarning() = 0;
     /// The firmware check of the background fetch; it calls the handler itself.
-    virtual void fetchFirmwareUpgradeXMLAndBinaries(std::function<void(long)> completion) {
-        note("fetchFirmwareUpgradeXMLAndBinaries");
-        if (completion) completion(1);
-    }
+    virtual void fetchFirmwareUpgradeXMLAndBinaries(std::function<void(long)> completion) = 0;
 
     // ---- Files exchanged with other apps
     /// Moves a received file into local content and shows its folder.
-    virtual void moveToLocalContentFileFromURL(const std::string& url) { note("moveToLocalContentFileFromURL " + url); }
-    virtual void showShareTargetErrorAlert() { note("showShareTargetErrorAlert"); }
+    virtual void moveToLocalContentFileFromURL(const std::string& url) = 0;
+    virtual void showShareTargetErrorAlert() = 0;
 
     // ---- Presentation
-    virtual bool isItemQueueBusy() const { return facts.itemQueueBusy; }
-    virtual bool isUploadQueueBusy() const { return facts.uploadQueueBusy; }
-    virtual bool hasBatchOperations() const { return facts.batchOperationsRunning; }
-    virtual bool isCastConnected() const { return facts.castConnected; }
-    virtual bool isReestablishingAlertShown() const { return false; }
+    virtual bool isItemQueueBusy() const = 0;
+    virtual bool isUploadQueueBusy() const = 0;
+    virtual bool hasBatchOperations() const = 0;
+    virtual bool isCastConnected() const = 0;
+    virtual bool isReestablishingAlertShown() const = 0;
 
     // ---- The music player and casting, as the base screens drive them
-    virtual bool isPlaying() const {
-        auto h = VLMediaPlayerHooksProvider::current();
-        return h ? h->isPlaying() : facts.musicPlaying;
-    }
-    virtual bool isPaused() const {
-        auto h = VLMediaPlayerHooksProvider::current();
-        return h ? h->isPaused() : facts.musicPaused;
-    }
-    virtual void play() {
-        note("play");
-        if (auto h = VLMediaPlayerHooksProvider::current()) h->play();
-    }
-    virtual void pause() {
-        note("pause");
-        if (auto h = VLMediaPlayerHooksProvider::current()) h->pause();
-    }
-    virtual void playNext() {
-        note("playNext");
-        if (auto h = VLMediaPlayerHooksProvider::current()) h->playNext();
-    }
-    virtual void playPrev() {
-        note("playPrev");
-        if (auto h = VLMediaPlayerHooksProvider::current()) h->playPrev();
-    }
-    virtual void seekToTime(double seconds) {
-        note("seekToTime " + fmt(seconds));
-        if (auto h = VLMediaPlayerHooksProvider::current()) h->seekToTime(seconds);
-    }
+    virtual bool isPlaying() const = 0;
+    virtual bool isPaused() const = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void playNext() = 0;
+    virtual void playPrev() = 0;
+    virtual void seekToTime(double seconds) = 0;
     /// A cast receiver is connected and playing.
-    virtual bool isStreamingContent() const { return facts.streamingContent; }
-    virtual void pauseCastMedia(bool pause) { note(std::string("pauseCastMedia ") + (pause ? "YES" : "NO")); }
+    virtual bool isStreamingContent() const = 0;
+    virtual void pauseCastMedia(bool pause) = 0;
 
     // ---- Alert responses
-    virtual void openSupportPage(const std::string& url) { note("openSupportPage " + url); }
-    virtual void reconnectRelayAfterDataPlanAllowed() { note("reconnectRelayAfterDataPlanAllowed"); }
-    virtual void validateAvailabilityOfIPAddress() { note("validateAvailabilityOfIPAddress"); }
+    virtual void openSupportPage(const std::string& url) = 0;
+    virtual void reconnectRelayAfterDataPlanAllowed() = 0;
+    virtual void validateAvailabilityOfIPAddress() = 0;
     /// Cellular refused: service flag 0, no agent, relay disconnected, no wake-up ping.
-    virtual void dropConnectionForDataPlan() { note("dropConnectionForDataPlan"); }
-    virtual void setStateForAllDownloads(long state) {
-        note("setStateForAllDownloads " + std::to_string(state));
-        if (auto h = VLTransferHooksProvider::current()) h->setStateForAllDownloads(state);
-    }
-    virtual void restoreDownload() {
-        note("restoreDownload");
-        if (auto h = VLTransferHooksProvider::current()) h->restoreDownload();
-    }
-    virtual std::optional<std::string> firstItemToResumeURLString() const {
-        if (auto h = VLTransferHooksProvider::current()) return h->firstItemToResumeURLString();
-        return facts.firstItemToResumeURLString;
-    }
-    virtual void removeAllItemsForCurrentTalmetDevice() {
-        note("removeAllItemsForCurrentTalmetDevice");
-        if (auto h = VLTransferHooksProvider::current()) h->removeAllItemsForCurrentTalmetDevice();
-    }
-    virtual void resetItemQueue() {
-        note("resetItemQueue");
-        if (auto h = VLTransferHooksProvider::current()) h->resetItemQueue();
-    }
-    virtual unsigned long long freeDiskSpace() const { return facts.freeDiskSpace; }
-    virtual void showDiskIsFullAlert() { note("showDiskIsFullAlert"); }
-    virtual void downloadItemWithURL(const std::string& url) {
-        note("downloadItemWithURL " + url);
-        if (auto h = VLTransferHooksProvider::current()) h->downloadItemWithURL(url);
-    }
+    virtual void dropConnectionForDataPlan() = 0;
+    virtual void setStateForAllDownloads(long state) = 0;
+    virtual void restoreDownload() = 0;
+    virtual std::optional<std::string> firstItemToResumeURLString() const = 0;
+    virtual void removeAllItemsForCurrentTalmetDevice() = 0;
+    virtual void resetItemQueue() = 0;
+    virtual unsigned long long freeDiskSpace() const = 0;
+    virtual void showDiskIsFullAlert() = 0;
+    virtual void downloadItemWithURL(const std::string& url) = 0;
 
     // ---- Mail and problem reports
-    virtual void getLogs() { note("getLogs"); }
-    virtual void cancelAllDownloadsInSharedQueue() {
-        note("cancelAllDownloadsInSharedQueue");
-        if (auto h = VLTransferHooksProvider::current()) h->cancelAllDownloadsInSharedQueue();
-    }
-    virtual void postponeRateApp() {
-        note("postponeRateApp");
-        if (auto r = VLRatingPromptServicesProvider::current()) r->postponeRateApp();
-    }
-    virtual void shouldRemindUserToRate() {
-        note("shouldRemindUserToRate");
-        if (auto r = VLRatingPromptServicesProvider::current()) r->shouldRemindUserToRate();
-    }
-    virtual void showCantSendEmailError() { note("showCantSendEmailError"); }
+    virtual void getLogs() = 0;
+    virtual void cancelAllDownloadsInSharedQueue() = 0;
+    virtual void postponeRateApp() = 0;
+    virtual void shouldRemindUserToRate() = 0;
+    virtual void showCantSendEmailError() = 0;
 
     // ---- Analytics descriptions
-    virtual std::string firmwareRevision() const { return facts.firmwareRevision; }
-    virtual std::string deviceModelForAnalytics() const { return facts.deviceModelForAnalytics; }
-    virtual std::string connectionTypeText() const { return facts.connectionType; }
-    virtual bool isBatteryStatusSupported() const { return facts.batteryStatusSupported; }
-    virtual long deviceBatteryPercentage() const { return facts.deviceBatteryPercentage; }
+    virtual std::string firmwareRevision() const = 0;
+    virtual std::string deviceModelForAnalytics() const = 0;
+    virtual std::string connectionTypeText() const = 0;
+    virtual bool isBatteryStatusSupported() const = 0;
+    virtual long deviceBatteryPercentage() const = 0;
 
     // ---- Location-triggered upload
     /// Checks the remembered device and starts the camera-roll upload; ends the task through `endTask`.
-    virtual void startUploadsFromBackground(std::function<void()> endTask) {
-        note("startUploadsFromBackground");
-        (void)endTask;
-    }
+    virtual void startUploadsFromBackground(std::function<void()> endTask) = 0;
 
     // ---- Partition list (the data manager's; the delegate's own handler fetches it)
-    virtual void removeAllPartitions() { note("removeAllPartitions"); }
-    virtual void addPartitions(const std::vector<std::shared_ptr<VLBaseItem>>& partitions) {
-        note("addPartitions " + std::to_string(partitions.size()));
-    }
-    virtual void autoUploadAllAssetsAfterLastUploadedTimestamp() {
-        note("autoUploadAllAssetsAfterLastUploadedTimestamp");
-    }
-
-protected:
-    static std::string fmt(double value);
+    virtual void removeAllPartitions() = 0;
+    virtual void addPartitions(const std::vector<std::shared_ptr<VLBaseItem>>& partitions) = 0;
+    virtual void autoUploadAllAssetsAfterLastUploadedTimestamp() = 0;
 };
 
 /// The neighbours the application runs with: the landed services themselves.

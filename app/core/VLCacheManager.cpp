@@ -316,7 +316,8 @@ void VLCacheManager::indexDownloadedMusic(const std::optional<std::string>& url,
 void VLCacheManager::recreateFolder(const std::string& path, const char* deleteMessage, const char* createMessage) {
     auto manager = pf::FileManager::defaultManager();
     pf::ErrorPtr error;
-    if (!manager->removeItemAtPath(path, &error))
+    // A cache never made has nothing to delete.
+    if (manager->fileExistsAtPath(path) && !manager->removeItemAtPath(path, &error))
         VLFileLogFrom(kCacheManagerClassName, "clearCache", VLLogLevelDebug, VLLogContextSys, deleteMessage, error);
     error.reset();
     if (!manager->createDirectoryAtPath(path, false, {}, &error))

@@ -4,13 +4,11 @@
 #include "app/connection/VLLandedConnectionDeviceWork.h"
 #include "app/connection/VLPelloranConnectionManager.h"
 #include "app/connection/VLRemoteAccessServices.h"
-#include "app/content/VLDataManagerServices.h"
 #include "app/core/VLAppDelegateNeighbours.h"
 #include "app/core/VLLandedServices.h"
 #include "app/core/VLPelloranAppDelegate.h"
 #include "app/foundation/VLFileLog.h"
 #include "app/netmanager/VLNetManager.h"
-#include "app/netmanager/VLNetManagerDataManagerServices.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "app/webservice/VLWebServiceServices.h"
 
@@ -36,7 +34,6 @@ void VLComposeServices(const std::shared_ptr<VLPelloranAppDelegate>& delegate) {
     VLWebServiceLinkFactoryProvider::setCurrent(std::make_shared<VLWebServiceEngineLinkFactory>());
     auto net = VLNetManager::sharedInstance();
     net->installServices();
-    VLDataManagerServicesProvider::setCurrent(std::make_shared<VLNetManagerDataManagerServices>(net));
     // What the API list's follow-ups, the content tables and the requests ask of those managers.
     VLInstallLandedServices();
 }

@@ -17,6 +17,24 @@ std::shared_ptr<VLPelloranConnectionManager> connection() {
 
 }  // namespace
 
+void VLLandedAPIVersionsFollowUps::handleClientDeviceRegistration() {
+    VLNeighbour<VLConnectionDeviceWork>()->handleClientDeviceRegistration();
+}
+void VLLandedAPIVersionsFollowUps::getHostname() {
+    VLNeighbour<VLConnectionDeviceWork>()->getHostname();
+}
+void VLLandedAPIVersionsFollowUps::getTelemetry() {
+    VLNeighbour<VLConnectionDeviceWork>()->getTelemetry();
+}
+void VLLandedAPIVersionsFollowUps::performCloudCalls() {
+    VLNeighbour<VLConnectionDeviceWork>()->performCloudCalls();
+}
+void VLLandedAPIVersionsFollowUps::setupTasks() {
+    VLNeighbour<VLConnectionDeviceWork>()->setupTasks();
+}
+void VLLandedAPIVersionsFollowUps::getConnectedNetwork() {
+    VLNeighbour<VLConnectionDeviceWork>()->getConnectedNetwork();
+}
 void VLLandedAPIVersionsFollowUps::setDeviceTime() {
     connection()->setDeviceTime();
 }

@@ -17,9 +17,15 @@
 /// The work a new API list starts, by the managers that own each call.
 class VLLandedAPIVersionsFollowUps final : public VLAPIVersionsFollowUps {
 public:
+    void handleClientDeviceRegistration() override;
+    void getHostname() override;
     void setDeviceTime() override;
     void econoModeStatus() override;
+    void getTelemetry() override;
+    void performCloudCalls() override;
+    void setupTasks() override;
     void setDebugStatus(long status) override;
+    void getConnectedNetwork() override;
 };
 
 /// The cloud sign-in of the device's cloud sync and the API list's revisions.

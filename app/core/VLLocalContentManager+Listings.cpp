@@ -61,12 +61,10 @@ bool requestMatches(const std::optional<std::string>& requestURL, const std::str
     return query && !query->empty() && pf::lastPathComponent(*query) == encodedURLString(fileName);
 }
 
-}  // namespace
-
-std::shared_ptr<VLBaseItem> VLLocalContentManager::getLocalFileWithElement(const std::string& element,
-                                                                           const std::string& path,
-                                                                           unsigned long contentType) {
-    auto attributes = pf::FileManager::defaultManager()->attributesOfItemAtPath(path);
+/// A file of a local folder as an item of its content type, from its attributes read once.
+std::shared_ptr<VLBaseItem> localFileWithAttributes(const std::string& element, const std::string& path,
+                                                    unsigned long contentType,
+                                                    const std::optional<pf::Dictionary>& attributes) {
     const auto created = dateAttribute(attributes, pf::kFileCreationDate);
     const auto size = sizeAttribute(attributes);
     std::shared_ptr<VLBaseItem> item;
@@ -94,6 +92,15 @@ std::shared_ptr<VLBaseItem> VLLocalContentManager::getLocalFileWithElement(const
     return item;
 }
 
+}  // namespace
+
+std::shared_ptr<VLBaseItem> VLLocalContentManager::getLocalFileWithElement(const std::string& element,
+                                                                           const std::string& path,
+                                                                           unsigned long contentType) {
+    return localFileWithAttributes(element, path, contentType,
+                                   pf::FileManager::defaultManager()->attributesOfItemAtPath(path));
+}
+
 Items VLLocalContentManager::fetchLocalContentInFolder(const std::optional<std::string>& folder, long orderMode,
                                                        long criteria) {
     auto manager = pf::FileManager::defaultManager();
@@ -109,6 +116,16 @@ Items VLLocalContentManager::fetchLocalContentInFolder(const std::optional<std::
         {kTempDocumentsFolderName, &VLLocalContentManager::tempDocumentPath},
         {kTempOtherFolderName, &VLLocalContentManager::tempOtherPath},
     };
+    // The kind folders' paths are found once a listing, not once a file.
+    unsigned long folderCode = 0;
+    if (folder == moviePath())
+        folderCode = VLContentMovie;
+    else if (folder == musicPath())
+        folderCode = VLContentMusic;
+    else if (folder == picturePath())
+        folderCode = VLContentPicture;
+    else if (folder == documentPath())
+        folderCode = VLContentDocuments;
     for (const std::string& entry : *entries) {
         const std::string path = pf::stringByAppendingPathComponent(listed, entry);
         bool isDirectory = false;
@@ -126,20 +143,10 @@ Items VLLocalContentManager::fetchLocalContentInFolder(const std::optional<std::
             continue;
         }
         auto thumbnail = thumbnailUrlForLocalItemAtPath(path).value_or(path);
-        unsigned long code = 0;
-        if (folder == moviePath())
-            code = VLContentMovie;
-        else if (folder == musicPath())
-            code = VLContentMusic;
-        else if (folder == picturePath())
-            code = VLContentPicture;
-        else if (folder == documentPath())
-            code = VLContentDocuments;
-        else
-            code = contentTypeForFileName(path);
-        auto item = getLocalFileWithElement(entry, path, code);
-        if (!item) continue;
+        const unsigned long code = folderCode ? folderCode : contentTypeForFileName(path);
         auto attributes = manager->attributesOfItemAtPath(path);
+        auto item = localFileWithAttributes(entry, path, code, attributes);
+        if (!item) continue;
         item->setIsLocalContentItem(true);
         item->setFileCreationDate(dateAttribute(attributes, pf::kFileCreationDate));
         item->setLastModifiedDate(dateAttribute(attributes, pf::kFileModificationDate));
@@ -165,9 +172,9 @@ Items VLLocalContentManager::getLocalTemporaryContentInFolder(const std::string&
         const std::string path = pf::stringByAppendingPathComponent(listed, entry);
         bool isDirectory = false;
         if (!manager->fileExistsAtPath(path, &isDirectory) || isDirectory) continue;
-        auto item = getLocalFileWithElement(entry, path, temporaryContentType(path));
-        if (!item) continue;
         auto attributes = manager->attributesOfItemAtPath(path);
+        auto item = localFileWithAttributes(entry, path, temporaryContentType(path), attributes);
+        if (!item) continue;
         const std::string itemUrl = item->itemUrl().value_or("");
         item->setIsLocalContentItem(true);
         item->setDownloading(true);

@@ -1,22 +1,38 @@
 #include "app/core/VLLocalStoreServices.h"
 
+namespace {
+
+/// The answers once the missing services are reported: nothing playing, shown or handed over.
+class UnavailableLocalStoreServices final : public VLListingsLocalStoreServices {
+public:
+    void removeFromPlaylistSongWithPath(const std::optional<std::string>&) override {}
+    void showLocalContentSubfolderWithFileURLFrom3rdPartyApps(const std::string&) override {}
+    pf::Dictionary URLsTransferedBetweenApps() const override { return {}; }
+    void clearImageLoaderMemoryCache() override {}
+    void clearImageLoaderDiskCache() override {}
+    void cancelAllImageItemsAndSuspend(bool) override {}
+};
+
+}  // namespace
+
 std::shared_ptr<VLLocalStoreServices> localStoreServices() {
-    static const auto nothingKnown = std::make_shared<VLLocalStoreServices>();
-    auto installed = VLLocalStoreServicesProvider::current();
-    return installed ? installed : nothingKnown;
+    if (auto installed = VLLocalStoreServicesProvider::required()) return installed;
+    static const auto unavailable = std::make_shared<UnavailableLocalStoreServices>();
+    return unavailable;
 }
 
-std::vector<VLDownloadRecordInfo> VLLocalStoreServices::fetchAllDatabaseDownloadsIgnoreDevice() const {
+std::vector<VLDownloadRecordInfo> VLListingsLocalStoreServices::fetchAllDatabaseDownloadsIgnoreDevice() const {
     auto listings = VLDownloadListingsProvider::current();
     return listings ? listings->fetchAllDatabaseDownloadsIgnoreDevice() : std::vector<VLDownloadRecordInfo>();
 }
 
-std::vector<std::optional<std::string>> VLLocalStoreServices::downloadQueueRequestURLs() const {
+std::vector<std::optional<std::string>> VLListingsLocalStoreServices::downloadQueueRequestURLs() const {
     auto listings = VLDownloadListingsProvider::current();
     return listings ? listings->downloadQueueRequestURLs() : std::vector<std::optional<std::string>>();
 }
 
-bool VLLocalStoreServices::hasHostedDownloadForTemporaryItemWithURL(const std::string& url, bool allDevices) const {
+bool VLListingsLocalStoreServices::hasHostedDownloadForTemporaryItemWithURL(const std::string& url,
+                                                                            bool allDevices) const {
     auto listings = VLDownloadListingsProvider::current();
     return listings && listings->hasHostedDownloadForTemporaryItemWithURL(url, allDevices);
 }

@@ -5,8 +5,8 @@
 // folder screen of the application delegate, the hand-over to other apps,
 // the image loader's caches and download queue, and the network manager's
 // download records and queue. The application installs an implementation
-// through VLLocalStoreServicesProvider at launch; tests install fakes. With
-// none installed, nothing is playing, shown, handed over or downloading.
+// through VLLocalStoreServicesProvider at launch; tests install fakes. A
+// missing one is reported, and then nothing is playing, shown or handed over.
 
 #include <memory>
 #include <optional>
@@ -33,24 +33,33 @@ public:
 
     // Application delegate.
     /// Drops the song at the path (or, for none, nothing) from the music player's playing list.
-    virtual void removeFromPlaylistSongWithPath(const std::optional<std::string>& /*path*/) {}
+    virtual void removeFromPlaylistSongWithPath(const std::optional<std::string>& path) = 0;
     /// Shows the local content folder that holds a file received from another app (main queue).
-    virtual void showLocalContentSubfolderWithFileURLFrom3rdPartyApps(const std::string& /*fileURL*/) {}
+    virtual void showLocalContentSubfolderWithFileURLFrom3rdPartyApps(const std::string& fileURL) = 0;
     /// The dictionary of URLs handed between apps ("localurl", "url").
-    virtual pf::Dictionary URLsTransferedBetweenApps() const { return {}; }
+    virtual pf::Dictionary URLsTransferedBetweenApps() const = 0;
 
     // Image loader and its download queue.
-    virtual void clearImageLoaderMemoryCache() {}
-    virtual void clearImageLoaderDiskCache() {}
-    virtual void cancelAllImageItemsAndSuspend(bool /*suspend*/) {}
+    virtual void clearImageLoaderMemoryCache() = 0;
+    virtual void clearImageLoaderDiskCache() = 0;
+    virtual void cancelAllImageItemsAndSuspend(bool suspend) = 0;
 
-    // Network manager's downloads: by default those of the installed download listings.
-    virtual std::vector<VLDownloadRecordInfo> fetchAllDatabaseDownloadsIgnoreDevice() const;
+    // Network manager's downloads.
+    virtual std::vector<VLDownloadRecordInfo> fetchAllDatabaseDownloadsIgnoreDevice() const = 0;
     /// The URLs of the request-engine requests in the download queue, in queue order.
-    virtual std::vector<std::optional<std::string>> downloadQueueRequestURLs() const;
+    virtual std::vector<std::optional<std::string>> downloadQueueRequestURLs() const = 0;
     /// Whether a hosted video download record exists for the temporary path,
     /// under the selected agent or, with `allDevices`, under any agent.
-    virtual bool hasHostedDownloadForTemporaryItemWithURL(const std::string& url, bool allDevices) const;
+    virtual bool hasHostedDownloadForTemporaryItemWithURL(const std::string& url, bool allDevices) const = 0;
+};
+
+/// The network manager's downloads as the installed download listings give
+/// them (none installed: nothing is downloading); the rest is the delegate's.
+class VLListingsLocalStoreServices : public VLLocalStoreServices {
+public:
+    std::vector<VLDownloadRecordInfo> fetchAllDatabaseDownloadsIgnoreDevice() const override;
+    std::vector<std::optional<std::string>> downloadQueueRequestURLs() const override;
+    bool hasHostedDownloadForTemporaryItemWithURL(const std::string& url, bool allDevices) const override;
 };
 
 using VLLocalStoreServicesProvider = VLServiceProvider<VLLocalStoreServices>;
@@ -67,5 +76,5 @@ public:
 
 using VLDownloadListingsProvider = VLServiceProvider<VLDownloadListings>;
 
-/// The installed services, or ones that know nothing.
+/// The installed services; a missing one is reported, then knows nothing.
 std::shared_ptr<VLLocalStoreServices> localStoreServices();

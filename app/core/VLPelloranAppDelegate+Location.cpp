@@ -11,7 +11,6 @@ constexpr char kLocationTaskName[] = "Auto Upload based on location";
 }
 
 void VLPelloranAppDelegate::startSignificantChangeUpdates() {
-    neighbours_->note("startSignificantChangeUpdates");
     if (!locationManager_) {
         locationManager_ = pf::LocationManager::create();
         locationManager_->setDelegate(shared_from_this());

@@ -69,7 +69,7 @@ std::shared_ptr<IMXImageCache> imageLoaderCache() {
 }
 
 /// The local content store's calls back into the delegate.
-class DelegateLocalStoreServices : public VLLocalStoreServices {
+class DelegateLocalStoreServices final : public VLListingsLocalStoreServices {
 public:
     explicit DelegateLocalStoreServices(std::weak_ptr<VLPelloranAppDelegate> delegate)
         : delegate_(std::move(delegate)) {}

@@ -461,7 +461,12 @@ public:
     void handleDeviceChangeEvent();
     void restoreToDefault();
     void musicPlayerFailedToPlayTheFirstTappedItem(const pf::Value& item = pf::Value());
-    void showOpenInPopoverForSong(const pf::Value& item);
+    /// False when the phone's presented screen is still coming or going: nothing was done.
+    bool showOpenInPopoverForSong(const pf::Value& item);
+    /// The browse list's now-playing Done, then the document viewer for `url` once it has gone.
+    void dismissNowPlayingForiPhone(const pf::URLPtr& url);
+    /// The last screen of the current navigation controller shows `url` in its document viewer.
+    void showDocumentViewerForURL(const pf::URLPtr& url);
     std::vector<std::shared_ptr<VLBaseItem>> localPlaylistItems() const;
     bool isLocalContent() const;
     void chromecastDeviceConnectionChangedNotification(const pf::Notification& notification);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,61 @@ const std::vector<std::pair<VLContentType, const char*>>& contentTypePatterns() 
          R"(^.+\.((pdf)|(doc)|(docx)|(txt)|(xls)|(xlsx)|(ppt)|(pptx)|(rtf)|(epub)|(cbr)|(cbz)|(htm)|(html)|(ods)|(csv))$)"},
     };
     return patterns;
+}
+
+// The same rules as the patterns above, read as a table: a name of this kind
+// ends with one of its separators and one of its extensions, with at least one
+// character before the separator. Listing a folder classifies every name.
+struct FileNameExtensionKind {
+    VLContentType type;
+    std::string_view separators;
+    std::vector<std::string_view> extensions;
+};
+
+const std::vector<FileNameExtensionKind>& fileNameExtensionKinds() {
+    static const std::vector<FileNameExtensionKind> kinds = {
+        {VLContentPicture,
+         ".=",
+         {"tiff", "tif", "jpg", "jpeg", "gif", "png", "bmp", "bmpf", "ico", "cur", "xbm", "heic", "heif"}},
+        {VLContentMovie,
+         ".=",
+         {"mov", "mpeg", "mpg", "mp4", "mpv", "m4v", "3gp", "wmv", "avi", "mkv", "vob", "xvid", "ts", "flv", "webm",
+          "m2ts", "mts"}},
+        {VLContentMusic, ".", {"aac", "ac3", "aiff", "mp3", "wav", "wma", "caf", "m4a", "m4p", "ogg"}},
+        {VLContentDocuments,
+         ".",
+         {"pdf", "doc", "docx", "txt", "xls", "xlsx", "ppt", "pptx", "rtf", "epub", "cbr", "cbz", "htm", "html", "ods",
+          "csv"}},
+    };
+    return kinds;
+}
+
+bool nameEndsWithKindExtension(std::string_view name, const FileNameExtensionKind& kind) {
+    for (std::string_view extension : kind.extensions) {
+        if (name.size() < extension.size() + 2) continue;
+        if (name.substr(name.size() - extension.size()) != extension) continue;
+        if (kind.separators.find(name[name.size() - extension.size() - 1]) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+bool nameIsAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// What the patterns' "." does not match: LF, VT, FF, CR, NEL, LS and PS.
+bool nameHoldsLineTerminator(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x0a && c <= 0x0d) return true;
+        if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) return true;
+        if (c == 0xe2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+            (static_cast<unsigned char>(text[i + 2]) == 0xa8 || static_cast<unsigned char>(text[i + 2]) == 0xa9))
+            return true;
+    }
+    return false;
 }
 
 class SharedText {
@@ -140,9 +196,15 @@ bool isValidFileNameFormat(std::string_view text) {
 }
 
 VLContentType contentTypeForFileName(std::string_view fileName) {
-    const std::string lower = pf::lowercaseString(fileName);
-    for (const auto& [type, pattern] : contentTypePatterns())
-        if (pf::evaluateMatches(lower, pattern)) return type;
+    const std::string lower = nameIsAscii(fileName) ? asciiLowercase(fileName) : pf::lowercaseString(fileName);
+    // A line break stops the patterns' "any character": rare enough for the patterns themselves.
+    if (nameHoldsLineTerminator(lower)) {
+        for (const auto& [type, pattern] : contentTypePatterns())
+            if (pf::evaluateMatches(lower, pattern)) return type;
+        return VLContentUnknown;
+    }
+    for (const FileNameExtensionKind& kind : fileNameExtensionKinds())
+        if (nameEndsWithKindExtension(lower, kind)) return kind.type;
     return VLContentUnknown;
 }
 

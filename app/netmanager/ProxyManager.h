@@ -2,8 +2,8 @@
 
 // The download-and-play proxy as the players see it: the manager the network
 // manager makes (getProxyManagerOrCreate) and the two call-back protocols of
-// the music engine. The proxy itself lands with its own subsystem; until
-// then the factory makes nothing and the engine streams songs directly.
+// the music engine. The proxy itself belongs to the download-and-play
+// transfers, which install the factory at launch.
 
 #include <cstdint>
 #include <memory>

@@ -55,18 +55,28 @@ VLWebServiceNetwork networkOf(const std::shared_ptr<VLNetworkItem>& item) {
     return network;
 }
 
-/// The view count's request receiver: it only posts that the lists may reload.
-std::shared_ptr<RQEHTTPRequestDelegate> viewCountReceiver() {
-    static const std::shared_ptr<RQEHTTPRequestDelegate> receiver = [] {
+/// The view count's request receiver: it posts that the lists may reload.
+/// A view of a video, song, photo or document also changes the recently
+/// viewed list's count: the category counts are read again, so the menu's
+/// Recent count follows what Recent holds (instead of waiting for the next ping).
+std::shared_ptr<RQEHTTPRequestDelegate> viewCountReceiver(bool media) {
+    auto make = [](bool recent) {
         auto r = std::make_shared<RQEHTTPRequestDelegate>();
         auto done = [](const std::shared_ptr<RQEHTTPRequest>&, const pf::Value&) {
             pf::NotificationCenter::defaultCenter()->postNotificationName(kVLMarkAsRecentlyPlayedNotification);
         };
-        r->setHandler(kRQERequestFinishedSelector, done);
+        r->setHandler(kRQERequestFinishedSelector,
+                      [recent, done](const std::shared_ptr<RQEHTTPRequest>& request, const pf::Value& value) {
+                          done(request, value);
+                          if (recent && serviceIsUp() && gates()->isGetCategoryCountSupported())
+                              VLPelloranConnectionManager::sharedInstance()->getCategoryCount();
+                      });
         r->setHandler(kRQERequestFailedSelector, done);
         return r;
-    }();
-    return receiver;
+    };
+    static const std::shared_ptr<RQEHTTPRequestDelegate> views = make(false);
+    static const std::shared_ptr<RQEHTTPRequestDelegate> recent = make(true);
+    return media ? recent : views;
 }
 
 /// Escapes what would change the query (and anything not ASCII), keeping "/"
@@ -398,7 +408,7 @@ void VLNetManager::incViewCountOfItem(const pf::Value& item) {
     const pf::URLPtr requestURL = URLForAPIMethod(endpoint, std::vector<std::string>{"url=" + value, "type=" + type});
     if (!requestURL) return;
     std::shared_ptr<RQEHTTPRequest> request = VLRequestBuilder(requestURL).makeRQEHTTPRequest();
-    request->setDelegate(viewCountReceiver());
+    request->setDelegate(viewCountReceiver(contentType >= 1 && contentType <= 4));
     request->startAsynchronous();
     VLFileLog(VLLogLevelInfo, VLLogContextWebS, "Net Manager - view count %@",
               VLRedactedURLString(requestURL->absoluteString()));

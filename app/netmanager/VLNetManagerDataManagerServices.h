@@ -2,9 +2,9 @@
 
 // The data manager's document downloads and queue questions, answered by the
 // network manager: a document is fetched with its preview download, the
-// result handed to the data manager's callback. The transfers' own
-// subclass adds what belongs to them (the download records, the item
-// cancel, the automatic uploads).
+// result handed to the data manager's callback. The transfers' subclass,
+// which the application installs, adds what belongs to them (the download
+// records, the item cancel, the automatic uploads).
 
 #include <memory>
 

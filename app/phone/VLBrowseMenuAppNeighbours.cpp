@@ -241,7 +241,9 @@ void VLBrowseMenuAppNeighbours::cancelAllAutoUploads() {
 }
 
 bool VLBrowseMenuAppNeighbours::gettingStartedScreensAvailable() const {
-    return false;
+    // Once per app version, and not while the flow already runs.
+    auto app = VLAppDelegateProvider::current();
+    return app && !app->firstRunDoneForGettingStartedView() && !app->isDuringGettingStartedFlow();
 }
 
 void VLBrowseMenuAppNeighbours::sendEvent(const std::string& category, const std::string& action,

@@ -28,6 +28,7 @@
 #include "app/phone/VLItemVideosViewControlleriPhone.h"
 #include "app/phone/VLNavigationViewControlleriPhone.h"
 #include "app/phone/VLRecentlyViewedViewControlleriPhone.h"
+#include "app/settings/VLConnectivityView.h"
 #include "app/toolkit/UIColor_Additions.h"
 #include "app/toolkit/VLGenericHeader.h"
 #include "platform/foundation/RunLoop.h"
@@ -53,6 +54,31 @@ std::weak_ptr<VLBrowseTableViewControlleriPhone>& browseLastLoaded() {
     return last;
 }
 
+/// The settings' connectivity diagram in the menu's slot: the menu's calls
+/// reach it, and a tap on it reaches the menu.
+class BrowseConnectivityDiagram final : public VLConnectivityViewSlot,
+                                        public VLConnectivityViewDelegate,
+                                        public std::enable_shared_from_this<BrowseConnectivityDiagram> {
+public:
+    BrowseConnectivityDiagram(std::shared_ptr<VLConnectivityView> view,
+                              std::weak_ptr<VLBrowseTableViewControlleriPhone> browse)
+        : view_(std::move(view)), browse_(std::move(browse)) {}
+    void attach() { view_->setConnectivityViewDelegate(shared_from_this()); }
+    void updateConnectivityState() override { view_->updateConnectivityState(); }
+    void updateImages() override { view_->updateImages(); }
+    void setThemeStyle(long style) override {
+        view_->setThemeStyle(style);
+        view_->applyCurrentThemeStyle();
+    }
+    void didPerformConnectivityViewGesture(pf::GestureRecognizer& recognizer) override {
+        if (auto browse = browse_.lock()) browse->didPerformConnectivityViewGesture(recognizer.shared_from_this());
+    }
+
+private:
+    std::shared_ptr<VLConnectivityView> view_;
+    std::weak_ptr<VLBrowseTableViewControlleriPhone> browse_;
+};
+
 /// The layout "VLBrowseTableViewController": the connectivity diagram's slot
 /// under the action bar, the connect panel and the menu table below it.
 std::vector<pf::ObjectPtr> buildBrowseMenuNib(const pf::ObjectPtr& owner) {
@@ -70,6 +96,9 @@ std::vector<pf::ObjectPtr> buildBrowseMenuNib(const pf::ObjectPtr& owner) {
     panel->setHidden(true);
     auto button = pf::Button::buttonWithType(pf::ButtonType::Custom);
     button->setFrame({w / 2 - 80, 10, 160, kBrowseConnectPanelHeight - 20});
+    // A custom button's title is white: it stands on the brand blue, not on the light grey behind it.
+    button->setBackgroundColor(halvornBlueColor());
+    button->layer()->setCornerRadius(6);
     panel->addSubview(button);
     view->addSubview(panel);
     auto table = pf::TableView::create({0, below, w, bounds.size.height - below}, pf::TableViewStyle::Plain);
@@ -77,6 +106,15 @@ std::vector<pf::ObjectPtr> buildBrowseMenuNib(const pf::ObjectPtr& owner) {
     view->addSubview(table);
     if (auto screen = std::dynamic_pointer_cast<VLBrowseTableViewControlleriPhone>(owner)) {
         screen->setOutlets(slot, table, panel, button);
+        // A diagram given before (a test's) stays.
+        if (auto diagram = screen->connectivityView() ? nullptr : VLConnectivityView::loadFromNib()) {
+            diagram->setFrame(slot->bounds());
+            diagram->setAutoresizingMask(pf::kAutoresizingFlexibleWidth);
+            slot->addSubview(diagram);
+            auto connectivity = std::make_shared<BrowseConnectivityDiagram>(diagram, screen);
+            connectivity->attach();
+            screen->setConnectivityView(connectivity);
+        }
         screen->setView(view);
     }
     return {view};

@@ -206,7 +206,7 @@ public:
     // ---- Outlets (the layout sets them)
     void setOutlets(std::shared_ptr<pf::View> connectivitySlot, std::shared_ptr<pf::TableView> table,
                     std::shared_ptr<pf::View> connectView, std::shared_ptr<pf::Button> connectButton);
-    std::shared_ptr<VLConnectivityViewSlot> connectivityView() const { return connectivityView_.lock(); }
+    std::shared_ptr<VLConnectivityViewSlot> connectivityView() const { return connectivityView_; }
     void setConnectivityView(const std::shared_ptr<VLConnectivityViewSlot>& view) { connectivityView_ = view; }
     std::shared_ptr<pf::TableView> rootTableView() const { return rootTableView_.lock(); }
     const std::shared_ptr<pf::View>& connectView() const { return connectView_; }
@@ -302,7 +302,7 @@ public:
     void displayFauxPopoverWithViewController(const std::shared_ptr<pf::ViewController>& screen,
                                               const pf::ObjectPtr& sender, pf::Size size);
     void displayNotificationsPanel(const pf::ObjectPtr& sender);
-    void doneButtonWasPressed();
+    void doneButtonWasPressed() override;
     void didPerformConnectivityViewGesture(const pf::ObjectPtr& gesture);
     void connectToSomething(const pf::ObjectPtr& sender);
     void handleRefresh(const pf::ObjectPtr& sender);
@@ -348,7 +348,7 @@ private:
     void addAppFlowStep(const std::string& step) const;
     void observeSources(bool add);
 
-    std::weak_ptr<VLConnectivityViewSlot> connectivityView_;
+    std::shared_ptr<VLConnectivityViewSlot> connectivityView_;
     std::shared_ptr<pf::View> connectivitySlot_;
     std::weak_ptr<pf::TableView> rootTableView_;
     std::shared_ptr<pf::View> connectView_;

@@ -25,6 +25,8 @@ std::vector<pf::ObjectPtr> buildCellItemView(const pf::ObjectPtr&) {
     view->titleLabel->setFont(pf::Font::systemFontOfSize(11));
     view->titleLabel->setNumberOfLines(2);
     view->titleLabel->setTextAlignment(pf::TextAlignment::Center);
+    // As wide as the tile, which a row narrows beside the letter index.
+    view->titleLabel->setAutoresizingMask(pf::kAutoresizingFlexibleWidth);
     view->checkMark = std::make_shared<pf::ImageView>(pf::Rect{4, 4, 22, 22});
     view->checkMark->setHidden(true);
     view->smallFolderIndicatorView =

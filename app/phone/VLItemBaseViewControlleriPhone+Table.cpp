@@ -71,18 +71,19 @@ long VLItemBaseViewControlleriPhone::rowCellCount() const {
 }
 
 void VLItemBaseViewControlleriPhone::setStatusCount() {
-    long first = 0, last = 0;
+    VLDataHelper::ItemNumbers numbers;
     if (tableView_) {
         const auto visible = tableView_->indexPathsForVisibleRows();
         if (!visible.empty()) {
-            const auto numbers = dataHelper_.cachedIndexRangeFromSection(visible.front().section, visible.front().row,
-                                                                         visible.back().section, visible.back().row);
-            first = numbers.first;
-            last = numbers.last;
-            firstRowIndex_ = first;
+            numbers = dataHelper_.cachedIndexRangeFromSection(visible.front().section, visible.front().row,
+                                                              visible.back().section, visible.back().row);
+            firstRowIndex_ = numbers.first;
         }
     }
-    const long total = std::max(dataHelper_.allCount(), dataHelper_.totalNumberOfDataSourceItems());
+    // The items of the listing are counted, not the aggregate tiles before them (the menu's count holds none).
+    long total = std::max(dataHelper_.allCount(), dataHelper_.totalNumberOfDataSourceItems());
+    numbers = dataHelper_.withoutAggregateItems(numbers, &total);
+    const long first = numbers.first, last = numbers.last;
     const std::string text = last >= 1 ? pf::format(VLLocalizedString(kItemListCountFormat), first, last, total)
                                        : pf::format(VLLocalizedString(kItemListEmptyCountFormat), 0, 0, 0);
     displayProxy_->setDisplayCount(text);
@@ -375,6 +376,7 @@ std::shared_ptr<pf::TableViewCell> VLItemBaseViewControlleriPhone::cellForRowAtI
         if (!tiles) tiles = VLThumbnailCell::create(pf::TableViewCellStyle::Default, "CategoryThumbCell", 0);
         tiles->setContentType(displayProxy_->filteringContentType());
         tiles->setNumberOfThumbnailsPerRow(static_cast<unsigned long>(perRow));
+        tiles->setTrailingInset(indexView_ && !indexView_->isHidden() ? indexView_->frame().width() : 0);
         tiles->updateWithItems(*items);
         tiles->setThumbanilCellDelegate(self());
         cell = tiles;

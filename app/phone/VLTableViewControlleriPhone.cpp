@@ -66,6 +66,9 @@ void VLTableViewControlleriPhone::viewDidLoad() {
     tableView_->setBackgroundColor(tableScreenBackgroundColor());
     tableView_->setSeparatorStyle(pf::TableViewCellSeparatorStyle::SingleLine);
     tableView_->setSeparatorColor(cellSeparatorColor());
+    // A screen's own title names its navigation item unless one was set, as the platform's title getter does.
+    if (pf::ViewController::title().empty())
+        if (const std::string own = title(); !own.empty()) setTitle(own);
 }
 
 void VLTableViewControlleriPhone::viewWillAppear(bool animated) {

@@ -78,9 +78,18 @@ void VLThumbnailCell::layoutSubviews() {
     layoutCellHelpers();
 }
 
+void VLThumbnailCell::setTrailingInset(double v) {
+    v = std::max(0.0, v);
+    if (v == trailingInset_) return;
+    trailingInset_ = v;
+    layoutCellHelpers();
+}
+
 void VLThumbnailCell::layoutCellHelpers() {
     if (helpers_.empty()) return;
-    const pf::Rect area = bounds();
+    pf::Rect area = bounds();
+    // The tiles share the width beside the letter index, which would cover the last column's titles.
+    area.size.width = std::max(0.0, area.size.width - trailingInset_);
     const double n = static_cast<double>(perRow_ == 0 ? 1 : perRow_);
     const double w = std::floor((area.size.width - 2 * marginDx_ - interspaceDx_ * (n - 1)) / n);
     const double h = std::floor(area.size.height - 2 * marginDy_);

@@ -40,6 +40,9 @@ public:
     void setMarginDy(double v) { marginDy_ = v; }
     double interspaceDx() const { return interspaceDx_; }
     void setInterspaceDx(double v) { interspaceDx_ = v; }
+    /// Width kept free at the row's right edge, where the list's letter index stands.
+    double trailingInset() const { return trailingInset_; }
+    void setTrailingInset(double v);
     std::shared_ptr<VLCellItemDelegate> thumbanilCellDelegate() const { return delegate_.lock(); }
     void setThumbanilCellDelegate(const std::shared_ptr<VLCellItemDelegate>& d) { delegate_ = d; }
 
@@ -78,6 +81,7 @@ private:
     unsigned long perRow_ = 1;
     bool localContentFolder_ = false;
     double marginDx_ = 5.0;
+    double trailingInset_ = 0;
     double marginDy_ = 2.0;
     double interspaceDx_ = 2.0;
     std::weak_ptr<VLCellItemDelegate> delegate_;

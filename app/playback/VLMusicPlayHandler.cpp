@@ -1,5 +1,7 @@
 #include "app/playback/VLMusicPlayHandler.h"
 
+#include <algorithm>
+
 #include "app/content/VLDataManager.h"
 #include "app/content/VLItemTitles.h"
 #include "app/core/VLAppDelegateProvider.h"
@@ -98,6 +100,40 @@ bool VLMusicPlayHandler::playMusicSongItems(const Items& songs, bool playLocally
         if (song && isSupportedAudioURL(song->itemUrl().value_or("")))
             showNowPlayingAnimated(!itemIsIncompatible(song.get()));
     }
+    return true;
+}
+
+void VLMusicPlayHandler::showNowPlayingForSong(const VLBaseItem& song) {
+    auto d = delegate_.lock();
+    if (d && d->shouldShowNowPlaying()) showNowPlayingAnimated(!itemIsIncompatible(&song));
+}
+
+bool VLMusicPlayHandler::playMusicItem(const std::shared_ptr<VLBaseItem>& song) {
+    if (!std::dynamic_pointer_cast<VLMusicSongItem>(song)) return false;
+    auto player = engine();
+    if (!player) return false;
+    auto d = delegate_.lock();
+    const Items data = d ? d->data() : Items{};
+    const auto at = std::find(data.begin(), data.end(), song);
+    pf::Array list;
+    if (at == data.end()) {
+        list.emplace_back(song->convertToDictionary());
+    } else {
+        const std::size_t from = static_cast<std::size_t>(at - data.begin());
+        for (std::size_t k = 0; k < data.size(); ++k)
+            if (const auto& s = data[(from + k) % data.size()]) list.emplace_back(s->convertToDictionary());
+    }
+    player->playMusicPlaylist(list);
+    showNowPlayingForSong(*song);
+    return true;
+}
+
+bool VLMusicPlayHandler::playSingleSong(const std::shared_ptr<VLBaseItem>& song) {
+    auto player = engine();
+    if (!song || !player) return false;
+    player->stop();
+    player->playMusicItem(pf::Value(song->convertToDictionary()));
+    showNowPlayingForSong(*song);
     return true;
 }
 

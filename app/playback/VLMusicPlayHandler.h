@@ -35,6 +35,12 @@ public:
     bool playMusicAlbums(const Items& albums);
     bool playMusicGenre(const Items& genres);
 
+    /// The screen's songs from `song` on, wrapping round, to the engine; a song the screen
+    /// does not list plays alone. False for anything but a song.
+    bool playMusicItem(const std::shared_ptr<VLBaseItem>& song);
+    /// The engine stops, then plays `song` by itself.
+    bool playSingleSong(const std::shared_ptr<VLBaseItem>& song);
+
     void showNowPlayingAnimated(bool animated);
     void hideNowPlayingAnimated(bool animated);
     void removeNowPlaying();
@@ -56,6 +62,8 @@ public:
 
 private:
     void setup();
+    /// The now-playing screen for a song just handed to the engine, when the screen allows it.
+    void showNowPlayingForSong(const VLBaseItem& song);
     std::shared_ptr<VLPelloranAppDelegate> engine() const;
 
     std::weak_ptr<VLMusicPlayHandlerDelegate> delegate_;

@@ -35,6 +35,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/media/Player.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
 namespace vlplayback {
@@ -98,6 +99,11 @@ bool isMainThread() {
 using namespace vlplayback;
 
 namespace {
+
+/// Seconds before the failed song's document is tried again while the phone's screen still moves.
+constexpr double kOpenInRetryDelay = 0.3;
+/// Seconds from the now-playing screen's Done to the document viewer.
+constexpr double kDocumentAfterNowPlayingDelay = 0.7;
 
 /// a mod n for the repeat rules (n > 0).
 long long wrappedIndex(long long a, long long n) {
@@ -790,11 +796,20 @@ void VLPelloranAppDelegate::musicPlayerFailedToPlayTheFirstTappedItem(const pf::
         }
         song->set("url", *path);
     }
-    showOpenInPopoverForSong(song ? pf::Value(*song) : pf::Value());
+    if (!showOpenInPopoverForSong(song ? pf::Value(*song) : pf::Value())) {
+        // The retry carries the song: without it the second pass would offer a download
+        // in place of the document it came to open.
+        const std::weak_ptr<VLPelloranAppDelegate> weak = weak_from_this();
+        pf::RunLoop::main().after(kOpenInRetryDelay, this, "musicPlayerFailedToPlayTheFirstTappedItem", item,
+                                  [weak, item] {
+                                      if (auto self = weak.lock())
+                                          self->musicPlayerFailedToPlayTheFirstTappedItem(item);
+                                  });
+    }
     stop();
 }
 
-void VLPelloranAppDelegate::showOpenInPopoverForSong(const pf::Value& item) {
+bool VLPelloranAppDelegate::showOpenInPopoverForSong(const pf::Value& item) {
     std::optional<std::string> path;
     if (mediaItem_) path = songURLOf(*mediaItem_);
     if (!path)
@@ -805,11 +820,29 @@ void VLPelloranAppDelegate::showOpenInPopoverForSong(const pf::Value& item) {
         if (root) root->dismissNowPlayingPopover(false);
     } else if (auto presented =
                    currentViewController() ? currentViewController()->presentedViewController() : nullptr) {
+        // A screen still coming or going cannot be dismissed yet.
+        if (presented->isBeingPresented() || presented->isBeingDismissed()) return false;
         presented->dismissViewControllerAnimated(false, nullptr);
     }
     auto screen = VLContentScreenOf(topContentScreen());
     const auto wanted = isTablet() ? VLContentScreen::Kind::tabletCategory : VLContentScreen::Kind::phoneItemList;
     if (url && screen && screen->screenKind() == wanted) screen->showDocumentViewerWithURL(url->absoluteString());
+    return true;
+}
+
+void VLPelloranAppDelegate::dismissNowPlayingForiPhone(const pf::URLPtr& url) {
+    if (auto root = rootScreen()) root->doneButtonWasPressed();
+    const std::weak_ptr<VLPelloranAppDelegate> weak = weak_from_this();
+    pf::RunLoop::main().after(kDocumentAfterNowPlayingDelay, this, [weak, url] {
+        if (auto self = weak.lock()) self->showDocumentViewerForURL(url);
+    });
+}
+
+void VLPelloranAppDelegate::showDocumentViewerForURL(const pf::URLPtr& url) {
+    auto navigation = getCurrentNavigationController();
+    if (!url || !navigation || navigation->viewControllers().empty()) return;
+    if (auto screen = VLContentScreenOf(navigation->viewControllers().back()))
+        screen->showDocumentViewerWithURL(url->absoluteString());
 }
 
 // MARK: - Prefetch

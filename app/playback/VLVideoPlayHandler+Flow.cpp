@@ -350,7 +350,7 @@ void VLVideoPlayHandler::movieplayerDismissed(const pf::Notification& n) {
             VLNeighbour<VLConnectionRemoteAccess>()->startDiscovery();
         }
         hideActivityIndicator();
-        if (auto uploads = VLDataManagerServicesProvider::current()) uploads->resumeAllAutoUploadTasks();
+        if (auto uploads = VLDataManagerServicesProvider::required()) uploads->resumeAllAutoUploadTasks();
     }
     auto notices = VLNotificationCentre();
     if (!notices->checkIfNotificationIsCompleted(kVLPlayAVideoNotificationIdentifier))

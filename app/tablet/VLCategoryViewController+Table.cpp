@@ -142,6 +142,7 @@ std::shared_ptr<pf::TableViewCell> VLCategoryViewController::cellForRowAtIndexPa
         cell->setContentType(displayProxy_->filteringContentType());
         cell->setIsLocalContentFolder(fileOperationProxy_->currentFolder() && isLocalContent_);
         cell->setNumberOfThumbnailsPerRow(static_cast<unsigned long>(perRow));
+        cell->setTrailingInset(indexView_ && !indexView_->isHidden() ? indexView_->frame().width() : 0);
         cell->updateWithItems(*items);
         cell->setThumbanilCellDelegate(std::dynamic_pointer_cast<VLCellItemDelegate>(strongSelf()));
         out = cell;
@@ -252,11 +253,13 @@ void VLCategoryViewController::setStatusCount() {
         numbers = dataHelper_.cachedIndexRangeFromSection(visible.front().section, visible.front().row,
                                                           visible.back().section, visible.back().row);
     }
+    if (!visible.empty() && numbers.last >= 1) firstRowIndex_ = numbers.first;
+    // The items of the listing are counted, not the aggregate tiles before them (the menu's count holds none).
+    long total = std::max(dataHelper_.allCount(), dataHelper_.totalNumberOfDataSourceItems());
+    numbers = dataHelper_.withoutAggregateItems(numbers, &total);
     if (visible.empty() || numbers.last < 1) {
         text = localizedStringWithFormat("%d - %d of %d", {pf::Value(0), pf::Value(0), pf::Value(0)});
     } else {
-        firstRowIndex_ = numbers.first;
-        const long total = std::max(dataHelper_.allCount(), dataHelper_.totalNumberOfDataSourceItems());
         text = localizedStringWithFormat("%ld - %ld of %ld", {pf::Value(static_cast<long long>(numbers.first)),
                                                               pf::Value(static_cast<long long>(numbers.last)),
                                                               pf::Value(static_cast<long long>(total))});

@@ -533,6 +533,13 @@ void VLNetManager::downloadRequestDidFinish(const std::shared_ptr<RQEHTTPRequest
     }
     finishDownloadBookkeeping(userInfoOf(*request) ? *userInfoOf(*request) : pf::Dictionary{},
                               request->downloadDestinationPath());
+    // The bookkeeping ends the store's copy of the item. The one the download
+    // started from (a folder listing's row) is another object: ended here, or
+    // its row keeps the progress bar in place of its size.
+    const pf::Dictionary* userInfo = userInfoOf(*request);
+    std::shared_ptr<VLBaseItem> own = userInfo ? baseItemOf((*userInfo)[kItemKey]) : nullptr;
+    if (!own) own = std::dynamic_pointer_cast<VLBaseItem>(request->downloadProgressDelegate());
+    if (own && own->downloading()) VLDataManager::sharedInstance()->downloadFinishedForItem(own);
 }
 
 void VLNetManager::finishDownloadBookkeeping(const pf::Dictionary& userInfo,

@@ -5,8 +5,9 @@
 // Bonjour discovery, the relay connection, the alert catalogue, the
 // application delegate and the network manager. Each is a narrow interface
 // its owner installs through VLServiceProvider at launch; tests install
-// recording fakes. Until one is installed nothing is discovered, no relay is
-// selected, no alert shows and nothing is handed on.
+// recording fakes. Until one is installed nothing is discovered, no alert
+// shows and nothing is handed on; a missing relay is reported, and then no
+// relay device is selected.
 
 #include <functional>
 #include <memory>
@@ -36,12 +37,10 @@ class VLWebServiceRelay {
 public:
     virtual ~VLWebServiceRelay() = default;
     /// A relay device is selected: the app talks to the device through the relay.
-    virtual bool hasSelectedDevice() const { return false; }
+    virtual bool hasSelectedDevice() const = 0;
     /// Re-establishes the relay connection and calls `completion` with the
     /// outcome, on the main thread.
-    virtual void reconnectWithCompletionHandler(std::function<void(bool success)> completion) {
-        if (completion) completion(false);
-    }
+    virtual void reconnectWithCompletionHandler(std::function<void(bool success)> completion) = 0;
 };
 
 /// The alert catalogue's connection alerts.

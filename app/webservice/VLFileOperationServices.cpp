@@ -7,6 +7,27 @@
 #include "app/webservice/VLWebServiceServices.h"
 #include "platform/foundation/NotificationCenter.h"
 
+namespace {
+
+/// The answers once a missing ownership service is reported: no owner, no alert.
+class UnavailableOwnership final : public VLDeviceOwnership {
+public:
+    std::string ownerID() const override { return {}; }
+    void showUnableToDeleteItems(unsigned long) override {}
+};
+
+/// The answers once a missing rename service is reported: no current device, the revision old.
+class UnavailableRenames final : public VLRenameServices {
+public:
+    bool hasCurrentDevice() const override { return false; }
+    void setRenameInProgress(const pf::Value&, long) override {}
+    pf::Value lastNavigationItem() const override { return {}; }
+    long retreiveLastAccsessedMainScreenType() const override { return -1; }
+    bool isRevisionOfAPI(const std::string&, const std::string&) const override { return false; }
+};
+
+}  // namespace
+
 namespace vlfileops {
 
 std::shared_ptr<VLFileOperationRecords> records() {
@@ -16,7 +37,9 @@ std::shared_ptr<VLBatchOperationRegistry> registry() {
     return VLInstalledOrDefault<VLBatchOperationRegistry>();
 }
 std::shared_ptr<VLDeviceOwnership> ownership() {
-    return VLInstalledOrDefault<VLDeviceOwnership>();
+    if (auto installed = VLDeviceOwnershipProvider::required()) return installed;
+    static const auto unavailable = std::make_shared<UnavailableOwnership>();
+    return unavailable;
 }
 std::shared_ptr<VLActivityNotifications> activities() {
     return VLInstalledOrDefault<VLActivityNotifications>();
@@ -25,7 +48,9 @@ std::shared_ptr<VLFileOperationApplication> application() {
     return VLInstalledOrDefault<VLFileOperationApplication>();
 }
 std::shared_ptr<VLRenameServices> renames() {
-    return VLInstalledOrDefault<VLRenameServices>();
+    if (auto installed = VLRenameServicesProvider::required()) return installed;
+    static const auto unavailable = std::make_shared<UnavailableRenames>();
+    return unavailable;
 }
 
 void post(const std::string& name, const pf::Dictionary& userInfo) {

@@ -8,7 +8,9 @@
 // timer, and the connection manager's rename marks and API revisions. Each
 // owner installs its implementation through VLServiceProvider at launch;
 // tests install recording fakes. With none installed nothing is stored,
-// recorded or shown, no batch runs, and the API revision counts as old.
+// recorded or shown, no batch runs; a missing owner identifier or rename
+// service is reported, and then no device is current and the API revision
+// counts as old.
 
 #include <memory>
 #include <optional>
@@ -61,8 +63,8 @@ public:
 class VLDeviceOwnership {
 public:
     virtual ~VLDeviceOwnership() = default;
-    virtual std::string ownerID() const { return {}; }
-    virtual void showUnableToDeleteItems(unsigned long count) { (void)count; }
+    virtual std::string ownerID() const = 0;
+    virtual void showUnableToDeleteItems(unsigned long count) = 0;
 };
 
 /// Activity statuses of the in-app notification centre.
@@ -120,17 +122,14 @@ public:
 class VLRenameServices {
 public:
     virtual ~VLRenameServices() = default;
-    virtual bool hasCurrentDevice() const { return false; }
+    virtual bool hasCurrentDevice() const = 0;
     /// Sets the current device's `renameInProgressItem` and `renameInProgressScreen`
     /// (none and -1 clear them).
-    virtual void setRenameInProgress(const pf::Value& item, long screen) { (void)item, (void)screen; }
+    virtual void setRenameInProgress(const pf::Value& item, long screen) = 0;
     /// The last entry of the navigation stack.
-    virtual pf::Value lastNavigationItem() const { return {}; }
-    virtual long retreiveLastAccsessedMainScreenType() const { return -1; }
-    virtual bool isRevisionOfAPI(const std::string& api, const std::string& revision) const {
-        (void)api, (void)revision;
-        return false;
-    }
+    virtual pf::Value lastNavigationItem() const = 0;
+    virtual long retreiveLastAccsessedMainScreenType() const = 0;
+    virtual bool isRevisionOfAPI(const std::string& api, const std::string& revision) const = 0;
 };
 
 using VLFileOperationRecordsProvider = VLServiceProvider<VLFileOperationRecords>;
@@ -144,9 +143,10 @@ namespace vlfileops {
 /// The installed services, or ones that do nothing.
 std::shared_ptr<VLFileOperationRecords> records();
 std::shared_ptr<VLBatchOperationRegistry> registry();
-std::shared_ptr<VLDeviceOwnership> ownership();
 std::shared_ptr<VLActivityNotifications> activities();
 std::shared_ptr<VLFileOperationApplication> application();
+/// The installed services; a missing one is reported, then knows nothing.
+std::shared_ptr<VLDeviceOwnership> ownership();
 std::shared_ptr<VLRenameServices> renames();
 
 /// Posts on the default centre with no object.

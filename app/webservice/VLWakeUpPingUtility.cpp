@@ -81,8 +81,8 @@ void VLWakeUpPingUtility::handleFailedAttempt(const VLWebServiceResponse& respon
     pf::NotificationCenter::defaultCenter()->postNotificationName(kVLNetManWakeUpResultNotification,
                                                                   shared_from_this());
     if (cancelled()) return;
-    const std::shared_ptr<VLWebServiceRelay> relay = VLInstalledOrDefault<VLWebServiceRelay>();
-    if (relay->hasSelectedDevice() && elapsed > kRelayReconnectAfter) {
+    const std::shared_ptr<VLWebServiceRelay> relay = VLWebServiceRelayProvider::required();
+    if (relay && relay->hasSelectedDevice() && elapsed > kRelayReconnectAfter) {
         const std::weak_ptr<VLBaseWebServiceAPI> weak = weak_from_this();
         relay->reconnectWithCompletionHandler([weak, response](bool success) {
             const auto self = std::static_pointer_cast<VLWakeUpPingUtility>(weak.lock());

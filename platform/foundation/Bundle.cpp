@@ -105,14 +105,30 @@ std::optional<std::string> languageFromLocaleName(std::string_view name) {
     return locale;
 }
 
+std::vector<std::string> languagesFromEnvironmentValues(const std::string& locale, const std::string& list);
+
+// Localized strings ask for the languages on every look-up: the environment's
+// values are read each time, and parsed again only when they change.
 std::vector<std::string> environmentLanguages() {
-    std::string locale = detail::firstEnvironmentValue({"LC_ALL", "LC_MESSAGES", "LANG"});
+    static std::mutex mutex;
+    static std::optional<std::pair<std::string, std::string>> read;
+    static std::vector<std::string> languages;
+    std::pair<std::string, std::string> now{detail::firstEnvironmentValue({"LC_ALL", "LC_MESSAGES", "LANG"}),
+                                            detail::firstEnvironmentValue({"LANGUAGE"})};
+    std::lock_guard lock(mutex);
+    if (!read || *read != now) {
+        languages = languagesFromEnvironmentValues(now.first, now.second);
+        read = std::move(now);
+    }
+    return languages;
+}
+
+std::vector<std::string> languagesFromEnvironmentValues(const std::string& locale, const std::string& list) {
     std::vector<std::string> out;
     auto add = [&out](std::optional<std::string> language) {
         if (language && std::find(out.begin(), out.end(), *language) == out.end()) out.push_back(*language);
     };
     // As gettext does, LANGUAGE counts only when the locale is not "C".
-    std::string list = detail::firstEnvironmentValue({"LANGUAGE"});
     if (!list.empty() && locale != "C" && locale != "POSIX") {
         std::size_t start = 0;
         while (start <= list.size()) {
@@ -225,7 +241,14 @@ void Bundle::setPreferredLanguages(std::optional<std::vector<std::string>> langu
 // the chosen localization, its less specific forms, Base and the
 // development region.
 std::vector<std::string> Bundle::searchFolders(const std::string& directory) const {
-    std::string sub = directory.empty() ? "" : "/" + withoutTrailingSlash(directory);
+    std::vector<std::string> languages = preferredLanguages();
+    {
+        std::lock_guard lock(mutex_);
+        if (searchOrder_ && searchOrder_->languages == languages) {
+            if (directory.empty()) return searchOrder_->folders;
+            return foldersUnder(searchOrder_->localizations, directory);
+        }
+    }
     std::vector<std::string> available = localizations();
     std::vector<std::string> order;
     auto add = [&](const std::string& localization) {
@@ -236,10 +259,22 @@ std::vector<std::string> Bundle::searchFolders(const std::string& directory) con
                 order.push_back(*it);
         }
     };
-    for (const std::string& l : preferredLocalizations()) add(l);
+    std::vector<std::string> chosen = preferredLocalizationsFromArray(available, languages);
+    if (chosen.empty()) chosen.push_back(developmentLocalization());
+    for (const std::string& l : chosen) add(l);
     add(kBaseLocalization);
     add(developmentLocalization());
 
+    SearchOrder computed{languages, order, foldersUnder(order, {})};
+    std::vector<std::string> folders = directory.empty() ? computed.folders : foldersUnder(order, directory);
+    std::lock_guard lock(mutex_);
+    searchOrder_ = std::move(computed);
+    return folders;
+}
+
+std::vector<std::string> Bundle::foldersUnder(const std::vector<std::string>& order,
+                                              const std::string& directory) const {
+    std::string sub = directory.empty() ? "" : "/" + withoutTrailingSlash(directory);
     std::vector<std::string> folders{path_ + sub};
     for (const std::string& l : order) folders.push_back(path_ + "/" + l + ".lproj" + sub);
     return folders;

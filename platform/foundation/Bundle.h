@@ -81,13 +81,22 @@ private:
     explicit Bundle(std::string path);
 
     std::vector<std::string> searchFolders(const std::string& directory) const;
+    std::vector<std::string> foldersUnder(const std::vector<std::string>& order, const std::string& directory) const;
     const Dictionary& table(const std::string& file) const;
+
+    // The localizations searched, in order, kept for the languages they were chosen for.
+    struct SearchOrder {
+        std::vector<std::string> languages;
+        std::vector<std::string> localizations;
+        std::vector<std::string> folders;  // of the bundle's top folder
+    };
 
     std::string path_;
     mutable std::mutex mutex_;
     mutable std::optional<Dictionary> info_;
     mutable std::optional<std::vector<std::string>> localizations_;
     mutable std::map<std::string, std::unique_ptr<Dictionary>> tables_;
+    mutable std::optional<SearchOrder> searchOrder_;
 };
 
 }  // namespace pf

@@ -33,6 +33,9 @@ struct Rgba {
 
 struct GraphicsState {
     Rgba fill{0, 0, 0, 1};
+    /// A pattern colour's picture, tiled from the origin where the fill goes (fill stays its mean colour).
+    std::shared_ptr<const Bitmap> fillPattern;
+    double fillPatternScale = 1;
     Rgba stroke{0, 0, 0, 1};
     double lineWidth = 1;
     double alpha = 1;
@@ -84,10 +87,27 @@ double clampUnit(double v) {
     return v > 1 ? 1 : v;
 }
 
+/// The mean colour of a pattern's picture (mid grey without one).
+Rgba patternMean(const Color& color) {
+    const auto& image = color.patternImage();
+    const auto pixels = image ? image->bitmap() : nullptr;
+    if (!pixels || pixels->width() <= 0 || pixels->height() <= 0) return {0.5, 0.5, 0.5, 1};
+    double r = 0, g = 0, b = 0, a = 0;
+    for (long y = 0; y < pixels->height(); ++y)
+        for (long x = 0; x < pixels->width(); ++x) {
+            const std::uint32_t p = pixels->pixel(x, y);
+            r += redOf(p), g += greenOf(p), b += blueOf(p), a += alphaOf(p);
+        }
+    if (!(a > 0)) return {0, 0, 0, 0};
+    // Premultiplied: the colour is the sums over alpha's.
+    const double n = static_cast<double>(pixels->width() * pixels->height());
+    return {r / a, g / a, b / a, a / (255 * n)};
+}
+
 Rgba rgbaOf(const Color& color) {
     Rgba c;
-    // A pattern colour has no components: drawn as mid grey.
-    if (!color.getRed(&c.r, &c.g, &c.b, &c.a)) c = {0.5, 0.5, 0.5, 1};
+    // A pattern colour has no components: its picture's mean where it cannot be tiled.
+    if (!color.getRed(&c.r, &c.g, &c.b, &c.a)) c = patternMean(color);
     return {clampUnit(c.r), clampUnit(c.g), clampUnit(c.b), clampUnit(c.a)};
 }
 
@@ -286,13 +306,25 @@ AffineTransform GraphicsContext::currentTransform() const {
 }
 
 void GraphicsContext::setFillColor(const Color& color) {
-    cairo_->state().fill = rgbaOf(color);
+    GraphicsState& state = cairo_->state();
+    state.fill = rgbaOf(color);
+    state.fillPattern.reset();
+    if (const auto& image = color.patternImage()) {
+        auto pixels = image->bitmap();
+        // cairo takes no surface past 32767 pixels a side.
+        if (pixels && pixels->width() > 0 && pixels->height() > 0 && pixels->width() <= 32767 &&
+            pixels->height() <= 32767) {
+            state.fillPattern = std::move(pixels);
+            state.fillPatternScale = image->scale() > 0 ? image->scale() : 1;
+        }
+    }
 }
 void GraphicsContext::setStrokeColor(const Color& color) {
     cairo_->state().stroke = rgbaOf(color);
 }
 void GraphicsContext::setFillColor(double red, double green, double blue, double alpha) {
     cairo_->state().fill = {clampUnit(red), clampUnit(green), clampUnit(blue), clampUnit(alpha)};
+    cairo_->state().fillPattern.reset();
 }
 void GraphicsContext::setStrokeColor(double red, double green, double blue, double alpha) {
     cairo_->state().stroke = {clampUnit(red), clampUnit(green), clampUnit(blue), clampUnit(alpha)};
@@ -325,6 +357,26 @@ void GraphicsContext::paintPath(bool fill) {
     const Rgba& c = fill ? s.fill : s.stroke;
     cairo_set_operator(cr, operatorOf(s.mode));
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * s.alpha);
+    if (fill && s.fillPattern) {
+        // The picture repeated at its own size in points, as a pattern colour tiles.
+        const Bitmap& pixels = *s.fillPattern;
+        cairo_surface_t* src = cairo_image_surface_create_for_data(
+            const_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, static_cast<int>(pixels.width()),
+            static_cast<int>(pixels.height()), static_cast<int>(pixels.stride()));
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, s.fillPatternScale, s.fillPatternScale);
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_save(cr);
+        cairo_clip(cr);
+        cairo_set_source(cr, pattern);
+        cairo_paint_with_alpha(cr, s.alpha);
+        cairo_restore(cr);
+        cairo_pattern_destroy(pattern);
+        cairo_surface_destroy(src);
+        return;
+    }
     if (fill) {
         cairo_fill(cr);
     } else {

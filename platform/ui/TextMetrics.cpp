@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ui/Label.h"
 #include "platform/ui/TextLayout.h"
 
 namespace pf {
@@ -29,6 +30,36 @@ std::string join(const std::vector<std::string_view>& chars, std::size_t from, s
     return s;
 }
 
+// A tail cut after `head` characters moves back to the end of the last whole
+// word when it falls inside a word that is not the first; spaces before the
+// ellipsis go.
+std::size_t headAtWord(const std::vector<std::string_view>& chars, std::size_t head) {
+    if (head > 0 && head < chars.size() && chars[head] != " " && chars[head - 1] != " ") {
+        std::size_t space = head;
+        while (space > 0 && chars[space - 1] != " ") --space;
+        if (space > 0) head = space;
+    }
+    while (head > 0 && chars[head - 1] == " ") --head;
+    return head;
+}
+
+// The same for a head cut keeping the last `tail` characters.
+std::size_t tailAtWord(const std::vector<std::string_view>& chars, std::size_t tail) {
+    const std::size_t n = chars.size();
+    if (tail > 0 && tail < n && chars[n - tail - 1] != " " && chars[n - tail] != " ") {
+        std::size_t space = n - tail;
+        while (space < n && chars[space] != " ") ++space;
+        if (space < n) tail = n - space;
+    }
+    while (tail > 0 && chars[n - tail] == " ") --tail;
+    return tail;
+}
+
+bool isTruncating(LineBreakMode mode) {
+    return mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingMiddle ||
+           mode == LineBreakMode::TruncatingTail;
+}
+
 std::vector<std::string_view> paragraphs(std::string_view text) {
     std::vector<std::string_view> out;
     std::size_t start = 0;
@@ -43,13 +74,16 @@ std::vector<std::string_view> paragraphs(std::string_view text) {
     }
 }
 
-// Greedy wrapping of one paragraph.
-void wrapParagraph(std::string_view paragraph, const Font& font, double width, bool byCharacter,
+// Greedy wrapping of one paragraph. A truncating label of a few lines (a
+// title) does not break a word across lines: a word wider than the line ends
+// the text there, cut with an ellipsis (true is returned). Text of as many
+// lines as it needs breaks such a word where it must, so that all of it shows.
+bool wrapParagraph(std::string_view paragraph, const Font& font, double width, bool byCharacter, bool truncating,
                    std::vector<std::string>& lines) {
     auto chars = characters(paragraph);
     if (chars.empty()) {
         lines.emplace_back();
-        return;
+        return false;
     }
     double advance = font.advance();
     auto fits = [&](std::size_t count) { return static_cast<double>(count) * advance <= width + 1e-9; };
@@ -72,14 +106,25 @@ void wrapParagraph(std::string_view paragraph, const Font& font, double width, b
             // Back up to the last space; a word longer than the line is broken where it must be.
             std::size_t space = end;
             while (space > start && chars[space] != " ") --space;
-            if (space > start) breakAt = space;
+            if (space > start) {
+                breakAt = space;
+            } else if (truncating) {
+                lines.push_back(
+                    truncateLine(join(chars, start, chars.size()), font, width, LineBreakMode::TruncatingTail));
+                return true;
+            }
         }
         std::string line = join(chars, start, breakAt);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         lines.push_back(line);
         start = breakAt;
     }
+    return false;
 }
+
+// On a metric back-end; below.
+bool wrapMeasured(std::string_view paragraph, const Font& font, double width, bool byCharacter, bool truncating,
+                  const TextMetricsBackend& metrics, std::vector<std::string>& lines);
 
 }  // namespace
 
@@ -90,7 +135,11 @@ std::size_t characterCount(std::string_view text) {
     return n;
 }
 
+// Measurement follows the metric plain labels are laid out on (the drawn
+// faces' in the running program), so that what code measures fits where a
+// label draws it; the fixed metric when none is set.
 double textWidth(std::string_view text, const Font& font) {
+    if (const TextMetricsBackend* metrics = Label::layoutMetrics()) return textWidth(text, font, *metrics);
     return static_cast<double>(characterCount(text)) * font.advance();
 }
 
@@ -111,7 +160,14 @@ Rect boundingRectWithSize(std::string_view text, Size size, long options, const 
     }
     double width = size.width > 0 ? size.width : std::numeric_limits<double>::infinity();
     std::vector<std::string> lines;
-    for (auto paragraph : paragraphs(text)) wrapParagraph(paragraph, font, width, false, lines);
+    const TextMetricsBackend* metrics = Label::layoutMetrics();
+    for (auto paragraph : paragraphs(text)) {
+        if (metrics) {
+            wrapMeasured(paragraph, font, width, false, false, *metrics, lines);
+        } else {
+            wrapParagraph(paragraph, font, width, false, false, lines);
+        }
+    }
     std::size_t count = lines.size();
     if (size.height > 0) {
         auto fit = static_cast<std::size_t>(std::floor(size.height / lineHeight + 1e-9));
@@ -134,6 +190,7 @@ std::string truncateLine(std::string_view text, const Font& font, double width, 
     std::size_t keep = fitting - 1;  // room left beside the ellipsis
     switch (mode) {
         case LineBreakMode::TruncatingHead:
+            keep = tailAtWord(chars, keep);
             return kEllipsis + join(chars, chars.size() - keep, chars.size());
         case LineBreakMode::TruncatingMiddle: {
             std::size_t head = (keep + 1) / 2;
@@ -141,7 +198,7 @@ std::string truncateLine(std::string_view text, const Font& font, double width, 
             return join(chars, 0, head) + kEllipsis + join(chars, chars.size() - tail, chars.size());
         }
         default:
-            return join(chars, 0, keep) + kEllipsis;
+            return join(chars, 0, headAtWord(chars, keep)) + kEllipsis;
     }
 }
 
@@ -157,12 +214,12 @@ std::vector<std::string> layoutLines(std::string_view text, const Font& font, do
         return lines;
     }
     for (auto paragraph : paragraphs(text))
-        wrapParagraph(paragraph, font, width, mode == LineBreakMode::CharWrapping, lines);
+        if (wrapParagraph(paragraph, font, width, mode == LineBreakMode::CharWrapping,
+                          isTruncating(mode) && maxLines > 0, lines))
+            break;
     auto shown = static_cast<std::size_t>(maxLines);
     if (maxLines > 0 && lines.size() > shown) {
-        bool truncating = mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingMiddle ||
-                          mode == LineBreakMode::TruncatingTail;
-        if (truncating) {
+        if (isTruncating(mode)) {
             // The last line shown ends in an ellipsis that stands for the rest.
             std::string overflow = lines[shown - 1] + " " + lines[shown];
             std::string cut = truncateLine(overflow, font, width, LineBreakMode::TruncatingTail);
@@ -210,13 +267,13 @@ Measured measure(std::string_view text, const Font& font, const TextMetricsBacke
     return m;
 }
 
-void wrapMeasured(std::string_view paragraph, const Font& font, double width, bool byCharacter,
+bool wrapMeasured(std::string_view paragraph, const Font& font, double width, bool byCharacter, bool truncating,
                   const TextMetricsBackend& metrics, std::vector<std::string>& lines) {
     const Measured m = measure(paragraph, font, metrics);
     const auto& chars = m.chars;
     if (chars.empty()) {
         lines.emplace_back();
-        return;
+        return false;
     }
     std::size_t start = 0;
     while (start < chars.size()) {
@@ -236,13 +293,20 @@ void wrapMeasured(std::string_view paragraph, const Font& font, double width, bo
         if (!byCharacter) {
             std::size_t space = end;
             while (space > start && chars[space] != " ") --space;
-            if (space > start) breakAt = space;
+            if (space > start) {
+                breakAt = space;
+            } else if (truncating) {
+                lines.push_back(truncateLine(join(chars, start, chars.size()), font, width,
+                                             LineBreakMode::TruncatingTail, metrics));
+                return true;
+            }
         }
         std::string line = join(chars, start, breakAt);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         lines.push_back(line);
         start = breakAt;
     }
+    return false;
 }
 
 }  // namespace
@@ -256,9 +320,7 @@ std::string truncateLine(std::string_view text, const Font& font, double width, 
     const Measured m = measure(text, font, metrics);
     const std::size_t n = m.chars.size();
     if (m.span(0, n) <= width + 1e-9) return std::string(text);
-    const bool truncating = mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingMiddle ||
-                            mode == LineBreakMode::TruncatingTail;
-    if (!truncating) {
+    if (!isTruncating(mode)) {
         std::size_t fit = 0;
         for (double used = 0; fit < n && used + m.widths[fit] <= width + 1e-9;) used += m.widths[fit++];
         return join(m.chars, 0, fit);
@@ -287,6 +349,7 @@ std::string truncateLine(std::string_view text, const Font& font, double width, 
         case LineBreakMode::TruncatingHead:
             while (takeTail()) {
             }
+            tail = tailAtWord(m.chars, tail);
             break;
         case LineBreakMode::TruncatingMiddle:
             for (;;) {
@@ -298,6 +361,7 @@ std::string truncateLine(std::string_view text, const Font& font, double width, 
         default:
             while (takeHead()) {
             }
+            head = headAtWord(m.chars, head);
             break;
     }
     return join(m.chars, 0, head) + kEllipsis + join(m.chars, n - tail, n);
@@ -315,12 +379,12 @@ std::vector<std::string> layoutLines(std::string_view text, const Font& font, do
         return lines;
     }
     for (auto paragraph : paragraphs(text))
-        wrapMeasured(paragraph, font, width, mode == LineBreakMode::CharWrapping, metrics, lines);
+        if (wrapMeasured(paragraph, font, width, mode == LineBreakMode::CharWrapping,
+                         isTruncating(mode) && maxLines > 0, metrics, lines))
+            break;
     auto shown = static_cast<std::size_t>(maxLines);
     if (maxLines > 0 && lines.size() > shown) {
-        const bool truncating = mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingMiddle ||
-                                mode == LineBreakMode::TruncatingTail;
-        if (truncating) {
+        if (isTruncating(mode)) {
             std::string overflow = lines[shown - 1] + " " + lines[shown];
             std::string cut = truncateLine(overflow, font, width, LineBreakMode::TruncatingTail, metrics);
             lines[shown - 1] = cut == overflow ? lines[shown - 1] + kEllipsis : cut;

@@ -79,7 +79,10 @@ void drawTextLine(GraphicsContext& context, const std::string& text, const Font&
 double barItemWidth(const BarButtonItem& item) {
     if (item.width() > 0) return item.width();
     if (const ImagePtr& image = item.image()) return image->size().width + 16;
-    return drawnTextWidth(item.displayTitle(), *Font::systemFontOfSize(17)) + 16;
+    // Measured in the face it is drawn in.
+    const bool bold = item.style() == BarButtonItemStyle::Done;
+    return drawnTextWidth(item.displayTitle(), bold ? *Font::boldSystemFontOfSize(17) : *Font::systemFontOfSize(17)) +
+           16;
 }
 
 void drawBarItem(GraphicsContext& context, const BarButtonItem& item, const Rect& slot, const Color& tint) {

@@ -24,6 +24,7 @@
 #include "platform/foundation/testing/ManualClockScope.h"
 #include "support/Peers.h"
 #include "support/TestSupport.h"
+#include "support/app/ServiceFloorSeamDoubles.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ protected:
     void TearDown() override {
         manager.reset();
         VLFirmwareUpgradeManager::resetSharedInstance();
-        VLFirmwareUpgradeServicesProvider::setCurrent(nullptr);
+        // Work the manager's queues still finish meets answers of nothing known.
+        VLFirmwareUpgradeServicesProvider::setCurrent(std::make_shared<DeviceOnlyFirmwareUpgradeServices>());
     }
 
     /// Serves a firmware body under /fw/NAME; its MD5 digest in lower case.

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <future>
 
+#include "app/connection/VLRemoteAccessServices.h"
 #include "app/connection/support/RemoteAccessTestSupport.h"
+#include "support/app/HeardMissingServices.h"
 
 namespace {
 
@@ -180,6 +182,34 @@ TEST_F(RemoteAccessDeviceTest, AFetchedActiveStatusAnnouncesTheRelayListAndNoAns
     const auto unlisted = relayDescriptor(2, 500);
     EXPECT_EQ(activity(unlisted), false);
     EXPECT_EQ(unlisted->status(), 2);
+}
+
+// As composed, the relay status is the relay manager's: it asks the bridge
+// about the listed device and its answer is the device's activity.
+TEST_F(RemoteAccessDeviceTest, TheInstalledSourceIsTheRelayManagerAskingItsBridge) {
+    VLRemoteAccessDevice::setStatusSource(nullptr);
+    VLInstallRemoteAccessServices();
+    bridge->setList({ratest::relayDevice("R1", "SN1")});
+    auto promise = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = promise->get_future();
+    relayDescriptor(-1, 0)->isActiveWithCompletionBlock([promise](bool active) { promise->set_value(active); });
+    ASSERT_EQ(bridge->count("status R1"), 1);
+    ASSERT_EQ(bridge->statuses.size(), 1u);
+    bridge->statuses[0](2);
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(answer.get());
+    VLConnectionRemoteAccessProvider::setCurrent(nullptr);
+    VLFerrowynServicesProvider::setCurrent(nullptr);
+}
+
+// Nothing installed: the check names the missing source and the device reads
+// as not active, at once, rather than asking nobody or waiting.
+TEST_F(RemoteAccessDeviceTest, AnEmptyStatusSourceIsReportedByNameAndTheDeviceIsNotActive) {
+    VLRemoteAccessDevice::setStatusSource(nullptr);
+    HeardMissingServices heard;
+    EXPECT_EQ(activity(relayDescriptor(-1, 0)), false);
+    EXPECT_TRUE(heard.heard(VLRemoteAccessDeviceStatusSourceProvider::name())) << heard.names().size();
+    EXPECT_EQ(bridge->count("status R1"), 0) << "the relay manager is not asked behind the composition's back";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/content/VLDataManager.h"
 #include "app/core/ItemTestSupport.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/app/ServiceFloorSeamDoubles.h"
 
 namespace contenttest {
 
@@ -80,7 +81,7 @@ public:
     bool isGetCloudRootFoldersSupported() const override { return cloudRoots; }
 };
 
-class FakeContentServices : public VLContentServices {
+class FakeContentServices : public NullContentServices {
 public:
     std::set<long> signedIn;
     bool isLoggedIn(long cloudType) const override { return signedIn.count(cloudType) != 0; }

@@ -33,11 +33,12 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
+#include "support/app/ServiceFloorSeamDoubles.h"
 
 namespace datamanagertest {
 
 /// Records what the data manager asks; answers as the test sets.
-class RecordingServices : public VLDataManagerServices {
+class RecordingServices : public NullDataManagerServices {
 public:
     struct DocumentRequest {
         std::string url;
@@ -80,7 +81,7 @@ public:
 
 /// Downloads documents from a device's files with the URL loading: the
 /// device's base URL plus the item's path; the answer on the main thread.
-class URLSessionDownloads : public VLDataManagerServices {
+class URLSessionDownloads : public NullDataManagerServices {
 public:
     explicit URLSessionDownloads(std::string baseURL) : baseURL_(std::move(baseURL)) {}
 
@@ -177,7 +178,8 @@ protected:
         pf::UITestDriver::reset();
         pf::Clock::setCurrent(pf::Clock::real());
         clearManager();
-        VLDataManagerServicesProvider::setCurrent(nullptr);
+        // What the store's teardown still asks meets answers of nothing known.
+        VLDataManagerServicesProvider::setCurrent(std::make_shared<NullDataManagerServices>());
         VLCacheManager::setSharedInstance(nullptr);
         VLLocalContentManager::setSharedInstance(nullptr);
         contenttest::ContentTest::TearDown();

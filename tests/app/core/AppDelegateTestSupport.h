@@ -35,6 +35,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
+#include "support/app/RecordingAppDelegateNeighbours.h"
 
 namespace delegatetest {
 
@@ -53,11 +54,14 @@ public:
     void loadOnDeviceCategoryAndAutoNavigate(bool autoNavigate) override;
     void loadOnFolderDeviceCategory(const std::string& path) override;
     void showLocalContentSubfolder(const std::string& path) override;
+    void doneButtonWasPressed() override;
+    bool isLocalContent() const override { return local; }
     long activeControllerType() const override { return activeType; }
     std::optional<bool> isDuringVideoPlayingFlow() const override { return videoFlow; }
     std::shared_ptr<pf::NavigationController> navigationControllerForScreens() const override { return screens; }
 
     long activeType = 0;
+    bool local = false;
     std::optional<bool> videoFlow;
     std::shared_ptr<pf::NavigationController> screens = pf::NavigationController::create(pf::ViewController::create());
 
@@ -84,12 +88,17 @@ private:
     long type_;
 };
 
-class TracingNeighbours : public VLAppDelegateNeighbours {
+class TracingNeighbours : public RecordingAppDelegateNeighbours {
 public:
     void note(const std::string& call) override {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(call);
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(call);
+        }
+        if (heard) heard(call);
     }
+    /// Hears each call after it is recorded (set before the launch).
+    std::function<void(const std::string&)> heard;
     std::vector<std::string> calls() const {
         std::lock_guard lock(mutex_);
         return calls_;
@@ -158,6 +167,9 @@ inline void FakeRootScreen::loadOnFolderDeviceCategory(const std::string& path) 
 }
 inline void FakeRootScreen::showLocalContentSubfolder(const std::string& path) {
     trace_->note("root.showLocalContentSubfolder " + path);
+}
+inline void FakeRootScreen::doneButtonWasPressed() {
+    trace_->note("root.doneButtonWasPressed");
 }
 inline bool FakeContentScreen::refreshView() {
     trace_->note("screen.refreshView");

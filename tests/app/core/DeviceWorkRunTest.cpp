@@ -1,7 +1,8 @@
 // What the running program asks of the simulated device beyond browsing, as
 // main composes it: the firmware check when it becomes active, a rename
-// chosen on a file, and the automatic upload turned on in the settings, whose
-// walk checks each picture of the camera roll on the device and uploads it.
+// chosen on a file, a song added to a playlist through the playlist picker,
+// and the automatic upload turned on in the settings, whose walk checks each
+// picture of the camera roll on the device and uploads it.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "app/connection/VLFirmwareUpgradeManager.h"
 #include "platform/foundation/Home.h"
+#include "platform/foundation/JSON.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/ImageFixtures.h"
 #include "support/Peers.h"
@@ -133,6 +135,83 @@ TEST_F(DeviceWorkRunTest, ARenameChosenOnAFileReachesTheDevice) {
     EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
 }
 
+// A song's "Add to playlist", then "Add to existing Playlist": the picker lists
+// the device's playlists and the one chosen is sent to the device with its
+// songs and the new one after them.
+TEST_F(DeviceWorkRunTest, ASongAddedThroughThePlaylistPickerReachesTheDevice) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    // Its owner shares the playlist, so the phone may change it.
+    device.familyControl("playlists", pf::Dictionary{{"shared", pf::Array{pf::Value("Road Trip")}}});
+    runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address()}, PELLORAN_APP_BINARY, true);
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kWorkStepBoundMs)) << app.output;
+    ASSERT_FALSE(
+        runtest::screenWith(app, {"VLItemVideosViewControlleriPhone", "Alpine Crossing"}, kWorkStepBoundMs).empty())
+        << app.output;
+    settle(app);
+    ASSERT_FALSE(tapUntil(app, "back", {"\"Media Libraries\"", "\"Music\""}).empty()) << app.output;
+    settle(app);
+    ASSERT_FALSE(tapUntil(app, "tap Music", {"VLItemMusicBaseViewControlleriPhone", "\"Across the Bay\""}).empty())
+        << app.output;
+    settle(app);
+    ASSERT_FALSE(runtest::longPressUntil(app, "Across the Bay", {"\"Select Items - 1 selected\"", "\"Actions\""},
+                                         kWorkStepBoundMs)
+                     .empty())
+        << app.output;
+    ASSERT_FALSE(after(app, "tap Actions", {"\"Add to playlist\""}).empty()) << app.output;
+    ASSERT_FALSE(after(app, "tap Add to playlist", {"alert \"Music playlist\"", "[Add to existing Playlist]"}).empty())
+        << app.output;
+    const std::string picker =
+        after(app, "alert Add to existing Playlist", {"\"Music Playlists\"", "\"Road Trip\\n(3 Songs)\""});
+    ASSERT_FALSE(picker.empty()) << app.output;
+    EXPECT_NE(picker.find("\"Evening\\n(2 Songs)\""), std::string::npos) << picker;
+    device.clearRequests();
+    // The picker closes once the playlist is saved.
+    ASSERT_FALSE(tapUntil(app, "tap Road Trip", {"VLItemMusicBaseViewControlleriPhone", "\"Across the Bay\""},
+                          {"\"Music Playlists\""})
+                     .empty())
+        << app.output;
+
+    const auto isEdit = [](const pftest::SimDeviceRequest& r) { return r.endpoint == "editPlaylist.psp"; };
+    const std::vector<pftest::SimDeviceRequest> record = recordHolding(device, isEdit);
+    ASSERT_FALSE(record.empty()) << "no playlist edit reached the device:\n" << app.output;
+    const auto edit = std::find_if(record.begin(), record.end(), isEdit);
+    EXPECT_EQ(edit->method, "POST");
+    EXPECT_EQ(edit->header("Host").value_or(""), device.address());
+    const pftest::SimDeviceParam* url = edit->param("url");
+    const pftest::SimDeviceParam* songs = edit->param("songs");
+    const pftest::SimDeviceParam* version = edit->param("versionNo");
+    ASSERT_TRUE(url && songs && version) << edit->body;
+    EXPECT_EQ(url->value, "/static/Data/Music/Road Trip.m3u");
+    EXPECT_EQ(version->value, "1");
+    const pf::Value sent = pf::JSON::JSONObjectWithString(songs->value);
+    std::vector<std::string> sentSongs;
+    if (const pf::Array* list = sent["data"]["songs"].array())
+        for (const auto& song : *list) sentSongs.push_back(song.stringValue());
+    EXPECT_EQ(sentSongs, (std::vector<std::string>{
+                             "/static/Data/Music/Dust%20and%20Gold.wav", "/static/Data/Music/Coastline.wav",
+                             "/static/Data/Music/Far%20Signal.wav", "/static/Data/Music/Across%20the%20Bay.wav"}))
+        << songs->value;
+    EXPECT_EQ(sent["data"]["count"].integerValue(), 4);
+
+    // The device took the change: the playlist holds four songs in its next version.
+    const pf::Value listed = device.get("/getPlaylist.psp?name=Road%20Trip").json();
+    const pf::Array* playlists = listed["data"]["items"].array();
+    ASSERT_TRUE(playlists && playlists->size() == 1u) << listed["data"].description();
+    EXPECT_EQ((*playlists)[0]["noOfSongs"].integerValue(), 4);
+    EXPECT_EQ((*playlists)[0]["versionNumber"].integerValue(), 2);
+    // And the person sees it: the playlist opened from Music ends with the song.
+    settle(app);
+    ASSERT_FALSE(tapUntil(app, "tap Playlists", {"Road Trip"}).empty()) << app.output;
+    settle(app);
+    const std::string opened =
+        tapUntil(app, "tap Road Trip", {"\"Far Signal\"", "\"Across the Bay\""}, {"Blue Lanterns", "Evening"});
+    ASSERT_FALSE(opened.empty()) << app.output;
+    EXPECT_LT(opened.find("\"Far Signal\""), opened.find("\"Across the Bay\"")) << opened;
+    EXPECT_EQ(app.stop(SIGTERM), 0) << app.output;
+}
+
 // Automatic Upload switched on in the settings: the walk asks the device
 // whether each picture of the camera roll is there, then uploads each one.
 TEST_F(DeviceWorkRunTest, AutomaticUploadTurnedOnInTheSettingsUploadsTheCameraRoll) {
@@ -145,7 +224,7 @@ TEST_F(DeviceWorkRunTest, AutomaticUploadTurnedOnInTheSettingsUploadsTheCameraRo
 
     runtest::Program app(pf::Home::root(),
                          {"--screen-text", "--device", device.address(), "--tablet", "--camera-roll", roll.path()},
-                         PELLORAN_APP_BINARY, true);
+                         PELLORAN_APP_BINARY, true, pftest::GettingStarted::FirstRun);
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.readUntil("pelloran: camera roll " + roll.path() + ", 2 items", kWorkStepBoundMs)) << app.output;
     ASSERT_TRUE(app.readUntil("pelloran: serviceOK 1", kWorkStepBoundMs)) << app.output;

@@ -22,6 +22,7 @@
 #include "platform/foundation/PathUtilities.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "support/TestSupport.h"
+#include "support/app/ServiceFloorSeamDoubles.h"
 
 namespace localstoretest {
 
@@ -40,7 +41,7 @@ public:
     bool isGetCloudRootFoldersSupported() const override { return false; }
 };
 
-class RecordingStoreServices : public VLLocalStoreServices {
+class RecordingStoreServices : public NullLocalStoreServices {
 public:
     std::vector<std::optional<std::string>> removedFromPlaylist;
     std::vector<std::string> shownFolders;

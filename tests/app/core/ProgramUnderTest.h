@@ -23,9 +23,10 @@ namespace runtest {
 class Program {
 public:
     /// With `input` the program reads what `send` writes; otherwise its input is the test's.
+    /// A fresh home has seen the getting-started pages unless `gettingStarted` asks for the first run.
     Program(const std::string& home, const std::vector<std::string>& args, const std::string& binary,
-            bool input = false) {
-        pftest::rememberFirmwarePromptShownToday(home);
+            bool input = false, pftest::GettingStarted gettingStarted = pftest::GettingStarted::Seen) {
+        pftest::rememberFirmwarePromptShownToday(home, gettingStarted);
         int fds[2];
         int in[2] = {-1, -1};
         if (::pipe(fds) != 0) return;

@@ -41,7 +41,7 @@ TEST_F(TabletBrowsingRunTest, ATabletLaunchShowsTheRootAndOpensACategoryFromTheB
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
     runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet"},
-                         PELLORAN_APP_BINARY, true);
+                         PELLORAN_APP_BINARY, true, pftest::GettingStarted::FirstRun);
     ASSERT_TRUE(app.started());
     // 1. The root's shell: the shared action bar over the category container, on the tablet.
     const std::string shell =
@@ -160,7 +160,7 @@ TEST_F(TabletBrowsingRunTest, EveryMenuItemAndPanelOfTheTabletReachesItsScreen) 
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
     runtest::Program app(pf::Home::root(), {"--screen-text", "--device", device.address(), "--tablet"},
-                         PELLORAN_APP_BINARY, true);
+                         PELLORAN_APP_BINARY, true, pftest::GettingStarted::FirstRun);
     ASSERT_TRUE(app.started());
     ASSERT_FALSE(tabletAtVideos(app).empty()) << app.output;
 

@@ -1,5 +1,5 @@
 // The application delegate's casting questions go to the installed casting
-// services, and to the facts until casting is installed.
+// services; without them nothing is cast.
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,8 @@ protected:
 TEST_F(AppDelegateNeighboursCastingTest, TheCastMediaIsAskedAndPausedThroughTheCastingServices) {
     auto neighbours = makeLandedAppDelegateNeighbours();
     VLCastingServicesProvider::setCurrent(nullptr);
-    neighbours->facts.streamingContent = true;
-    EXPECT_TRUE(neighbours->isStreamingContent()) << "the facts answer until casting is installed";
+    EXPECT_FALSE(neighbours->isStreamingContent());
+    EXPECT_FALSE(neighbours->isCastConnected());
     neighbours->pauseCastMedia(true);
 
     auto casting = std::make_shared<NeighbourCastingRecorder>();

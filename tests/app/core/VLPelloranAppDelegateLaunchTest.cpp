@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <fstream>
 #include <set>
 
@@ -46,10 +48,18 @@ std::size_t countOf(VLPelloranAppDelegate& d, const std::string& entity) {
 
 TEST_F(DelegateTest, TheLaunchWakesTheServicesInItsOrder) {
     pf::Dictionary options{{pf::kApplicationLaunchOptionsLocationKey, true}};
+    // The location updates start before any service is woken.
+    std::optional<bool> monitoringAtFirstCall;
+    neighbours->heard = [&](const std::string&) {
+        if (monitoringAtFirstCall) return;
+        const auto location = delegate->locationManager();
+        monitoringAtFirstCall = location && location->isMonitoringSignificantLocationChanges();
+    };
     launch(options);
+    neighbours->heard = nullptr;
+    EXPECT_EQ(monitoringAtFirstCall, std::optional<bool>(true));
 
-    const std::vector<std::string> order{"startSignificantChangeUpdates",
-                                         "createConnectionManagers",
+    const std::vector<std::string> order{"createConnectionManagers",
                                          "createNetManagerAndBackgroundSession",
                                          "initMediaPlayer",
                                          "installImageProcessDelegate",
@@ -68,7 +78,6 @@ TEST_F(DelegateTest, TheLaunchWakesTheServicesInItsOrder) {
         EXPECT_GT(at, previous) << step;
         previous = at;
     }
-    EXPECT_EQ(neighbours->indexOf("startSignificantChangeUpdates"), 0);
     EXPECT_EQ(neighbours->count("removeVideoProgressForOutdatedItems"), 1);
     EXPECT_TRUE(delegate->locationManager()->isMonitoringSignificantLocationChanges());
 

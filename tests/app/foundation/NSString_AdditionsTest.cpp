@@ -132,6 +132,17 @@ TEST(StringAdditionsTest, ContentTypesByName) {
         {"movie.mp4.part", VLContentUnknown},
         {"/static/Data/1/My%20Clip.mkv", VLContentMovie},
         {"", VLContentUnknown},
+        {"..jpg", VLContentPicture},
+        {"=gif", VLContentUnknown},
+        {"ÉTÉ.JPG", VLContentPicture},
+        {"photo.jpg ", VLContentUnknown},
+        {"a.docx", VLContentDocuments},
+        {"a.doc.txt", VLContentDocuments},
+        {"a.tsx", VLContentUnknown},
+        {"two\nlines.jpg", VLContentUnknown},  // a line break ends the name's "any character"
+        {"two\r\n.mp3", VLContentUnknown},
+        {"line\u2028sep.png", VLContentUnknown},
+        {"clip.MKV", VLContentMovie},
     };
     for (const Case& c : cases) EXPECT_EQ(contentTypeForFileName(c.name), c.type) << c.name;
 }

@@ -71,7 +71,7 @@ protected:
     static pf::AssetPtr libraryPhoto(const std::string& bytes, const std::string& name) {
         return pf::AssetsLibrary::addSavedPhoto(pf::Data(bytes.begin(), bytes.end()), name);
     }
-    /// The device folder of the phone's folder, made on the device (it takes uploads into folders it has).
+    /// The device folder of the phone's folder, made on the device as a first upload leaves it.
     std::string deviceFolder(const std::string& folder) {
         const std::optional<std::string> destination = net->uploadDestinationPathForFolder(folder);
         EXPECT_TRUE(destination);

@@ -11,6 +11,7 @@
 #include "app/http/RQEHTTPRequest.h"
 #include "app/netmanager/VLNetManager.h"
 #include "app/netmanager/VLNetManagerDataManagerServices.h"
+#include "support/app/ServiceFloorSeamDoubles.h"
 #include "app/webservice/VLAdministrationConstants.h"
 #include "app/webservice/VLWebServiceEngineLink.h"
 #include "platform/foundation/RunLoop.h"
@@ -195,7 +196,7 @@ TEST_F(DocumentPreviewTest, TheEnginesFailureCallbackLeavesTheTargetToALaterTurn
 }
 
 TEST_F(DocumentPreviewTest, TheDataManagersDocumentsComeThroughThePreviewDownload) {
-    VLNetManagerDataManagerServices services(net);
+    NetManagerOnlyDataManagerServices services(net);
     std::vector<pf::Dictionary> results;
     const std::string path = pathFor("dm-notes.txt");
     ASSERT_TRUE(services.fetchDocumentForUrl(kNotes, path, [&](const pf::Dictionary& r) { results.push_back(r); }));

@@ -349,24 +349,24 @@ TEST_F(RatingPromptTest, TheReviewAddressFollowsTheFlavourAndTheSettings) {
 
 TEST_F(RatingPromptTest, TheFeedbackMailsResultsPostponeOrRemind) {
     VLInstallRatingPrompt();
-    VLAppDelegateNeighbours delegateNeighbours;
+    const auto delegateNeighbours = makeLandedAppDelegateNeighbours();
     setEligible();
     pf::test::advance(500);
-    delegateNeighbours.shouldRemindUserToRate();
+    delegateNeighbours->shouldRemindUserToRate();
     EXPECT_EQ(reminderDate(), now());
     EXPECT_EQ(eventCount(), 0);
     EXPECT_FALSE(rated());
 
     setEligible();
-    delegateNeighbours.postponeRateApp();
+    delegateNeighbours->postponeRateApp();
     EXPECT_TRUE(rated());
     EXPECT_EQ(eventCount(), 0);
     EXPECT_EQ(neighbours->count("completeRatingNotification"), 1);
 
     // The launch and the crash reset reach the counters as well, and so do the players.
-    delegateNeighbours.rateAppLaunched();
+    delegateNeighbours->rateAppLaunched();
     setEligible();
-    delegateNeighbours.resetSignificantEventCount();
+    delegateNeighbours->resetSignificantEventCount();
     VLRatingServicesProvider::current()->userDidSignificantEvent(3, false);
     pf::test::runUntilIdle();
     EXPECT_EQ(defaults()->integerForKey(useCountDefaultsKey("7")), 1);

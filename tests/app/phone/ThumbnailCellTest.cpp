@@ -74,6 +74,32 @@ TEST_F(ThumbnailCellTest, ThreeTilesOnAPhoneRow) {
     for (const auto& helper : row->cellItemHelpers()) EXPECT_TRUE(helper->itemView()->isHidden());
 }
 
+TEST_F(ThumbnailCellTest, TheLetterIndexsColumnStaysClearOfTheTilesAndTheirTitles) {
+    auto row = makeRow();
+    row->updateWithItems(photos(3));
+    // The index strip stands in the last 30 points: the three tiles share what is left, as wide as each other.
+    row->setTrailingInset(30);
+    double width = -1;
+    for (const auto& helper : row->cellItemHelpers()) {
+        helper->itemView()->layoutIfNeeded();
+        const pf::Rect tile = helper->itemView()->frame();
+        const pf::Rect title =
+            helper->itemView()->convertRectToView(helper->itemView()->titleLabel->bounds(), row.get());
+        EXPECT_LE(tile.maxX(), 290) << helper->itemView()->titleLabel->text();
+        EXPECT_LE(title.maxX(), 290) << helper->itemView()->titleLabel->text();
+        if (width >= 0) {
+            EXPECT_DOUBLE_EQ(tile.width(), width);
+        }
+        width = tile.width();
+    }
+    EXPECT_GT(width, 80);
+    // Without the strip the row is whole again.
+    row->setTrailingInset(0);
+    const pf::Rect whole = row->cellItemHelpers()[2]->itemView()->frame();
+    EXPECT_NEAR(whole.minX(), 214, 1e-9);
+    EXPECT_NEAR(whole.width(), 102, 1e-9);
+}
+
 TEST_F(ThumbnailCellTest, HideRangesAreClampedToTheTiles) {
     struct Case {
         long from, to;

@@ -69,6 +69,57 @@ TEST_F(MusicHandlerTest, NowPlayingOnThePhone) {
     EXPECT_EQ(screen->presenter->presentedViewController(), nullptr);
 }
 
+TEST_F(MusicHandlerTest, ASongPlaysWithTheListedSongsFromItOnOrAloneAndOneSongAfterAStop) {
+    const auto listed = std::vector<std::shared_ptr<VLBaseItem>>{song("s00.wav"), song("s01.wav"), song("s02.wav")};
+    screen->listed = listed;
+    const auto playlistFiles = [this] {
+        std::vector<std::string> files;
+        for (const auto& entry : delegate->playlist.value_or(pf::Array())) {
+            const std::string url = entry.dictionary() ? (*entry.dictionary())["url"].stringValue() : "";
+            files.push_back(url.substr(url.rfind('/') + 1));
+        }
+        return files;
+    };
+    EXPECT_FALSE(music()->playMusicItem(nullptr));
+    EXPECT_FALSE(music()->playMusicItem(video("movie.mp4"))) << "only a song plays";
+    EXPECT_FALSE(music()->playSingleSong(nullptr));
+    EXPECT_EQ(enginePlaylistLength(), 0);
+
+    struct Case {
+        const char* what;
+        std::shared_ptr<VLBaseItem> tapped;
+        std::vector<std::string> played;
+    } cases[] = {
+        {"the second listed song", listed[1], {"s01.wav", "s02.wav", "s00.wav"}},
+        {"the first", listed[0], {"s00.wav", "s01.wav", "s02.wav"}},
+        {"a song the screen does not list", song("s03.wav"), {"s03.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(music()->playMusicItem(c.tapped));
+        EXPECT_EQ(playlistFiles(), c.played);
+        EXPECT_EQ(delegate->playMode(), 1);
+        EXPECT_EQ(screen->presenter->presentedViewController(), music()->nowPlayingControllerForiPhone());
+        ASSERT_NE(music()->nowPlayingControllerForiPhone(), nullptr);
+        music()->doneButtonWasPressed();
+    }
+
+    // One song on its own: the list is stopped, the song is the engine's item, and the screen shows.
+    EXPECT_TRUE(music()->playSingleSong(listed[2]));
+    EXPECT_EQ(delegate->playMode(), 0);
+    EXPECT_FALSE(delegate->playlist) << "the list went with the stop";
+    ASSERT_TRUE(delegate->mediaItem());
+    EXPECT_EQ((*delegate->mediaItem())["url"], listed[2]->convertToDictionary()["url"]);
+    EXPECT_EQ(screen->presenter->presentedViewController(), music()->nowPlayingControllerForiPhone());
+    music()->doneButtonWasPressed();
+
+    // A screen that keeps the now-playing screen away gets none.
+    screen->showNowPlaying = false;
+    EXPECT_TRUE(music()->playMusicItem(listed[0]));
+    EXPECT_TRUE(music()->playSingleSong(listed[0]));
+    EXPECT_EQ(screen->presenter->presentedViewController(), nullptr);
+}
+
 TEST_F(MusicHandlerTest, TheNowPlayingBarButtonIsABareThirtyPointButtonThatDoesNothing) {
     auto item = std::dynamic_pointer_cast<VLBarButtonItemiPhone>(music()->nowPlayingBarButtonItem());
     ASSERT_NE(item, nullptr);

@@ -76,7 +76,9 @@ public:
         pagesAsked.push_back(next);
         pageArrived = std::move(completion);
     }
-    std::vector<std::shared_ptr<VLBaseItem>> data() override { return {}; }
+    /// The items the screen lists.
+    std::vector<std::shared_ptr<VLBaseItem>> listed;
+    std::vector<std::shared_ptr<VLBaseItem>> data() override { return listed; }
     bool shouldShowNowPlaying() override { return showNowPlaying; }
     void presentTalmetVideoDownloadController(const std::shared_ptr<VLVideoItem>&) override {
         calls.push_back("downloadFirst");

@@ -24,6 +24,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "support/app/ServiceFloorSeamDoubles.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ using playhandlertest::PlayHandlerTest;
 /// What the dismissal asks of discovery, casting, uploads and the in-app notices.
 class ClosingNeighbours : public VLDeviceDiscovery,
                           public VLCastingServices,
-                          public VLDataManagerServices,
+                          public NullDataManagerServices,
                           public VLNotificationCentreServices {
 public:
     std::vector<std::string> calls;
@@ -78,7 +79,8 @@ protected:
     }
     void TearDown() override {
         VLNotificationCentreServicesProvider::setCurrent(nullptr);
-        VLDataManagerServicesProvider::setCurrent(nullptr);
+        // What the store's teardown still asks meets answers of nothing known.
+        VLDataManagerServicesProvider::setCurrent(std::make_shared<NullDataManagerServices>());
         VLCastingServicesProvider::setCurrent(nullptr);
         VLDeviceDiscoveryProvider::setCurrent(nullptr);
         PlayHandlerTest::TearDown();

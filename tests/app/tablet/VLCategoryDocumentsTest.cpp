@@ -36,6 +36,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/DocumentInteractionController.h"
 #include "tests/app/tablet/TabletTestSupport.h"
+#include "support/app/ServiceFloorSeamDoubles.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ using tablettest::TabletTest;
 constexpr unsigned long long kDocsMiB = 1024 * 1024;
 
 /// Takes the document requests; a test answers them as the device would.
-class DocumentFetches : public VLDataManagerServices {
+class DocumentFetches : public NullDataManagerServices {
 public:
     struct Fetch {
         std::string url, path;
@@ -87,7 +88,8 @@ protected:
             app->clearURLsTransferedBetweenApps();
         }
         pf::Device::resetCurrentDevice();
-        VLDataManagerServicesProvider::setCurrent(nullptr);
+        // What the store's teardown still asks meets answers of nothing known.
+        VLDataManagerServicesProvider::setCurrent(std::make_shared<NullDataManagerServices>());
         TabletTest::TearDown();
     }
     static std::shared_ptr<VLDocumentItem> document(const std::string& title, unsigned long long size = 1024) {

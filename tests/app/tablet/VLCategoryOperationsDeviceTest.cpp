@@ -47,6 +47,7 @@
 #include "platform/ui/TextField.h"
 #include "support/SimDevice.h"
 #include "tests/app/tablet/TabletTestSupport.h"
+#include "support/app/ServiceFloorSeamDoubles.h"
 
 namespace {
 
@@ -337,7 +338,7 @@ class VLCategoryDocumentsDeviceTest : public VLCategoryOperationsDeviceTest {
 protected:
     void SetUp() override {
         VLCategoryOperationsDeviceTest::SetUp();
-        VLDataManagerServicesProvider::setCurrent(std::make_shared<VLNetManagerDataManagerServices>(managers.net));
+        VLDataManagerServicesProvider::setCurrent(std::make_shared<NetManagerOnlyDataManagerServices>(managers.net));
         pf::DocumentInteractionController::registerApplication("com.example.reader", {"public.data"});
         pf::Device::currentDevice()->setSystemVersion("8.1");
         documents = showCategory(4);
@@ -348,7 +349,8 @@ protected:
             app->setCurrentItemForSharing(nullptr);
         }
         documents.reset();
-        VLDataManagerServicesProvider::setCurrent(nullptr);
+        // What the store's teardown still asks meets answers of nothing known.
+        VLDataManagerServicesProvider::setCurrent(std::make_shared<NullDataManagerServices>());
         VLCategoryOperationsDeviceTest::TearDown();
     }
     /// A sparse document of the size in the device's library, as a listed item.

@@ -39,6 +39,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/TextField.h"
 #include "support/SimDevice.h"
+#include "support/app/ServiceFloorSeamDoubles.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ protected:
             managers.net->cancelAllButPing();
             managers.net->cancelWakeUpPing();
             pf::test::runUntilIdle();
-            VLDataManagerServicesProvider::setCurrent(nullptr);
+            // What the store's teardown still asks meets answers of nothing known.
+            VLDataManagerServicesProvider::setCurrent(std::make_shared<NullDataManagerServices>());
             VLWebServiceLinkFactoryProvider::setCurrent(nullptr);
             managers.TearDown();
         }
@@ -194,7 +196,7 @@ protected:
         managers.manager->installServices();
         managers.net->installServices();
         // Documents come from the device through the network manager.
-        VLDataManagerServicesProvider::setCurrent(std::make_shared<VLNetManagerDataManagerServices>(managers.net));
+        VLDataManagerServicesProvider::setCurrent(std::make_shared<NetManagerOnlyDataManagerServices>(managers.net));
         managers.manager->updateIP(simDevice->address());
         managers.manager->startPingRequestFinishedWithResult(nettest::goodPing("2.1.7"));
         managers.net->cancelPing();

@@ -319,13 +319,13 @@ TEST_F(VLMainViewControllerTest, TheRootTurnsInLandscapeOnlyAndShowsNowPlayingAg
 namespace {
 
 TEST(TabletRootScreenFactoryTest, TheDelegateGetsTheTabletRootScreenOnceInstalled) {
-    VLAppDelegateNeighbours neighbours;
-    EXPECT_FALSE(std::dynamic_pointer_cast<VLMainViewController>(neighbours.makeRootScreen(true)));
+    auto neighbours = makeLandedAppDelegateNeighbours();
+    EXPECT_FALSE(std::dynamic_pointer_cast<VLMainViewController>(neighbours->makeRootScreen(true)));
     installTabletRootScreen();
-    auto tablet = neighbours.makeRootScreen(true);
+    auto tablet = neighbours->makeRootScreen(true);
     EXPECT_TRUE(std::dynamic_pointer_cast<VLMainViewController>(tablet));
     EXPECT_TRUE(std::dynamic_pointer_cast<VLRootScreen>(tablet));
-    auto phone = neighbours.makeRootScreen(false);
+    auto phone = neighbours->makeRootScreen(false);
     ASSERT_TRUE(phone);
     EXPECT_FALSE(std::dynamic_pointer_cast<VLMainViewController>(phone));
     EXPECT_TRUE(std::dynamic_pointer_cast<VLTabletAppNeighbours>(VLTabletNeighboursProvider::current()))

@@ -18,11 +18,11 @@ namespace {
 using delegatetest::DelegateTest;
 using delegatetest::TracingNeighbours;
 
-/// The trace of the delegate's calls, with the root screen the application makes until the browse screens land.
+/// The trace of the delegate's calls, with the installed factory's root screen (or a bare one).
 class LaunchedRootNeighbours : public TracingNeighbours {
 public:
     std::shared_ptr<pf::ViewController> makeRootScreen(bool tablet) override {
-        return VLAppDelegateNeighbours::makeRootScreen(tablet);
+        return RecordingAppDelegateNeighbours::makeRootScreen(tablet);
     }
 };
 

@@ -123,7 +123,7 @@ protected:
     }
     /// The camera roll becomes the files of the folder, in name order.
     std::vector<pf::AssetPtr> seed() { return pf::AssetsLibrary::seedFromFolder(roll.path()); }
-    /// The phone's folder on the device (made there: it takes uploads only into folders it has).
+    /// The phone's folder on the device, made there as a first upload leaves it.
     std::string deviceFolder() {
         const std::optional<std::string> destination = net->uploadDestinationPathForFolder(std::string("Camera Roll"));
         EXPECT_TRUE(destination);

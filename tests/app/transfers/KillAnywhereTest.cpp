@@ -49,7 +49,9 @@ bool killAtProgress(Driver& driver, int hundredth, double start = 0) {
         const auto reported = driver.until("progress ");
         if (!reported) return false;
         const double progress = std::stod(*reported);
-        if (progress * 100 >= hundredth && progress > start) {
+        // The progress comes as printed text: 0.29 * 100 is 28.999..., so the point is met within a
+        // millionth (the device holds the answer one byte past it).
+        if (progress * 100 + 1e-6 >= hundredth && progress > start) {
             driver.kill();
             return true;
         }

@@ -85,7 +85,7 @@ protected:
         if (item) item->setContainingFolderName(folder);
         return item;
     }
-    /// The device folder of the phone's folder, made on the device (it takes uploads into folders it has).
+    /// The device folder of the phone's folder, made on the device as a first upload leaves it.
     std::string deviceFolder(const std::optional<std::string>& folder = std::string("Camera")) {
         const std::optional<std::string> destination = net->uploadDestinationPathForFolder(folder);
         EXPECT_TRUE(destination);

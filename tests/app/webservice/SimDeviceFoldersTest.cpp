@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/SimDevice.h"
 
 namespace {
@@ -47,7 +50,39 @@ TEST(SimDeviceFolders, HomeSummaryRecentItemsAndSearch) {
     const pf::Value summary = device.get("/getList.psp?type=Media&count=3&ordered=ASC&orderby=ALPHA").json();
     for (const char* kind : {"VIDEO", "MUSIC", "PHOTO"}) EXPECT_EQ(summary["data"][kind]["items"].count(), 3u) << kind;
     EXPECT_EQ(device.get("/getRecentItems.psp?type=MISC&count=21").json()["data"]["items"].count(), 0u);
-    EXPECT_EQ(device.get("/getRecentItems.psp?type=DOC&count=2").json()["data"]["items"].count(), 2u);
+    // The recently viewed list holds what was viewed, the last view first, and the category count follows it.
+    auto recentTitles = [&](const char* type) {
+        std::vector<std::string> titles;
+        const pf::Value items =
+            device.get(std::string("/getRecentItems.psp?count=21&type=") + type).json()["data"]["items"];
+        for (std::size_t i = 0; i < items.count(); ++i) titles.push_back(items[i]["title"].stringValue());
+        return titles;
+    };
+    auto recentCount = [&] {
+        return device.get("/getCategoryCount.psp?count=21").json()["data"]["recent"].integerValue();
+    };
+    EXPECT_TRUE(recentTitles("DOC").empty());
+    EXPECT_EQ(recentCount(), 0);
+    const struct {
+        const char* url;
+        const char* type;
+    } views[] = {
+        {"%2Fstatic%2FData%2FDocuments%2FNotes.txt", "DOC"},
+        {"%2Fstatic%2FData%2FVideos%2FCanal%2520Boats.mp4", "VIDEO"},
+        {"%2Fstatic%2FData%2FDocuments%2FGuest%2520List.txt", "DOC"},
+        {"%2Fstatic%2FData%2FDocuments%2FNotes.txt", "DOC"},
+        {"%2Fstatic%2FData%2FDocuments%2FNo%2520Such.txt", "DOC"},
+        {"%2Fstatic%2FData%2FDocuments%2FNotes.txt", "MISC"},
+    };
+    for (const auto& v : views)
+        EXPECT_EQ(device.get(std::string("/addToRecentList.psp?url=") + v.url + "&type=" + v.type).status, 200);
+    // The older view count, whose URL is the item's path as it is, counts too.
+    EXPECT_EQ(device.get("/views.psp?url=/static/Data/Photos/Lake.png&type=PHOTO").status, 200);
+    EXPECT_EQ(recentTitles("DOC"), (std::vector<std::string>{"Notes.txt", "Guest List.txt"}));
+    EXPECT_EQ(recentTitles("VIDEO"), (std::vector<std::string>{"Canal Boats"}));
+    EXPECT_EQ(recentTitles("PHOTO"), (std::vector<std::string>{"Lake.png"}));
+    EXPECT_EQ(recentCount(), 4);
+    EXPECT_EQ(device.get("/getRecentItems.psp?type=DOC&count=1").json()["data"]["items"].count(), 1u);
     const pf::Value found = device.get("/search.psp?type=MUSIC&start=0&count=5&order=ASC&orderby=ALPHA&name=s").json();
     ASSERT_GT(found["data"]["items"].count(), 0u);
     for (const pf::Value& item : *found["data"]["items"].array()) EXPECT_EQ(item["contentType"].integerValue(), 2);

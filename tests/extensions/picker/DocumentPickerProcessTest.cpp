@@ -135,8 +135,8 @@ TEST_F(DocumentPickerProcessTest, ThePickerRunsInAProcessOfItsOwnAndIsDrivenOver
     ui("row Select Device");
     const std::string choice = ui("wait Rescan network");
     EXPECT_NE(choice.find("VLEDeviceViewController"), std::string::npos) << choice;
-    // Beside its icon the row's title is cut at the row's end.
-    EXPECT_NE(choice.find("\"Login using your Remote A"), std::string::npos) << choice;
+    // Beside its icon the row's title is cut at the last word that fits the row.
+    EXPECT_NE(choice.find("\"Login using your Remote\u2026\""), std::string::npos) << choice;
     EXPECT_NE(choice.find("image:icon-remote-access-gray"), std::string::npos) << choice;
     // A command whose target is not on screen says so and changes nothing.
     const pf::ExtensionHost::Reply missing = host_->ui("tap No Such Button", kPickerProcessBound);

@@ -90,9 +90,10 @@ TEST_F(SimDeviceUploadsTest, FormsThatNameNoPlaceOrAreNotWholeAreRefusedAndLeave
     struct Case {
         const char* what;
         std::string body;
+        const char* folders = "create";  // the device's way with a folder that is not there
     } cases[] = {
         {"a folder outside the data root", simUploadForm(simUploadFields("false", "b.txt", "/../"), "x")},
-        {"a folder that does not exist", simUploadForm(simUploadFields("false", "b.txt", "/Nowhere/"), "x")},
+        {"a folder that does not exist", simUploadForm(simUploadFields("false", "b.txt", "/Nowhere/"), "x"), "refuse"},
         {"a name that climbs", simUploadForm(simUploadFields("false", "..%2Fb.txt", "/Up/"), "x")},
         {"no url field", simUploadForm({{"force_flag", "false"}, {"file", "b.txt"}}, "x")},
         {"the body ends inside the file", whole.substr(0, whole.size() - 30)},
@@ -100,14 +101,45 @@ TEST_F(SimDeviceUploadsTest, FormsThatNameNoPlaceOrAreNotWholeAreRefusedAndLeave
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        device_.familyControl("uploads", {{"folders", c.folders}});
         const auto reply = send(c.body);
         EXPECT_EQ(reply.json()["stat"].stringValue(), "FAIL") << reply.body;
         EXPECT_TRUE(names("Up").empty());
     }
+    device_.familyControl("uploads", {{"reset", true}});
     EXPECT_FALSE(std::filesystem::exists(data_ + "/b.txt"));
+    EXPECT_FALSE(std::filesystem::exists(data_ + "/Nowhere"));
     // The device still takes a whole form.
     EXPECT_EQ(send(whole).json()["stat"].stringValue(), "ok");
     EXPECT_EQ(pftest::readFile(data_ + "/Up/b.txt"), "bytes");
+}
+
+// Every phone uploads into a folder of its own name that nothing creates
+// beforehand: the device makes the folders the form names.
+TEST_F(SimDeviceUploadsTest, AFolderThatIsNotThereIsMadeForAWholeFormOnly) {
+    const std::string phone = "/Ann's phone (0A1B)/Camera Roll/";
+    const auto reply = send(
+        simUploadForm(simUploadFields("false", "IMG_1.JPG", "%2FAnn's%20phone%20(0A1B)%2FCamera%20Roll%2F"), "pixels"));
+    EXPECT_EQ(reply.json()["stat"].stringValue(), "ok") << reply.body;
+    EXPECT_EQ(reply.json()["data"]["url"].stringValue(), "/static/Data/Ann's phone (0A1B)/Camera Roll/IMG_1.JPG");
+    EXPECT_EQ(pftest::readFile(data_ + phone + "IMG_1.JPG"), "pixels");
+
+    // A body that ends inside the file leaves no folder behind; a file where the path needs a folder refuses.
+    const std::string cut = simUploadForm(simUploadFields("false", "a.txt", "/New/Deeper/"), std::string(100, 'b'));
+    pftest::writeFile(data_ + "/Plain", "a file");
+    struct Case {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"ending inside the file", cut.substr(0, cut.size() - 30)},
+        {"below a file", simUploadForm(simUploadFields("false", "a.txt", "/Plain/Inner/"), "x")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(send(c.body).json()["stat"].stringValue(), "FAIL");
+    }
+    EXPECT_FALSE(std::filesystem::exists(data_ + "/New"));
+    EXPECT_EQ(pftest::readFile(data_ + "/Plain"), "a file");
 }
 
 }  // namespace

@@ -85,6 +85,34 @@ TEST_F(BundleTest, StringTablesFollowTheLanguageFallbacks) {
     }
 }
 
+// The chosen localization is kept between look-ups, so a change of the
+// environment's language after one must still be seen by the next.
+TEST_F(BundleTest, AChangedEnvironmentLanguageIsSeenByTheNextLookUp) {
+    const char* saved[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> before;
+    for (const char* name : saved) {
+        const char* value = std::getenv(name);
+        before.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name);
+    }
+    setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(bundle_->localizedStringForKey("Hello", "", ""), "Hallo");
+    EXPECT_EQ(bundle_->pathForResource("Flag", "png"), root_ + "/de.lproj/Flag.png");
+    setenv("LANG", "pt_BR.UTF-8", 1);
+    EXPECT_EQ(bundle_->localizedStringForKey("Hello", "", ""), "Ol\u00e1");
+    EXPECT_EQ(bundle_->pathForResource("Flag", "png"), root_ + "/en.lproj/Flag.png");
+    setenv("LANGUAGE", "de", 1);
+    EXPECT_EQ(bundle_->localizedStringForKey("Hello", "", ""), "Hallo");
+    Bundle::setPreferredLanguages(std::vector<std::string>{"ja"});
+    EXPECT_EQ(bundle_->localizedStringForKey("Hello", "", ""), "Hello (en)");
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i])
+            setenv(saved[i], before[i]->c_str(), 1);
+        else
+            unsetenv(saved[i]);
+    }
+}
+
 TEST_F(BundleTest, ResourcesAreFoundUnlocalizedFirstThenByLocalization) {
     Bundle::setPreferredLanguages(std::vector<std::string>{"de-AT"});
     EXPECT_EQ(bundle_->pathForResource("User defaults", "plist"), root_ + "/User defaults.plist");

@@ -49,7 +49,7 @@ int driveBrowser(const std::string& url, const std::string& scenario, bool brows
                                   browserArtefacts()};
     if (browseMenu) args.emplace_back("--browse-menu");
 #ifdef PELLORAN_DRAWN_IMAGES_DIR
-    if (scenario == "application") {
+    if (scenario == "application" || scenario == "menus") {
         args.emplace_back("--images");
         args.emplace_back(PELLORAN_DRAWN_IMAGES_DIR);
     }
@@ -135,6 +135,17 @@ TEST_F(ScreenBrowserTest, TheApplicationIsDrawnAsRunStartsIt) {
                       "driver: Now Playing shows the song's cover",
                       "driver: a click on pause shows play and the position stands still",
                       "driver: a click on Videos in the browse menu showed the videos list"});
+}
+
+// From the phone's browse menu, as a person clicks what the page draws:
+// More's Settings, the bell and a list's Search open their screens.
+TEST_F(ScreenBrowserTest, SettingsTheBellAndSearchOpenFromThePhonesBrowseMenu) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    driveApplication(
+        device, "menus", false,
+        {"driver: Settings opened from the browse menu", "driver: the notifications opened from the browse menu",
+         "driver: Search opened from the browse menu"});
 }
 
 TEST_F(ScreenBrowserTest, AMovieMovesAndSoundsOnThePageAndASongSounds) {

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Drives headless Chromium at the screen's page and checks what it shows.
 
-    browser_driver.py --url URL --scenario rows|application|media|input|extensions [--browse-menu] [--images DIR]
+    browser_driver.py --url URL --scenario rows|application|media|input|menus|extensions [--browse-menu]
+                      [--images DIR]
                       [--chromium PATH] [--artefacts DIR]
 
 The browser is run with --headless --remote-debugging-pipe (and --no-sandbox
@@ -24,6 +25,11 @@ Scenarios:
                confirmed; in the photo viewer a mouse drag shows the next
                photo, and the page's Landscape
                button turns the screen, each read from the canvas's pixels.
+  menus        the application against the simulated device, from the
+               phone's browse menu: More's Settings, a list's Search and the
+               bell, each clicked where the page says its text or glyph is
+               and the canvas shows it drawn, open their screens, whose titles
+               are drawn.
   media        the application against the simulated device with real
                movies: a click on the first video plays it with moving
                pictures (consecutive canvases differ inside the movie's
@@ -671,6 +677,79 @@ def browse_menu_step(page):
         raise CheckFailed("the videos list's first row is not drawn")
     say("a click on Videos in the browse menu showed the videos list: %s" % text_of(first))
 
+def drawn_view(page, predicate, what):
+    """A view the page lists whose frame the canvas shows drawn (more than a flat colour), waiting frame by frame."""
+    stats = None
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        views, view = page.wait_for_view(predicate, what)
+        stats = page.tile_stats(view["frame"], views["screen"]["scale"])
+        if stats["colours"] >= 3:
+            return views, view
+        page.next_frame(seen)
+    page.keep_shot(what)
+    raise CheckFailed("%s is listed but not drawn: %s" % (what, json.dumps(stats)))
+
+
+def click_drawn(page, predicate, what):
+    """A click where `what` is drawn; the views and the view clicked."""
+    views, view = drawn_view(page, predicate, what)
+    page.click(view["frame"])
+    return views, view
+
+
+def open_from_menu(page, steps, title, what):
+    """Clicks the drawn views of `steps` in turn; then the screen titled `title` is drawn and equals the frame."""
+    for predicate, name in steps:
+        settle(page, 600)
+        click_drawn(page, predicate, name)
+    _, shown = drawn_view(page, title, what)
+    page.canvas_matches_frame(what)
+    say("%s opened from the browse menu: %s drawn" % (what, text_of(shown)))
+
+
+def menus_scenario(page, images):
+    button = lambda text: (lambda v: text_of(v) == text)
+    row = lambda name: (lambda v: text_of(v).startswith("row ") and '"%s"' % name in text_of(v))
+    # Once the device answers, the phone opens its stored category; its back is the way to the browse menu.
+    page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the category's videos")
+    settle(page)
+    views, menu = drawn_view(page, button("button image:icon-menu"), "the menu button")
+    expect_glyph(page, views, menu, "icon-menu", images)
+    page.click(menu["frame"])
+    drawn_view(page, row("Videos"), "the browse menu's Videos row")
+    # Settings, in the menu's More.
+    open_from_menu(page, [(button("button image:icon-more"), "the More button"), (row("Settings"), "More's Settings")],
+                   row("Application Settings"), "Settings")
+    # The bar draws its Close at its right end: the click goes where that text is drawn.
+    views, bar = drawn_view(page, lambda v: text_of(v).startswith("navigation bar: ") and "[Close]" in text_of(v),
+                            "the settings' bar")
+    close = {"x": bar["frame"]["x"] + bar["frame"]["width"] - 70, "y": bar["frame"]["y"], "width": 60,
+             "height": bar["frame"]["height"]}
+    if page.tile_stats(close, views["screen"]["scale"])["colours"] < 3:
+        page.keep_shot("the settings' Close")
+        raise CheckFailed("the settings' Close is not drawn at the bar's right end")
+    page.click(close)
+    page.wait_until_gone(row("Application Settings"), "the settings")
+    drawn_view(page, row("Videos"), "the browse menu after Settings")
+    # The bell.
+    open_from_menu(page, [(button_starting("button image:icon-notif"), "the bell")],
+                   button("button image:icon-dismiss"), "the notifications")
+    settle(page)
+    click_drawn(page, button_starting("button image:icon-notif"), "the bell again")
+    page.wait_until_gone(button("button image:icon-dismiss"), "the notifications")
+    drawn_view(page, row("Videos"), "the browse menu after the notifications")
+    # Search: the menu itself offers none; the Videos row leads to the list whose More has it.
+    open_from_menu(page, [(row("Videos"), "the browse menu's Videos row"),
+                          (button("button image:icon-more"), "the list's More button"),
+                          (row("Search"), "More's Search")],
+                   lambda v: text_of(v).startswith("field ") and "Search videos" in text_of(v), "Search")
+
+
+def button_starting(prefix):
+    return lambda v: text_of(v).startswith(prefix)
+
+
 def click_view(page, predicate, what):
     views, view = page.wait_for_view(predicate, what)
     page.click(view["frame"])
@@ -984,18 +1063,6 @@ def song_step(page):
     del played
 
 
-def click_drawn(page, predicate, what):
-    """A click on a view whose text the canvas shows there (more than one colour where the views list it)."""
-    for _ in range(ATTEMPTS):
-        views, view = page.wait_for_view(predicate, what)
-        if page.tile_stats(view["frame"], views["screen"]["scale"])["colours"] >= 2:
-            page.click(view["frame"])
-            return views, view
-        page.next_frame(page.frames())
-    page.keep_shot(what)
-    raise CheckFailed("%s is listed but not drawn" % what)
-
-
 def click_until(page, predicate, what, after, after_what, tries=3):
     """A click on a drawn view, repeated while the screen does not move on to `after`: a click that lands
     while a screen still slides, or before an extension's screen took its new place, finds nothing there."""
@@ -1075,7 +1142,8 @@ def extensions_scenario(page):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
-    parser.add_argument("--scenario", required=True, choices=["rows", "application", "media", "input", "extensions"])
+    parser.add_argument("--scenario", required=True,
+                        choices=["rows", "application", "media", "input", "menus", "extensions"])
     parser.add_argument("--browse-menu", action="store_true")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--artefacts", default="")
@@ -1100,6 +1168,8 @@ def main():
             media_scenario(page)
         elif args.scenario == "input":
             input_scenario(page)
+        elif args.scenario == "menus":
+            menus_scenario(page, args.images)
         elif args.scenario == "extensions":
             extensions_scenario(page)
         else:

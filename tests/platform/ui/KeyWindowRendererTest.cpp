@@ -26,10 +26,12 @@
 #include "platform/ui/ScreenRenderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/UITestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/internal/AlertBase.h"
+#include "platform/ui/internal/ToolbarSlots.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -112,6 +114,94 @@ TEST_F(KeyWindowRendererTest, Labels) {
     ASSERT_TRUE(drawn);
     EXPECT_EQ(two->displayedLines().size(), 2u);
     screentest::expectMatchesReference(*drawn, "labels");
+}
+
+namespace {
+
+/// The leftmost and rightmost pixel columns of `region` (in points) whose pixels differ from `background`.
+std::pair<long, long> inkColumns(const pf::Bitmap& frame, double scale, const Rect& region, std::uint32_t background) {
+    long first = -1, last = -1;
+    for (long x = std::lround(region.minX() * scale); x < std::lround(region.maxX() * scale); ++x)
+        for (long y = std::lround(region.minY() * scale); y < std::lround(region.maxY() * scale); ++y)
+            if (frame.pixel(x, y) != background) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+}  // namespace
+
+TEST_F(KeyWindowRendererTest, ToolbarTitlesAreDrawnWholeInItemsAsWideAsThey) {
+    auto root = showScreen({320, 100});
+    auto bar = std::make_shared<pf::Toolbar>(Rect(0, 0, 320, 44));
+    bar->setBarTintColor(Color::blackColor());
+    auto done = pf::BarButtonItem::withTitle("Done", pf::BarButtonItemStyle::Plain, [] {});
+    done->setTintColor(Color::whiteColor());
+    auto flexible = [] { return pf::BarButtonItem::withSystemItem(pf::BarButtonSystemItem::FlexibleSpace, {}); };
+    auto all = pf::BarButtonItem::withTitle("Select All", pf::BarButtonItemStyle::Done, [] {});
+    all->setTintColor(Color::whiteColor());
+    bar->setItems({done, flexible(), all});
+    root->view()->addSubview(bar);
+    // The same titles with all the room they could want.
+    auto roomy = std::make_shared<pf::Toolbar>(Rect(0, 50, 320, 44));
+    roomy->setBarTintColor(Color::blackColor());
+    auto wideDone = pf::BarButtonItem::withTitle("Done", pf::BarButtonItemStyle::Plain, [] {});
+    wideDone->setTintColor(Color::whiteColor());
+    wideDone->setWidth(150);
+    auto wideAll = pf::BarButtonItem::withTitle("Select All", pf::BarButtonItemStyle::Done, [] {});
+    wideAll->setTintColor(Color::whiteColor());
+    wideAll->setWidth(150);
+    roomy->setItems({wideDone, flexible(), wideAll});
+    root->view()->addSubview(roomy);
+    auto drawn = frame();
+    ASSERT_TRUE(drawn);
+    const auto slots = pf::internal::toolbarItemSlots(*bar), roomySlots = pf::internal::toolbarItemSlots(*roomy);
+    ASSERT_EQ(slots.size(), 2u);
+    ASSERT_EQ(roomySlots.size(), 2u);
+    const std::uint32_t black = drawn->pixel(1, 40);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        SCOPED_TRACE(slots[i].first->title());
+        // Its slot fits the title, and the title's ink is as wide as when it has room.
+        EXPECT_GT(slots[i].second.width(), 44);
+        const auto tight = inkColumns(*drawn, 2, slots[i].second.insetBy(0, 4), black);
+        const auto loose = inkColumns(*drawn, 2, roomySlots[i].second.offsetBy(0, 50).insetBy(0, 4), black);
+        ASSERT_GE(tight.first, 0);
+        ASSERT_GE(loose.first, 0);
+        EXPECT_NEAR(tight.second - tight.first, loose.second - loose.first, 1);
+    }
+    // Done sits at the left edge, Select All at the right one.
+    EXPECT_DOUBLE_EQ(slots[0].second.minX(), 0);
+    EXPECT_DOUBLE_EQ(slots[1].second.maxX(), 320);
+}
+
+TEST_F(KeyWindowRendererTest, APatternColourTilesItsPicture) {
+    auto root = showScreen({60, 40});
+    // Two rows of one point: red over blue, repeated down the view.
+    auto context = pf::GraphicsContext::createImageContext({4, 2}, true, 1);
+    ASSERT_TRUE(context);
+    context->setFillColor(*Color::redColor());
+    context->fillRect(Rect(0, 0, 4, 1));
+    context->setFillColor(*Color::blueColor());
+    context->fillRect(Rect(0, 1, 4, 1));
+    auto tile = context->makeImage();
+    ASSERT_TRUE(tile);
+    auto patterned = pf::View::create(Rect(10, 10, 40, 20));
+    patterned->setBackgroundColor(Color::colorWithPatternImage(tile));
+    root->view()->addSubview(patterned);
+    auto drawn = frame();
+    ASSERT_TRUE(drawn);
+    for (long row = 0; row < 10; ++row) {
+        // Scale 2: each point row is two pixel rows, from the view's top.
+        const std::uint32_t p = drawn->pixel(2 * 20, 2 * 10 + 2 * row + 1);
+        const bool red = row % 2 == 0;
+        // Smoothed where the picture is scaled up: the row's own colour leads.
+        EXPECT_GT(red ? pf::redOf(p) : pf::blueOf(p), 150) << row;
+        EXPECT_LT(red ? pf::blueOf(p) : pf::redOf(p), 100) << row;
+    }
+    // Outside it the root's white.
+    EXPECT_EQ(drawn->pixel(2 * 5, 2 * 5), 0xFFFFFFFFu);
 }
 
 TEST_F(KeyWindowRendererTest, TableWithCells) {

@@ -2,6 +2,7 @@
 
 #include "UITestFixture.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/FreeTypeMetrics.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMetrics.h"
 
@@ -54,9 +55,53 @@ TEST_F(TextMetricsTest, TruncationPutsTheEllipsisWhereTheModeSays) {
     for (auto& c : cases)
         EXPECT_EQ(truncateLine("abcdefghijklmnopqrstuvwxyz", f, 44, c.mode), c.expected) << static_cast<int>(c.mode);
     EXPECT_EQ(truncateLine("short", f, 44, LineBreakMode::TruncatingTail), "short");
-    // Two lines at most: the second ends in an ellipsis standing for the rest.
+    // Two lines at most: the second ends in an ellipsis standing for the rest, after a whole word.
     EXPECT_EQ(layoutLines("one two three four", f, 50, LineBreakMode::TruncatingTail, 2),
-              (std::vector<std::string>{"one two", "three fo\u2026"}));
+              (std::vector<std::string>{"one two", "three\u2026"}));
+}
+
+TEST_F(TextMetricsTest, TruncationKeepsWholeWordsAndWrappingBreaksNoWordThatFitsALine) {
+    Font f("System", 10);  // 5.5 per character: 55 points hold 10
+    const pf::TextMetricsBackend* dejaVu = pf::dejaVuMetrics();
+    ASSERT_NE(dejaVu, nullptr) << "the DejaVu fonts are missing (scripts/install-deps)";
+    struct Case {
+        const char* text;
+        LineBreakMode mode;
+        long lines;
+        double width;  // in characters of the fixed metric
+        std::vector<std::string> fixed;
+    } cases[] = {
+        // The cut goes back to the last whole word, no space before the ellipsis.
+        {"Alpine Crossing", LineBreakMode::TruncatingTail, 1, 10, {"Alpine\u2026"}},
+        {"Alpine Crossing", LineBreakMode::TruncatingHead, 1, 10, {"\u2026Crossing"}},
+        // One word too long for the line is cut inside it.
+        {"Documents", LineBreakMode::TruncatingTail, 1, 6, {"Docum\u2026"}},
+        // A truncating label of a few lines never carries the rest of a word to the next line; one of as many
+        // lines as it needs shows all of the word, broken where it must be.
+        {"Documents", LineBreakMode::TruncatingTail, 2, 7, {"Docume\u2026"}},
+        {"Documents", LineBreakMode::TruncatingTail, 0, 7, {"Documen", "ts"}},
+        {"My Documents", LineBreakMode::TruncatingTail, 2, 7, {"My", "Docume\u2026"}},
+        // Words that fit a line move to it whole.
+        {"Home Videos", LineBreakMode::TruncatingTail, 2, 7, {"Home", "Videos"}},
+        // Plain word wrapping still breaks a word longer than the line where it must.
+        {"Documents", LineBreakMode::WordWrapping, 0, 7, {"Documen", "ts"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(layoutLines(c.text, f, c.width * 5.5, c.mode, c.lines), c.fixed) << c.text << " " << c.width;
+        // On the drawn face's metric: every line but a cut one holds whole words of the text, and fits.
+        const double width = c.width * 5.5 * 1.2;
+        const std::vector<std::string> drawn = layoutLines(c.text, f, width, c.mode, c.lines, *dejaVu);
+        ASSERT_FALSE(drawn.empty()) << c.text;
+        std::string joined;
+        for (const std::string& line : drawn) {
+            EXPECT_LE(textWidth(line, f, *dejaVu), width + 1e-9) << line;
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        const bool cut = joined.ends_with("\u2026") || joined.starts_with("\u2026");
+        if (!cut && c.mode != LineBreakMode::WordWrapping && c.lines > 0) {
+            EXPECT_EQ(joined, c.text);
+        }
+    }
 }
 
 TEST_F(TextMetricsTest, FontsByNameAndTextStyle) {
@@ -78,7 +123,7 @@ TEST_F(TextMetricsTest, LabelsMeasureAndShowTheirLines) {
     label->setNumberOfLines(0);
     EXPECT_EQ(label->sizeThatFits({50, 0}), (Size{39, 36}));
     label->setFrame(Rect(0, 0, 50, 24));  // room for two lines
-    EXPECT_EQ(label->displayedLines(), (std::vector<std::string>{"one two", "three fo\u2026"}));
+    EXPECT_EQ(label->displayedLines(), (std::vector<std::string>{"one two", "three\u2026"}));
     // A single line shrinks to fit, down to the minimum scale.
     label->setNumberOfLines(1);
     label->setAdjustsFontSizeToFitWidth(true);
