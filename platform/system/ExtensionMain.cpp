@@ -116,7 +116,7 @@ void runUICommand(const std::string& line, const ExtensionPrincipal::Reply& repl
                     result.set(kExtensionUIFrameKey, Data(std::move(*png)));
             // Where each text is drawn, so that the host's page can show a person where to touch.
             Array views;
-            for (const auto& shown : renderer.shownTexts())
+            for (const auto& shown : renderer.shownTexts(true))
                 views.push_back(Dictionary{{"text", shown.text},
                                            {"x", shown.frame.minX()},
                                            {"y", shown.frame.minY()},

@@ -43,13 +43,13 @@ void quoteInto(const std::string& title, std::string& out) {
 
 // Front-most first, as the test driver's visible views.
 void collectShown(const std::shared_ptr<View>& view, const Window& window, const Rect& screenBounds,
-                  std::vector<ScreenRenderer::ShownText>& out) {
+                  std::vector<ScreenRenderer::ShownText>& out, bool barItems) {
     if (view->isHidden() || view->alpha() < 0.01) return;
     const Rect inWindow = view->convertRectToView(view->bounds(), nullptr);
     const Rect onScreen = inWindow.offsetBy(window.frame().minX(), window.frame().minY());
     if (view->screenTextIncludesSubviews()) {
         const auto subs = view->subviews();
-        for (auto it = subs.rbegin(); it != subs.rend(); ++it) collectShown(*it, window, screenBounds, out);
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it) collectShown(*it, window, screenBounds, out, barItems);
     }
     // An alert's rows are its buttons.
     if (auto alert = std::dynamic_pointer_cast<AlertController>(view->owningViewController());
@@ -72,11 +72,11 @@ void collectShown(const std::shared_ptr<View>& view, const Window& window, const
             }
         }
     };
-    if (const auto* bar = dynamic_cast<const NavigationBar*>(view.get())) {
+    if (const auto* bar = barItems ? dynamic_cast<const NavigationBar*>(view.get()) : nullptr) {
         auto rectOf = [bar](const std::string& title) { return bar->plainItemRect(title); };
         listItems(bar->displayedRightItems(), rectOf);
         listItems(bar->displayedLeftItems(), rectOf);
-    } else if (const auto* toolbar = dynamic_cast<const Toolbar*>(view.get())) {
+    } else if (const auto* toolbar = barItems ? dynamic_cast<const Toolbar*>(view.get()) : nullptr) {
         listItems(toolbar->items(),
                   [toolbar](const std::string& title) { return internal::toolbarPlainItemRect(*toolbar, title); });
     }
@@ -289,7 +289,7 @@ bool ScreenRenderer::writePNG(const std::string& path) {
     return static_cast<bool>(out);
 }
 
-std::vector<ScreenRenderer::ShownText> ScreenRenderer::shownTexts() const {
+std::vector<ScreenRenderer::ShownText> ScreenRenderer::shownTexts(bool barItems) const {
     std::vector<ShownText> out;
     const Rect bounds = Screen::mainScreen()->bounds();
     auto alerts = internal::AlertBase::visibleAlerts();
@@ -306,7 +306,7 @@ std::vector<ScreenRenderer::ShownText> ScreenRenderer::shownTexts() const {
     auto windows = drawnWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const auto subs = (*it)->subviews();
-        for (auto s = subs.rbegin(); s != subs.rend(); ++s) collectShown(*s, **it, bounds, out);
+        for (auto s = subs.rbegin(); s != subs.rend(); ++s) collectShown(*s, **it, bounds, out, barItems);
     }
     return out;
 }

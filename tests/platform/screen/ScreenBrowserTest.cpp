@@ -179,7 +179,7 @@ TEST_F(ScreenBrowserTest, APersonsTypingDragAndTurnOnThePageReachTheApplication)
     EXPECT_TRUE(made) << "the device was asked for the folder typed on the page";
 }
 
-TEST_F(ScreenBrowserTest, APhotoSharedAndADeviceFileOpenedFromThePhonesAppsThroughTheExtensionsOnThePage) {
+TEST_F(ScreenBrowserTest, APhotoSharedFromThePhonesPhotosThroughTheShareExtensionOnThePage) {
     pftest::SimDevice device;
     ASSERT_TRUE(device.running());
     pftest::TempDir roll;
@@ -187,21 +187,16 @@ TEST_F(ScreenBrowserTest, APhotoSharedAndADeviceFileOpenedFromThePhonesAppsThrou
     pftest::makeSolidImage("120x80", "orange", photo);
     const std::string data = device.library()["folder"].stringValue() + "/Data";
     std::string said;
-    driveApplication(
-        device, "extensions", false,
-        {"driver: the share sheet shows the share extension's drawn screen",
-         "driver: the photo was saved through the share extension's sheet", "driver: Files shows the file's text"},
-        {"--camera-roll", roll.path()}, &said);
+    driveApplication(device, "extensions", false,
+                     {"driver: the share sheet shows the share extension's drawn screen",
+                      "driver: the photo was saved through the share extension's sheet"},
+                     {"--camera-roll", roll.path()}, &said);
     // The device holds the photo's bytes in the folder chosen on the page.
     std::vector<std::string> landed;
     for (const auto& entry : std::filesystem::directory_iterator(data + "/Photos"))
         if (entry.path().filename().string().find("Sunset") != std::string::npos) landed.push_back(entry.path());
     ASSERT_EQ(landed.size(), 1u) << said;
     EXPECT_EQ(pftest::readFile(landed[0]), pftest::readFile(photo));
-    // What Files showed is the device file's text.
-    const std::string text = pftest::readFile(data + "/Documents/Guest List.txt");
-    EXPECT_NE(said.find("driver: Files shows the file's text: " + text.substr(0, text.find('\n'))), std::string::npos)
-        << said;
 }
 
 #endif

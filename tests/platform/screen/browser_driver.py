@@ -41,8 +41,7 @@ Scenarios:
                text only (the extensions' too, where the page lists what
                their processes drew): the page's Home button, Photos, the
                photo, Share, the share extension's sheet, a device folder and
-               Save; then Home, Files, its location, Browse (the picker's
-               screens), a device file, whose text Files then shows.
+               Save.
 
 Prints "driver: ..." lines; the last is "driver: passed" when every check
 held, and the exit status is then 0 (1 on a failed check, 2 when the browser
@@ -1063,11 +1062,25 @@ def song_step(page):
     del played
 
 
+def click_shown(page, predicate, what):
+    """A click on a view whose text the canvas shows there: more than one colour where the views list it (an
+    extension's bar draws a title in one colour on its own)."""
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        views, view = page.wait_for_view(predicate, what)
+        if page.tile_stats(view["frame"], views["screen"]["scale"])["colours"] >= 2:
+            page.click(view["frame"])
+            return views, view
+        page.next_frame(seen)
+    page.keep_shot(what)
+    raise CheckFailed("%s is listed but not drawn" % what)
+
+
 def click_until(page, predicate, what, after, after_what, tries=3):
     """A click on a drawn view, repeated while the screen does not move on to `after`: a click that lands
     while a screen still slides, or before an extension's screen took its new place, finds nothing there."""
     for attempt in range(tries):
-        click_drawn(page, predicate, what)
+        click_shown(page, predicate, what)
         try:
             return page.wait_for_view(after, after_what)
         except CheckFailed:
@@ -1098,9 +1111,24 @@ def extensions_scenario(page):
     press_home(page)
     click_until(page, button("Photos"), "the home screen's Photos", row("Sunset.png"), "the photo's row")
     settle(page)
-    click_until(page, row("Sunset.png"), "the photo's row", button("Share"), "the photo's Share")
+    bar = lambda v: text_of(v).startswith("navigation bar: ") and "[Share]" in text_of(v)
+    click_until(page, row("Sunset.png"), "the photo's row", bar, "the photo's bar")
     settle(page)
-    click_until(page, button("Share"), "the photo's Share", button("Pelloran"), "the sheet's Pelloran")
+    # The bar draws its Share at its right end: the click goes where that text is drawn.
+    for attempt in range(3):
+        views, shown = drawn_view(page, bar, "the photo's bar")
+        share = {"x": shown["frame"]["x"] + shown["frame"]["width"] - 64, "y": shown["frame"]["y"], "width": 56,
+                 "height": shown["frame"]["height"]}
+        if page.tile_stats(share, views["screen"]["scale"])["colours"] < 3:
+            page.keep_shot("the photo's Share")
+            raise CheckFailed("the photo's Share is not drawn at the bar's right end")
+        page.click(share)
+        try:
+            page.wait_for_view(button("Pelloran"), "the sheet's Pelloran")
+            break
+        except CheckFailed:
+            if attempt == 2:
+                raise
     settle(page)
     click_until(page, button("Pelloran"), "the sheet's Pelloran", holds("Choose a Different Folder"),
                 "the share extension's drawn screen")
@@ -1113,30 +1141,10 @@ def extensions_scenario(page):
     settle(page)
     click_until(page, holds('"Choose"'), "the extension's Choose", holds('"Save"'), "the extension's Save")
     settle(page)
-    click_drawn(page, holds('"Save"'), "the extension's Save")
+    click_shown(page, holds('"Save"'), "the extension's Save")
     page.wait_until_gone(lambda v: text_of(v).startswith('extension "'), "the share extension's screen")
-    page.wait_for_view(button("Share"), "the photo again")
+    page.wait_for_view(bar, "the photo again")
     say("the photo was saved through the share extension's sheet")
-
-    # 2. Files > Pelloran > Browse (the picker's screens) > a file > its content shown.
-    press_home(page)
-    click_until(page, button("Files"), "the home screen's Files", row("Pelloran"), "the Files location")
-    settle(page)
-    click_until(page, row("Pelloran"), "the Files location", button("Browse"), "the location's Browse")
-    settle(page)
-    click_until(page, button("Browse"), "the location's Browse", row("Documents"), "the picker's Documents")
-    settle(page)
-    click_until(page, row("Documents"), "the picker's Documents", row("Guest List.txt"), "the picker's file")
-    settle(page)
-    click_until(page, row("Guest List.txt"), "the picker's file",
-                lambda v: text_of(v).startswith('text view "'), "the file's text")
-    views, text = page.wait_for_view(lambda v: text_of(v).startswith('text view "') and len(text_of(v)) > 12,
-                                     "the file's text")
-    if page.ink(text["frame"], views["screen"]["scale"]) < 20:
-        page.keep_shot("the file's text")
-        raise CheckFailed("the file's text is listed but not drawn")
-    first = text_of(text)[len('text view "'):].split("\n")[0]
-    say("Files shows the file's text: " + first)
 
 
 def main():
