@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 
 #include "app/foundation/Reachability.h"
 #include "app/foundation/VLConstants.h"
@@ -192,7 +193,10 @@ void VLEBonjourDiscoveryManager::didNotSearch(pf::NetServiceBrowser&, const pf::
 // MARK: - Resolution
 
 void VLEBonjourDiscoveryManager::didResolveAddress(pf::NetService& sender) {
-    const std::optional<std::string> host = sender.hostName();
+    std::optional<std::string> host = sender.hostName();
+    // A device that does not serve the usual port is reached on its own, as the application reaches it:
+    // without it the history sends the file provider to a port the device does not serve.
+    if (host && sender.port() > 0 && sender.port() != 80) *host += ":" + std::to_string(sender.port());
     if (!sender.addresses().empty()) {
         const pf::Dictionary txt = sender.TXTRecordData()
                                        ? pf::NetService::dictionaryFromTXTRecordData(*sender.TXTRecordData())

@@ -114,6 +114,15 @@ void runUICommand(const std::string& line, const ExtensionPrincipal::Reply& repl
             if (auto bitmap = renderer.renderFrame())
                 if (auto png = ImagePNGRepresentation(*Image::imageWithBitmap(bitmap, Screen::mainScreen()->scale())))
                     result.set(kExtensionUIFrameKey, Data(std::move(*png)));
+            // Where each text is drawn, so that the host's page can show a person where to touch.
+            Array views;
+            for (const auto& shown : renderer.shownTexts(true))
+                views.push_back(Dictionary{{"text", shown.text},
+                                           {"x", shown.frame.minX()},
+                                           {"y", shown.frame.minY()},
+                                           {"width", shown.frame.width()},
+                                           {"height", shown.frame.height()}});
+            result.set(kExtensionUIViewsKey, std::move(views));
             reply(result, nullptr);
         });
         return;

@@ -30,9 +30,12 @@ inline constexpr char kExtensionUICommandKey[] = "command";
 inline constexpr char kExtensionUIFoundKey[] = "found";
 inline constexpr char kExtensionUIScreenKey[] = "screen";
 inline constexpr char kExtensionUIOutputKey[] = "output";
-/// "frame": the reply also holds the screen as the screen renderer draws it (PNG bytes).
+/// "frame": the reply also holds the screen as the screen renderer draws it
+/// (PNG bytes) and, under "views", what it shows where: each a dictionary of
+/// "text" and "x", "y", "width", "height" in the screen's points, front-most first.
 inline constexpr char kExtensionUIFrameCommand[] = "frame";
 inline constexpr char kExtensionUIFrameKey[] = "frame";
+inline constexpr char kExtensionUIViewsKey[] = "views";
 /// "touch X Y": a finger down and up at that point of the screen (points).
 inline constexpr char kExtensionUITouchCommand[] = "touch";
 

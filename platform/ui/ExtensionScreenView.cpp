@@ -1,5 +1,6 @@
 #include "platform/ui/ExtensionScreenView.h"
 
+#include <cmath>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -27,6 +28,19 @@ constexpr double kMirrorBound = 600;
 std::vector<std::weak_ptr<ExtensionScreenView>>& shownViews() {
     static std::vector<std::weak_ptr<ExtensionScreenView>> views;
     return views;
+}
+
+std::vector<ExtensionScreenView::ShownPart> partsOf(const Dictionary& result) {
+    std::vector<ExtensionScreenView::ShownPart> parts;
+    const Array* views = result[kExtensionUIViewsKey].array();
+    if (!views) return parts;
+    for (const Value& view : *views) {
+        const Rect frame(view["x"].doubleValue(), view["y"].doubleValue(), view["width"].doubleValue(),
+                         view["height"].doubleValue());
+        if (view["text"].isString() && std::isfinite(frame.width()) && std::isfinite(frame.height()))
+            parts.push_back({view["text"].stringValue(), frame});
+    }
+    return parts;
 }
 
 std::shared_ptr<Image> frameOf(const Dictionary& result) {
@@ -106,18 +120,39 @@ void ExtensionScreenView::startMirroring() {
             // The picture as the extension's screen now draws it.
             const ExtensionHost::Reply drawn = shared->host->ui(kExtensionUIFrameCommand, kAnswerBound);
             std::shared_ptr<Image> frame = drawn.result ? frameOf(*drawn.result) : nullptr;
-            RunLoop::main().perform([weak, seen, frame] {
-                if (auto me = weak.lock()) me->mirrored(seen, frame);
+            std::vector<ShownPart> parts = drawn.result ? partsOf(*drawn.result) : std::vector<ShownPart>{};
+            RunLoop::main().perform([weak, seen, frame, parts = std::move(parts)]() mutable {
+                if (auto me = weak.lock()) me->mirrored(seen, frame, std::move(parts));
             });
         }
     }).detach();
 }
 
-void ExtensionScreenView::mirrored(const std::string& text, std::shared_ptr<Image> frame) {
+void ExtensionScreenView::mirrored(const std::string& text, std::shared_ptr<Image> frame,
+                                   std::vector<ShownPart> parts) {
     if (shared_->stopped) return;
     text_ = text;
-    if (frame) frame_ = std::move(frame);
+    // The parts go with the picture they were drawn in.
+    if (frame) {
+        frame_ = std::move(frame);
+        parts_ = std::move(parts);
+    }
     setNeedsDisplay();
+}
+
+std::vector<ExtensionScreenView::ShownPart> ExtensionScreenView::shownParts() const {
+    const Size size = bounds().size;
+    if (!frame_ || size.width <= 0 || size.height <= 0) return {};
+    const Size screen = frame_->size();
+    if (screen.width <= 0 || screen.height <= 0) return {};
+    // As touchAt scales the other way.
+    const double sx = size.width / screen.width, sy = size.height / screen.height;
+    std::vector<ShownPart> out;
+    out.reserve(parts_.size());
+    for (const ShownPart& part : parts_)
+        out.push_back({part.text, Rect(part.frame.minX() * sx, part.frame.minY() * sy, part.frame.width() * sx,
+                                       part.frame.height() * sy)});
+    return out;
 }
 
 void ExtensionScreenView::unanswered() {

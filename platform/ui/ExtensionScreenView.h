@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Error.h"
 #include "platform/ui/View.h"
@@ -50,6 +51,12 @@ public:
 
     /// The last text the extension's screen showed.
     std::string extensionText() const;
+    /// What the extension's screen shows where, as its last frame had it, in this view's coordinates.
+    struct ShownPart {
+        std::string text;
+        Rect frame;
+    };
+    std::vector<ShownPart> shownParts() const;
     std::string screenText() const override;
     bool screenTextIncludesSubviews() const override { return false; }
     void drawRect(const Rect& rect) override;
@@ -58,7 +65,7 @@ public:
 
 private:
     void startMirroring();
-    void mirrored(const std::string& text, std::shared_ptr<Image> frame);
+    void mirrored(const std::string& text, std::shared_ptr<Image> frame, std::vector<ShownPart> parts);
     /// The extension did not answer in time: it is ended.
     void unanswered();
 
@@ -67,6 +74,8 @@ private:
     std::string title_;
     std::string text_;
     std::shared_ptr<Image> frame_;
+    /// In the extension's screen points.
+    std::vector<ShownPart> parts_;
 };
 
 /// Whether the request's error says the extension's process ended (or was ended) before it answered.

@@ -1,6 +1,7 @@
 #include "platform/ui/HomeScreen.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/internal/HomeApps.h"
 
 namespace pf {
 
@@ -142,14 +144,17 @@ public:
         auto view = std::make_shared<View>(Screen::mainScreen()->bounds());
         view->setBackgroundColor(Color::whiteColor());
         std::weak_ptr<HomeViewController> weak = self<HomeViewController>();
+        auto opens = [weak](std::function<std::shared_ptr<ViewController>()> make) {
+            return [weak, make] {
+                auto me = weak.lock();
+                if (auto navigation = me ? me->navigationController() : nullptr)
+                    navigation->pushViewController(make(), true);
+            };
+        };
         (void)layOutButtons(view, {{"Pelloran", [] { HomeScreen::openApplication(); }},
-                                   {"Editor", [weak] {
-                                        auto me = weak.lock();
-                                        auto navigation = me ? me->navigationController() : nullptr;
-                                        if (navigation)
-                                            navigation->pushViewController(std::make_shared<EditorViewController>(),
-                                                                           true);
-                                    }}});
+                                   {"Photos", opens(internal::makePhotosApp)},
+                                   {"Files", opens(internal::makeFilesApp)},
+                                   {"Editor", opens([] { return std::make_shared<EditorViewController>(); })}});
         setView(view);
     }
 };
@@ -163,6 +168,12 @@ void HomeScreen::show() {
     if (!s.window) {
         s.window = Window::create(Screen::mainScreen()->bounds());
         s.window->setRootViewController(NavigationController::create(std::make_shared<HomeViewController>()));
+    } else if (auto navigation = std::dynamic_pointer_cast<NavigationController>(s.window->rootViewController())) {
+        // The home button leaves the app open in front for the home screen itself, unless a
+        // sheet is up there (an extension at work keeps what it was given).
+        auto top = navigation->topViewController();
+        if (!s.window->isHidden() && top && !top->presentedViewController())
+            navigation->popToRootViewControllerAnimated(false);
     }
     s.window->setHidden(false);
     s.window->makeKeyAndVisible();

@@ -8,14 +8,18 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/ExtensionScreenView.h"
 #include "platform/ui/GraphicsContext.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/UIRuntime.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/internal/AlertBase.h"
 #include "platform/ui/internal/DisplayPass.h"
 #include "platform/ui/internal/ImageCodecs.h"
+#include "platform/ui/internal/ToolbarSlots.h"
 
 namespace pf {
 
@@ -42,21 +46,21 @@ void quoteInto(const std::string& title, std::string& out) {
 // met before it is not shown, and is not listed (a side menu under its
 // screen). Only a screen's root view covers: within a screen what it shows is listed.
 void collectShown(const std::shared_ptr<View>& view, const Window& window, const Rect& screenBounds,
-                  std::vector<ScreenRenderer::ShownText>& out, std::vector<Rect>& covering) {
+                  std::vector<ScreenRenderer::ShownText>& out, bool barItems, std::vector<Rect>& covering) {
     if (view->isHidden() || view->alpha() < 0.01) return;
     const Rect inWindow = view->convertRectToView(view->bounds(), nullptr);
     const Rect onScreen = inWindow.offsetBy(window.frame().minX(), window.frame().minY());
     if (view->screenTextIncludesSubviews()) {
         const auto subs = view->subviews();
-        for (auto it = subs.rbegin(); it != subs.rend(); ++it) collectShown(*it, window, screenBounds, out, covering);
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+            collectShown(*it, window, screenBounds, out, barItems, covering);
     }
     const bool covered = !onScreen.isEmpty() && std::any_of(covering.begin(), covering.end(), [&](const Rect& above) {
         return above.containsRect(onScreen);
     });
     const ColorPtr& fill = view->backgroundColor();
     const auto owner = view->owningViewController();
-    if (owner && owner->view() == view && fill && fill->alpha() >= 0.99 && view->alpha() >= 0.99 &&
-        !onScreen.isEmpty())
+    if (owner && owner->view() == view && fill && fill->alpha() >= 0.99 && view->alpha() >= 0.99 && !onScreen.isEmpty())
         covering.push_back(onScreen);
     if (covered) return;
     // An alert's rows are its buttons.
@@ -69,6 +73,29 @@ void collectShown(const std::shared_ptr<View>& view, const Window& window, const
             out.push_back({text, rows[i].offsetBy(onScreen.minX(), onScreen.minY())});
         }
     }
+    // A bar draws its plain items itself: each is listed where it is, as a button a person can find.
+    auto listItems = [&](const std::vector<BarButtonItemPtr>& items, auto rectOf) {
+        for (const auto& item : items) {
+            if (!item || item->customView() || item->isSpace() || item->displayTitle().empty()) continue;
+            if (const std::optional<Rect> at = rectOf(item->displayTitle())) {
+                std::string text;
+                quoteInto(item->displayTitle(), text);
+                out.push_back({text, at->offsetBy(onScreen.minX(), onScreen.minY())});
+            }
+        }
+    };
+    if (const auto* bar = barItems ? dynamic_cast<const NavigationBar*>(view.get()) : nullptr) {
+        auto rectOf = [bar](const std::string& title) { return bar->plainItemRect(title); };
+        listItems(bar->displayedRightItems(), rectOf);
+        listItems(bar->displayedLeftItems(), rectOf);
+    } else if (const auto* toolbar = barItems ? dynamic_cast<const Toolbar*>(view.get()) : nullptr) {
+        listItems(toolbar->items(),
+                  [toolbar](const std::string& title) { return internal::toolbarPlainItemRect(*toolbar, title); });
+    }
+    // An extension's screen drawn by its own process: what it shows where, over the host's view.
+    if (const auto* extension = dynamic_cast<const ExtensionScreenView*>(view.get()))
+        for (const auto& part : extension->shownParts())
+            out.push_back({part.text, part.frame.offsetBy(onScreen.minX(), onScreen.minY())});
     const std::string text = view->screenText();
     if (text.empty() || (!onScreen.isEmpty() && !onScreen.intersects(screenBounds))) return;
     out.push_back({text, onScreen});
@@ -274,7 +301,7 @@ bool ScreenRenderer::writePNG(const std::string& path) {
     return static_cast<bool>(out);
 }
 
-std::vector<ScreenRenderer::ShownText> ScreenRenderer::shownTexts() const {
+std::vector<ScreenRenderer::ShownText> ScreenRenderer::shownTexts(bool barItems) const {
     std::vector<ShownText> out;
     const Rect bounds = Screen::mainScreen()->bounds();
     auto alerts = internal::AlertBase::visibleAlerts();
@@ -292,7 +319,7 @@ std::vector<ScreenRenderer::ShownText> ScreenRenderer::shownTexts() const {
     std::vector<Rect> covering;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const auto subs = (*it)->subviews();
-        for (auto s = subs.rbegin(); s != subs.rend(); ++s) collectShown(*s, **it, bounds, out, covering);
+        for (auto s = subs.rbegin(); s != subs.rend(); ++s) collectShown(*s, **it, bounds, out, barItems, covering);
     }
     return out;
 }

@@ -65,8 +65,9 @@ public:
         Rect frame;
     };
     /// What the current screen shows, top window first and front-most first;
-    /// the alerts on top come first.
-    std::vector<ShownText> shownTexts() const;
+    /// the alerts on top come first. With `barItems`, also each titled item a
+    /// bar draws itself, as a button where it stands (a host shows where to touch).
+    std::vector<ShownText> shownTexts(bool barItems = false) const;
 
 private:
     void displayPassEnded();

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/HomeScreen.h"
+
 namespace pf::internal {
 
 namespace {
@@ -168,6 +170,10 @@ std::optional<ScreenPageEvent> parseScreenPageEvent(const std::string& message, 
         *what = "an unknown orientation";
         return std::nullopt;
     }
+    if (t == "home") {
+        e.kind = ScreenPageEvent::Kind::Home;
+        return e;
+    }
     *what = "an unknown type";
     return std::nullopt;
 }
@@ -203,6 +209,10 @@ void deliverScreenPageEvent(ScreenInput& input, const ScreenPageEvent& e) {
             return input.pressKey(e.key);
         case Kind::Turn:
             return input.turnDevice(e.orientation);
+        case Kind::Home:
+            // The phone's home button: what a finger held is let go first.
+            input.pointerCancel();
+            return HomeScreen::show();
     }
 }
 

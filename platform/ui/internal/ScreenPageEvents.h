@@ -1,7 +1,7 @@
 #pragma once
 
 // The screen page's input messages: pointers, the wheel, made pinches, keys,
-// text and turning the device, checked and handed to the screen's input.
+// text, turning the device and its home button, checked and handed to the screen's input.
 // Not part of the platform's interface.
 
 #include <cstddef>
@@ -34,7 +34,9 @@ struct ScreenPageEvent {
         PinchCancel,
         Text,
         Key,
-        Turn
+        Turn,
+        /// The phone's home button: its home screen comes in front.
+        Home
     } kind = Kind::Down;
     long pointer = 0;
     double x = 0, y = 0, dx = 0, dy = 0, scale = 1, rotation = 0;

@@ -174,10 +174,16 @@
   }, { passive: false });
 
   // The device turned: the application turns its screen where the screen on top allows it.
-  document.querySelectorAll('#turn button').forEach(function (button) {
+  document.querySelectorAll('#turn button[data-orientation]').forEach(function (button) {
     button.addEventListener('click', function () {
       send({ type: 'turn', orientation: button.dataset.orientation });
       if (keys) keys.focus();
     });
+  });
+
+  // The phone's home button: its home screen, from which the application is one tap away.
+  document.getElementById('home').addEventListener('click', function () {
+    send({ type: 'home' });
+    if (keys) keys.focus();
   });
 })();

@@ -5,7 +5,9 @@
 // screen. Each extension runs as a process of its own started by the
 // program, against the simulated device. An extension that crashes or hangs
 // while it is shown gives the program its screen back, with a word, and
-// leaves what the person had.
+// leaves what the person had. The stand-in's own apps on its home screen
+// reach them too: Photos shares a photo, Files opens, edits and fetches
+// again a device file through the file provider.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageSource.h"
+#include "support/ImageFixtures.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
 #include "support/TestSupport.h"
@@ -92,9 +95,13 @@ protected:
         ASSERT_TRUE(device_.running());
         // The extensions the program starts reach loopback only, and keep multicast DNS off.
         ::setenv("PELLORAN_EXTENSION_CONNECTIONS", "loopback", 1);
-        app_ = std::make_unique<runtest::Program>(
-            pf::Home::root(), std::vector<std::string>{"--screen-text", "--device", device_.address(), "--screen", "0"},
-            PELLORAN_APP_BINARY, true);
+        // The phone's saved photos, which its Photos app shows.
+        pftest::makeSolidImage("120x80", "orange", roll_.file(kRollPhoto));
+        app_ =
+            std::make_unique<runtest::Program>(pf::Home::root(),
+                                               std::vector<std::string>{"--screen-text", "--device", device_.address(),
+                                                                        "--screen", "0", "--camera-roll", roll_.path()},
+                                               PELLORAN_APP_BINARY, true);
         ASSERT_TRUE(app_->started());
         ASSERT_TRUE(app_->readUntil("pelloran: serviceOK 1", kExtensionStepBoundMs)) << app_->output;
         const std::string served = "pelloran: screen at http://127.0.0.1:";
@@ -139,7 +146,39 @@ protected:
         return reply && reply->status == 200 ? reply->body : std::string();
     }
 
+    /// A page's touch (down and up) at the middle of the first view the served page lists whose text holds `text`.
+    bool touchShown(const std::string& text) {
+        const pf::Value views = pf::JSON::JSONObjectWithString(page("/views.json"));
+        for (std::size_t i = 0; i < views["views"].count(); ++i) {
+            const pf::Value v = views["views"][i];
+            if (v["text"].stringValue().find(text) == std::string::npos) continue;
+            const double x = v["frame"]["x"].doubleValue() + v["frame"]["width"].doubleValue() / 2;
+            const double y = v["frame"]["y"].doubleValue() + v["frame"]["height"].doubleValue() / 2;
+            const std::string at = "\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y);
+            return pageEvent(R"({"type":"down",)" + at + "}") && pageEvent(R"({"type":"up",)" + at + "}");
+        }
+        return false;
+    }
+    /// One message of the page's to the program, as the page's script sends it.
+    bool pageEvent(const std::string& message) {
+        if (pageSocket_.fd() < 0) {
+            const std::string host = "127.0.0.1:" + std::to_string(screenPort_);
+            if (pageSocket_.open(screenPort_, host, "http://" + host) != 101) return false;
+        }
+        return pageSocket_.sendText(message);
+    }
+    /// The device's files in the folder whose names hold `name`.
+    std::vector<std::string> deviceFilesHolding(const std::string& folder, const std::string& name) const {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().find(name) != std::string::npos) out.push_back(entry.path().string());
+        return out;
+    }
+
+    static constexpr char kRollPhoto[] = "Sunset.png";
+    pftest::TempDir roll_;
     pftest::SimDevice device_;
+    screentest::WebSocketClient pageSocket_;
     std::unique_ptr<runtest::Program> app_;
     int screenPort_ = 0;
     pid_t extension_ = 0;
@@ -324,6 +363,115 @@ TEST_F(ExtensionsRunTest, TheEditorOnTheHomeScreenGetsBackWhatEachOfThePickersFo
         after(*app_, "tap Pelloran", {"window (key)\n  NavigationController\n    VLBrowseTableViewControlleriPhone"})
             .empty())
         << app_->output;
+}
+
+TEST_F(ExtensionsRunTest, APhotoSharedFromPhotosByTouchesOnTheExtensionsDrawnScreenLandsOnTheDevice) {
+    const std::string photos = device_.library()["folder"].stringValue() + "/Data/Photos";
+    const std::string original = pftest::readFile(roll_.file(kRollPhoto));
+    ASSERT_FALSE(original.empty());
+    // The page's Home button, as a person presses it.
+    ASSERT_TRUE(pageEvent(R"({"type":"home"})"));
+    ASSERT_FALSE(shown(*app_, {"HomeViewController \"Home\"", "button \"Photos\"", "button \"Files\""}).empty())
+        << app_->output;
+    settle(*app_);
+    ASSERT_FALSE(after(*app_, "tap Photos", {"PhotosViewController \"Photos\"", kRollPhoto}).empty()) << app_->output;
+    settle(*app_);
+    ASSERT_FALSE(after(*app_, std::string("row ") + kRollPhoto, {"PhotoViewController", "Share"}).empty())
+        << app_->output;
+    settle(*app_);
+    ASSERT_FALSE(after(*app_, "tap Share", {"ActivityViewController", "button \"Pelloran\""}).empty()) << app_->output;
+    ASSERT_FALSE(after(*app_, "tap Pelloran",
+                       {"extension \"Pelloran\"", "VLEShareViewController \"Save To\"", "\"Pelloran Wi-Fi\""})
+                     .empty())
+        << app_->output;
+    EXPECT_NE(childNamed(app_->pid(), "PNXShareExtension"), 0) << "the share extension runs as the program's child";
+    settle(*app_);
+    // A touch on the row as the extension drew it, where the page lists it: the extension's screen moves on.
+    std::string folders;
+    for (int i = 0; i < 3 && folders.empty(); ++i) {
+        ASSERT_TRUE(touchShown("Choose a Different Folder")) << page("/views.json");
+        folders = shown(*app_, {"VLENavigationViewController", "\"Photos\""}, {}, 20000);
+    }
+    ASSERT_FALSE(folders.empty()) << app_->output;
+    ASSERT_FALSE(afterTrying(*app_, "row Photos", {"VLENavigationViewController \"Photos\"", "Beach.png"}).empty())
+        << app_->output;
+    settle(*app_);
+    ASSERT_FALSE(afterTrying(*app_, "tap Choose", {"VLEShareViewController", "row 1.0 \"Photos\"", "[Save]"}).empty())
+        << app_->output;
+    settle(*app_);
+    ASSERT_FALSE(
+        after(*app_, "tap Save", {"PhotoViewController"}, {"extension \"Pelloran\"", "ActivityViewController"}).empty())
+        << app_->output;
+    const auto landed = deviceFilesHolding(photos, "Sunset");
+    ASSERT_EQ(landed.size(), 1u);
+    EXPECT_EQ(pftest::readFile(landed[0]), original) << "the device holds the photo's bytes";
+    // Home again: the home screen itself, Photos left.
+    settle(*app_);
+    ASSERT_TRUE(pageEvent(R"({"type":"home"})"));
+    ASSERT_FALSE(shown(*app_, {"HomeViewController \"Home\"", "button \"Files\""}, {"PhotoViewController"}).empty())
+        << app_->output;
+}
+
+TEST_F(ExtensionsRunTest, FromFilesADeviceFileOpensItsEditReachesTheDeviceAndARemovedDownloadIsFetchedAgain) {
+    const std::string onDevice = device_.library()["folder"].stringValue() + "/Data/Documents/Guest List.txt";
+    const std::string original = pftest::readFile(onDevice);
+    ASSERT_FALSE(original.empty());
+    const std::string storage = pf::Home::appGroupContainer("group.com.halvorn.pelloran") + "/File Provider Storage";
+    const std::string firstLine = original.substr(0, original.find('\n'));
+    ASSERT_FALSE(after(*app_, "home", {"HomeViewController \"Home\"", "button \"Files\""}).empty()) << app_->output;
+    settle(*app_);
+    ASSERT_FALSE(after(*app_, "tap Files", {"FilesViewController \"Files\"", "Pelloran"}).empty()) << app_->output;
+    settle(*app_);
+    ASSERT_FALSE(after(*app_, "row Pelloran", {"FilesViewController \"Pelloran\"", "No files yet"}).empty())
+        << app_->output;
+    settle(*app_);
+    // Browse: the document provider's screens over Files, the device's folders.
+    ASSERT_FALSE(
+        after(*app_, "tap Browse", {"extension \"Pelloran\"", "VLEFolderContentViewController", "Documents"}).empty())
+        << app_->output;
+    ASSERT_FALSE(afterTrying(*app_, "row Documents", {"extension \"Pelloran\"", "Guest List.txt"}).empty())
+        << app_->output;
+    settle(*app_);
+    const std::string sized = "Guest List.txt, " + std::to_string(original.size()) + " bytes";
+    ASSERT_FALSE(afterTrying(*app_, "row Guest List.txt", {"FileViewController \"Guest List.txt\"", sized, firstLine},
+                             {"extension \"Pelloran\""})
+                     .empty())
+        << app_->output;
+    auto copies = filesNamed(storage, "Guest List.txt");
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string provided = copies[0];
+    EXPECT_EQ(pftest::readFile(provided), original);
+
+    // Edit: typed text added and saved; the provider sends it to the device's folder.
+    settle(*app_);
+    ASSERT_FALSE(after(*app_, "tap Edit", {"alert \"Edit\"", "field \"\" (editing)"}).empty()) << app_->output;
+    // Typed on the page's keyboard into the alert's field.
+    ASSERT_TRUE(pageEvent(R"({"type":"text","text":"Carol and Dave"})"));
+    ASSERT_FALSE(shown(*app_, {"field \"Carol and Dave\""}).empty()) << app_->output;
+    ASSERT_FALSE(after(*app_, "alert Save", {"Saved Guest List.txt"}, {"alert "}).empty()) << app_->output;
+    const std::string edited = original + "Carol and Dave";
+    EXPECT_EQ(pftest::readFile(onDevice), edited) << "the device holds the edited bytes";
+
+    // Its download removed: a placeholder in its place, and opening it fetches it from the device again.
+    settle(*app_);
+    ASSERT_FALSE(after(*app_, "tap Remove Download", {"Not downloaded"}).empty()) << app_->output;
+    EXPECT_FALSE(std::filesystem::exists(provided));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(provided).parent_path() / ".Guest List.txt.placeholder"));
+    ASSERT_FALSE(after(*app_, "back", {"FilesViewController \"Pelloran\""}).empty()) << app_->output;
+    // Folder by folder down to it, as the provider's storage has it.
+    const std::filesystem::path below = std::filesystem::path(provided).lexically_relative(storage + "/DEVICES");
+    for (auto it = below.begin(); std::next(it) != below.end(); ++it) {
+        settle(*app_);
+        ASSERT_FALSE(after(*app_, "row " + it->string(), {"FilesViewController \"" + it->string() + "\""}).empty())
+            << app_->output;
+    }
+    settle(*app_);
+    ASSERT_FALSE(
+        after(*app_, "row Guest List.txt",
+              {"FileViewController \"Guest List.txt\"", "Guest List.txt, " + std::to_string(edited.size()) + " bytes"})
+            .empty())
+        << app_->output;
+    EXPECT_EQ(pftest::readFile(provided), edited);
 }
 
 }  // namespace

@@ -376,7 +376,7 @@ TEST_F(TabletBrowsingRunTest, TheTabletsDeviceSettingsConfirmAndReachTheDevice) 
         ASSERT_TRUE(device.running());
         pftest::TempHome home;
         runtest::Program app(home.path(), {"--screen-text", "--device", device.address(), "--tablet"},
-                             PELLORAN_APP_BINARY, true);
+                             PELLORAN_APP_BINARY, true, pftest::GettingStarted::FirstRun);
         ASSERT_TRUE(app.started());
         ASSERT_FALSE(tabletAtVideos(app).empty()) << app.output;
         for (const auto& step : path.steps)

@@ -270,6 +270,41 @@ TEST_F(VLEBonjourDiscoveryManagerTest, TXTRecordsBecomeTheDevicesFields) {
     }
 }
 
+TEST_F(VLEBonjourDiscoveryManagerTest, ADeviceOnAnotherPortThanTheUsualIsReachedOnIt) {
+    struct PortCase {
+        const char* name;
+        const char* host;
+        long port;
+        const char* address;
+    };
+    const std::vector<PortCase> cases = {
+        {"Usual", "10.0.0.20", 80, "10.0.0.20"},
+        {"Own", "10.0.0.21", 43821, "10.0.0.21:43821"},
+    };
+    std::vector<DiscoveryAnnouncement> batch;
+    for (const PortCase& c : cases) {
+        DiscoveryAnnouncement a = discoveryDevice(c.name, {{"pelloranSerial", std::string("S-") + c.name}}, c.host);
+        a.port = c.port;
+        batch.push_back(a);
+    }
+    registry->announce(batch);
+    discovery->startListening();
+    pf::test::runUntilIdle();
+    for (const PortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto device = named(c.name);
+        ASSERT_TRUE(device);
+        EXPECT_EQ(device->ipAddress, c.address);
+        // The address the resolution tells (which the picker keeps in the device history) is the same.
+        bool told = false;
+        for (const pf::Dictionary& info : resolvedInfo)
+            for (const pf::Value& entry : *info["pellorans"].array())
+                if (entry["pelloranSerial"].stringValue() == std::string("S-") + c.name)
+                    told = entry["pelloranIPAddress"].stringValue() == c.address;
+        EXPECT_TRUE(told);
+    }
+}
+
 TEST_F(VLEBonjourDiscoveryManagerTest, ADeviceWithoutSerialIsListedUnannouncedAndAResolutionAgainKeepsTheObject) {
     registry->announce(discoveryDevice("Plain", {{"pelloranModel", "M"}}, "10.0.0.8"));
     discovery->startListening();

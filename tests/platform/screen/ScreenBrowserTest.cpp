@@ -7,14 +7,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "ScreenTestSupport.h"
 #include "support/AppHome.h"
 #include "support/Fixtures.h"
+#include "support/ImageFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/Peers.h"
 #include "support/SimDevice.h"
@@ -68,20 +72,30 @@ protected:
 
 #ifdef PELLORAN_APP_BINARY
     /// The application on `device`, served to the browser, which runs `scenario` and says each of `steps`.
+    /// The driver's output in `output`, when given; `arguments` are the program's beyond the device and screen.
     void driveApplication(pftest::SimDevice& device, const std::string& scenario, bool browseMenu,
-                          const std::vector<std::string>& steps) {
+                          const std::vector<std::string>& steps, const std::vector<std::string>& arguments = {},
+                          std::string* output = nullptr) {
         pftest::TempHome home;
         pftest::rememberFirmwarePromptShownToday(home.path());
-        screentest::ChildProgram program(PELLORAN_APP_BINARY,
-                                         {"--screen-text", "--device", device.address(), "--screen", "0"},
-                                         {{"PELLORAN_HOME", home.path()}});
+        std::vector<std::string> all{"--screen-text", "--device", device.address(), "--screen", "0"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        // The extensions the program starts reach loopback only, and keep multicast DNS off.
+        screentest::ChildProgram program(
+            PELLORAN_APP_BINARY, all, {{"PELLORAN_HOME", home.path()}, {"PELLORAN_EXTENSION_CONNECTIONS", "loopback"}});
         ASSERT_TRUE(program.started());
         const auto url = program.lineStartingWith("pelloran: screen at ");
         ASSERT_TRUE(url) << program.output;
-        std::string output;
-        EXPECT_EQ(driveBrowser(*url, scenario, browseMenu, output), 0) << output;
-        for (const auto& step : steps) EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
+        std::string said;
+        // The program's output is read while the browser drives it: a full pipe would stop its main thread
+        // (every screen it shows is printed), and with it the page.
+        auto driven = std::async(std::launch::async, [&] { return driveBrowser(*url, scenario, browseMenu, said); });
+        while (driven.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            (void)program.lineStartingWith("\x01", 500);
+        EXPECT_EQ(driven.get(), 0) << said;
+        for (const auto& step : steps) EXPECT_NE(said.find(step), std::string::npos) << step << "\n" << said;
         EXPECT_EQ(program.stop(SIGTERM), 0) << program.output;
+        if (output) *output = said;
     }
 #endif
 };
@@ -188,7 +202,26 @@ TEST_F(ScreenBrowserTest, TheTabletFromTheRunScriptFiltersItsVideosAndListsItsNo
                              "driver: the bell's panel lists the rows its badge counts"})
         EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
-}
+
+    TEST_F(ScreenBrowserTest, APhotoSharedFromThePhonesPhotosThroughTheShareExtensionOnThePage) {
+        pftest::SimDevice device;
+        ASSERT_TRUE(device.running());
+        pftest::TempDir roll;
+        const std::string photo = roll.file("Sunset.png");
+        pftest::makeSolidImage("120x80", "orange", photo);
+        const std::string data = device.library()["folder"].stringValue() + "/Data";
+        std::string said;
+        driveApplication(device, "extensions", false,
+                         {"driver: the share sheet shows the share extension's drawn screen",
+                          "driver: the photo was saved through the share extension's sheet"},
+                         {"--camera-roll", roll.path()}, &said);
+        // The device holds the photo's bytes in the folder chosen on the page.
+        std::vector<std::string> landed;
+        for (const auto& entry : std::filesystem::directory_iterator(data + "/Photos"))
+            if (entry.path().filename().string().find("Sunset") != std::string::npos) landed.push_back(entry.path());
+        ASSERT_EQ(landed.size(), 1u) << said;
+        EXPECT_EQ(pftest::readFile(landed[0]), pftest::readFile(photo));
+    }
 
 #endif
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Drives headless Chromium at the screen's page and checks what it shows.
 
-    browser_driver.py --url URL --scenario rows|application|media|input|menus|tablet [--browse-menu] [--images DIR]
+    browser_driver.py --url URL --scenario rows|application|media|input|menus|tablet|extensions [--browse-menu]
+                      [--images DIR]
                       [--chromium PATH] [--artefacts DIR]
 
 The browser is run with --headless --remote-debugging-pipe (and --no-sandbox
@@ -42,6 +43,11 @@ Scenarios:
                page's worklet counts samples played); a tap shows the
                controls, Pause stops the sound's count, Done returns to the
                list; then a song tapped in Music sounds until its sequence ends.
+  extensions   the application with a saved photo, driven by clicks on drawn
+               text only (the extensions' too, where the page lists what
+               their processes drew): the page's Home button, Photos, the
+               photo, Share, the share extension's sheet, a device folder and
+               Save.
 
 Prints "driver: ..." lines; the last is "driver: passed" when every check
 held, and the exit status is then 0 (1 on a failed check, 2 when the browser
@@ -706,13 +712,6 @@ def drawn_view(page, predicate, what):
     raise CheckFailed("%s is listed but not drawn: %s" % (what, json.dumps(stats)))
 
 
-def click_drawn(page, predicate, what):
-    """A click where `what` is drawn; the views and the view clicked."""
-    views, view = drawn_view(page, predicate, what)
-    page.click(view["frame"])
-    return views, view
-
-
 def open_from_menu(page, steps, title, what):
     """Clicks the drawn views of `steps` in turn; then the screen titled `title` is drawn and equals the frame."""
     for predicate, name in steps:
@@ -1220,13 +1219,96 @@ def tablet_scenario(page):
         raise CheckFailed("the panel lists %d rows under a badge of %d: %s" % (
             len(rows), badge, json.dumps([text_of(v) for v in rows])))
     say("the bell's panel lists the rows its badge counts (%d)" % badge)
+def click_shown(page, predicate, what):
+    """A click on a view whose text the canvas shows there: more than one colour where the views list it (an
+    extension's bar draws a title in one colour on its own)."""
+    for _ in range(ATTEMPTS):
+        seen = page.frames()
+        views, view = page.wait_for_view(predicate, what)
+        if page.tile_stats(view["frame"], views["screen"]["scale"])["colours"] >= 2:
+            page.click(view["frame"])
+            return views, view
+        page.next_frame(seen)
+    page.keep_shot(what)
+    raise CheckFailed("%s is listed but not drawn" % what)
+
+
+def click_shown_until(page, predicate, what, after, after_what, tries=3):
+    """A click on a drawn view, repeated while the screen does not move on to `after`: a click that lands
+    while a screen still slides, or before an extension's screen took its new place, finds nothing there."""
+    for attempt in range(tries):
+        click_shown(page, predicate, what)
+        try:
+            return page.wait_for_view(after, after_what)
+        except CheckFailed:
+            if attempt + 1 == tries:
+                raise
+            say("%s: clicked again" % what)
+
+
+def press_home(page):
+    """The page's Home button under the screen, then the home screen as drawn. A sheet still sliding
+    away is let go first: while one is up, the button leaves the app in front as it is."""
+    settle(page)
+    page.browser.evaluate("document.getElementById('home').click(), true")
+    page.wait_for_view(lambda v: text_of(v) == 'button "Files"', "the home screen's Files")
+    settle(page)
+
+
+def extensions_scenario(page):
+    # A row by its text, or the label in it that shows the name (the picker's cells).
+    row = lambda name: (lambda v: text_of(v).startswith(("row ", "label ")) and '"%s"' % name in text_of(v))
+    button = lambda name: (lambda v: text_of(v) == 'button "%s"' % name)
+    # Inside an extension's screen, where the page lists what its process drew.
+    holds = lambda text: (lambda v: text in text_of(v) and not text_of(v).startswith('extension "'))
+    page.wait_for_view(lambda v: text_of(v).startswith("row 1.0"), "the category's videos")
+    settle(page)
+
+    # 1. Photos > the photo > Share > the share extension's sheet > a folder > Save.
+    press_home(page)
+    click_shown_until(page, button("Photos"), "the home screen's Photos", row("Sunset.png"), "the photo's row")
+    settle(page)
+    bar = lambda v: text_of(v).startswith("navigation bar: ") and "[Share]" in text_of(v)
+    click_shown_until(page, row("Sunset.png"), "the photo's row", bar, "the photo's bar")
+    settle(page)
+    # The bar draws its Share at its right end: the click goes where that text is drawn.
+    for attempt in range(3):
+        views, shown = drawn_view(page, bar, "the photo's bar")
+        share = {"x": shown["frame"]["x"] + shown["frame"]["width"] - 64, "y": shown["frame"]["y"], "width": 56,
+                 "height": shown["frame"]["height"]}
+        if page.tile_stats(share, views["screen"]["scale"])["colours"] < 3:
+            page.keep_shot("the photo's Share")
+            raise CheckFailed("the photo's Share is not drawn at the bar's right end")
+        page.click(share)
+        try:
+            page.wait_for_view(button("Pelloran"), "the sheet's Pelloran")
+            break
+        except CheckFailed:
+            if attempt == 2:
+                raise
+    settle(page)
+    click_shown_until(page, button("Pelloran"), "the sheet's Pelloran", holds("Choose a Different Folder"),
+                "the share extension's drawn screen")
+    say("the share sheet shows the share extension's drawn screen")
+    settle(page)
+    click_shown_until(page, holds("Choose a Different Folder"), "the extension's Choose a Different Folder", row("Photos"),
+                "the extension's device folders")
+    settle(page)
+    click_shown_until(page, row("Photos"), "the extension's Photos folder", holds("Beach.png"), "the Photos folder's files")
+    settle(page)
+    click_shown_until(page, holds('"Choose"'), "the extension's Choose", holds('"Save"'), "the extension's Save")
+    settle(page)
+    click_shown(page, holds('"Save"'), "the extension's Save")
+    page.wait_until_gone(lambda v: text_of(v).startswith('extension "'), "the share extension's screen")
+    page.wait_for_view(bar, "the photo again")
+    say("the photo was saved through the share extension's sheet")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
     parser.add_argument("--scenario", required=True,
-                        choices=["rows", "application", "media", "input", "menus", "tablet"])
+                        choices=["rows", "application", "media", "input", "menus", "tablet", "extensions"])
     parser.add_argument("--browse-menu", action="store_true")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--artefacts", default="")
@@ -1255,6 +1337,8 @@ def main():
             menus_scenario(page, args.images)
         elif args.scenario == "tablet":
             tablet_scenario(page)
+        elif args.scenario == "extensions":
+            extensions_scenario(page)
         else:
             application_scenario(page, args.browse_menu, args.images)
         say("passed")

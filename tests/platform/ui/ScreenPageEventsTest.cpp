@@ -35,6 +35,7 @@ TEST(ScreenPageEventsTest, TakenMessagesSayWhatTheyAsk) {
         {R"({"type":"text","text":"line one\nline two\tend"})", Kind::Text, 0, 0, 0},
         {R"({"type":"key","key":"ArrowLeft"})", Kind::Key, 0, 0, 0},
         {R"({"type":"turn","orientation":"landscapeRight"})", Kind::Turn, 0, 0, 0},
+        {R"({"type":"home"})", Kind::Home, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

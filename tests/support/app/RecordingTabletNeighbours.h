@@ -51,7 +51,8 @@ public:
         note("makeCategoryScreen " + std::to_string(type));
         return NullTabletNeighbours::makeCategoryScreen(type);
     }
-    std::shared_ptr<pf::ViewController> makeFileOperationOverlay(const std::shared_ptr<VLBatchOperation>& batch) override {
+    std::shared_ptr<pf::ViewController> makeFileOperationOverlay(
+        const std::shared_ptr<VLBatchOperation>& batch) override {
         note("makeFileOperationOverlay");
         return NullTabletNeighbours::makeFileOperationOverlay(batch);
     }
