@@ -202,26 +202,27 @@ TEST_F(ScreenBrowserTest, TheTabletFromTheRunScriptFiltersItsVideosAndListsItsNo
                              "driver: the bell's panel lists the rows its badge counts"})
         EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
     EXPECT_EQ(run.stop(SIGTERM), 0) << run.output;
+}
 
-    TEST_F(ScreenBrowserTest, APhotoSharedFromThePhonesPhotosThroughTheShareExtensionOnThePage) {
-        pftest::SimDevice device;
-        ASSERT_TRUE(device.running());
-        pftest::TempDir roll;
-        const std::string photo = roll.file("Sunset.png");
-        pftest::makeSolidImage("120x80", "orange", photo);
-        const std::string data = device.library()["folder"].stringValue() + "/Data";
-        std::string said;
-        driveApplication(device, "extensions", false,
-                         {"driver: the share sheet shows the share extension's drawn screen",
-                          "driver: the photo was saved through the share extension's sheet"},
-                         {"--camera-roll", roll.path()}, &said);
-        // The device holds the photo's bytes in the folder chosen on the page.
-        std::vector<std::string> landed;
-        for (const auto& entry : std::filesystem::directory_iterator(data + "/Photos"))
-            if (entry.path().filename().string().find("Sunset") != std::string::npos) landed.push_back(entry.path());
-        ASSERT_EQ(landed.size(), 1u) << said;
-        EXPECT_EQ(pftest::readFile(landed[0]), pftest::readFile(photo));
-    }
+TEST_F(ScreenBrowserTest, APhotoSharedFromThePhonesPhotosThroughTheShareExtensionOnThePage) {
+    pftest::SimDevice device;
+    ASSERT_TRUE(device.running());
+    pftest::TempDir roll;
+    const std::string photo = roll.file("Sunset.png");
+    pftest::makeSolidImage("120x80", "orange", photo);
+    const std::string data = device.library()["folder"].stringValue() + "/Data";
+    std::string said;
+    driveApplication(device, "extensions", false,
+                     {"driver: the share sheet shows the share extension's drawn screen",
+                      "driver: the photo was saved through the share extension's sheet"},
+                     {"--camera-roll", roll.path()}, &said);
+    // The device holds the photo's bytes in the folder chosen on the page.
+    std::vector<std::string> landed;
+    for (const auto& entry : std::filesystem::directory_iterator(data + "/Photos"))
+        if (entry.path().filename().string().find("Sunset") != std::string::npos) landed.push_back(entry.path());
+    ASSERT_EQ(landed.size(), 1u) << said;
+    EXPECT_EQ(pftest::readFile(landed[0]), pftest::readFile(photo));
+}
 
 #endif
 
