@@ -8,6 +8,7 @@
 // (tesseract), whole and with a readable contrast against what they stand
 // on. The frames are kept with the test's output.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -583,11 +584,24 @@ TEST_F(DrawnScreensRunTest, ThePhonesLabelsAreDrawnWholeReadableAndTheirCountsFo
     ASSERT_FALSE(
         runtest::screenAfter(app, "tap Garden.png", {"VLImageViewerViewController"}, kDrawnStepBoundMs).empty())
         << app.output;
+    // A loaded machine can take long enough between the bar's showing and the frame's read that the
+    // bar hides again: such a read is tried again; one made while the bar stayed counts.
     bool read = false;
     for (int attempt = 0; attempt < 5 && !read; ++attempt) {
-        if (!revealBar()) continue;
-        read = barShown();
-        if (read) expectLabelsWhole(page, "labels-photo-viewer", {"Done"});
+        if (!revealBar() || !barShown()) continue;
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter quiet(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            expectLabelsWhole(page, "labels-photo-viewer", {"Done"});
+        }
+        if (failures.size() == 0) {
+            read = true;
+        } else if (barShown() || attempt == 4) {
+            // The bar stayed: what the read found is the screen's own fault.
+            expectLabelsWhole(page, "labels-photo-viewer", {"Done"});
+            read = true;
+        }
     }
     EXPECT_TRUE(read) << "the viewer's bar was never read" << app.output;
 

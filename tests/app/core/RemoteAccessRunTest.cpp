@@ -84,6 +84,8 @@ protected:
         shown.set("SIM-0001", pf::Date::now());
         pf::Dictionary settings;
         settings.set("com.halvorn.netmanager.kVLNetManProtcolInfoLastAlertKey", shown);
+        // And the getting-started pages were seen: the phone goes straight to its screens.
+        settings.set(pftest::gettingStartedShownKey(), true);
         ASSERT_TRUE(pf::PropertyList::writePropertyList(pf::Value(settings),
                                                         home + "/Library/Preferences/com.halvorn.pelloran.plist",
                                                         pf::PropertyList::Format::XML, true));
@@ -148,9 +150,7 @@ protected:
 
 }  // namespace
 
-// The three cases are held back: run with the rest of the suite they have waited without end after
-// signing in (the world and the program idle); run alone they pass.
-TEST_F(RemoteAccessRunTest, DISABLED_SigningInFindsTheDeviceWhoseFoldersAreBrowsedAndFilesDownloadedThroughTheRelay) {
+TEST_F(RemoteAccessRunTest, SigningInFindsTheDeviceWhoseFoldersAreBrowsedAndFilesDownloadedThroughTheRelay) {
     auto app = signInScreen(password_);
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(relayStreams(), 0);
@@ -224,7 +224,7 @@ TEST_F(RemoteAccessRunTest, DISABLED_SigningInFindsTheDeviceWhoseFoldersAreBrows
 
 // A movie tapped in Videos plays from the device through the relay: its sound
 // comes out to the end, and the relay carried it.
-TEST_F(RemoteAccessRunTest, DISABLED_AMovieTappedInVideosPlaysThroughTheRelay) {
+TEST_F(RemoteAccessRunTest, AMovieTappedInVideosPlaysThroughTheRelay) {
     pftest::TempDir out;
     extraArgs_ = {"--audio-out", out.path() + "/played.wav"};
     auto app = signInScreen(password_);
@@ -251,7 +251,7 @@ TEST_F(RemoteAccessRunTest, DISABLED_AMovieTappedInVideosPlaysThroughTheRelay) {
     EXPECT_EQ(app->stop(SIGTERM), 0) << app->output;
 }
 
-TEST_F(RemoteAccessRunTest, DISABLED_AWrongPasswordIsRefusedAndReachesNoDevice) {
+TEST_F(RemoteAccessRunTest, AWrongPasswordIsRefusedAndReachesNoDevice) {
     auto app = signInScreen(password_ + "-not");
     ASSERT_FALSE(HasFailure());
     app->send("tap Sign in");
