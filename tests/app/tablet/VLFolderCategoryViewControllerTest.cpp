@@ -57,9 +57,10 @@ protected:
     void TearDown() override {
         pf::test::advance(2);  // animated pushes and pops end before the store goes
         pf::UITestDriver::runUntilIdle();
-        TabletTest::TearDown();
+        // The data manager's lists hold items of the store: emptied before the store goes.
         VLDataManager::sharedInstance()->removeAllPartitions();
         VLDataManager::sharedInstance()->flushPlaylistLocal();
+        TabletTest::TearDown();
         VLNetManagerNeighboursProvider::setCurrent(nullptr);
         VLNetManager::sharedInstance()->isUploading = false;
     }
