@@ -22,6 +22,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -125,8 +127,18 @@ void VLBrowseTableViewControlleriPhone::removeInitialObservers() {
     pf::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
-void VLBrowseTableViewControlleriPhone::observeValueForKeyPath(const std::string& keyPath, pf::Observable*,
-                                                               const pf::Dictionary& change, void*) {
+void VLBrowseTableViewControlleriPhone::observeValueForKeyPath(const std::string& keyPath, pf::Observable* object,
+                                                               const pf::Dictionary& change, void* context) {
+    // Discovery and the managers change their values on their own queues; the menu is drawn on the main thread.
+    if (!pf::Thread::isMainThread()) {
+        std::weak_ptr<VLBrowseTableViewControlleriPhone> weak =
+            std::static_pointer_cast<VLBrowseTableViewControlleriPhone>(shared_from_this());
+        pf::DispatchQueue::main().async([weak, keyPath, change, context] {
+            if (auto self = weak.lock()) self->observeValueForKeyPath(keyPath, nullptr, change, context);
+        });
+        (void)object;
+        return;
+    }
     if (startUp_) {
         startUp_ = false;
         if (deviceConnectionOK()) reloadData();
